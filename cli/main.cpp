@@ -1,0 +1,162 @@
+// ostrel-split: the split engine on the command line. Runs one Worker on FILE
+// and reports its status messages on stderr, one line each.
+
+#include "worker.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+const char usageLine[] = "Usage: ostrel-split [-o DIR] [-q] FILE\n";
+const char helpText[] =
+    "Splits a multi-sample VCF file into one VCF file per sample.\n"
+    "\n"
+    "The files go into a new directory beside FILE, named after it with\n"
+    "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken).\n"
+    "\n"
+    "  -o DIR     write the files into DIR instead; DIR must not exist yet\n"
+    "  -q         print only a failure message\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 done, 1 failed, 2 usage error, 130/143 stopped by\n"
+    "SIGINT/SIGTERM (the files written so far are kept, each complete).\n";
+
+struct Options
+{
+    QString input;
+    QString outputDirectory;
+    bool quiet = false;
+};
+
+enum class Parse { Run, Help, Version, Error };
+
+Parse parseArguments(int argc, char **argv, Options &options)
+{
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            return Parse::Help;
+        } else if (!optionsEnded && arg == "--version") {
+            return Parse::Version;
+        } else if (!optionsEnded && arg == "-q") {
+            options.quiet = true;
+        } else if (!optionsEnded && arg == "-o") {
+            if (++i == argc || argv[i][0] == '\0')
+                return Parse::Error;
+            options.outputDirectory = QString::fromLocal8Bit(argv[i]);
+        } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
+            return Parse::Error;
+        } else if (options.input.isEmpty() && !arg.isEmpty()) {
+            options.input = QString::fromLocal8Bit(arg);
+        } else {
+            return Parse::Error;
+        }
+    }
+    return options.input.isEmpty() ? Parse::Error : Parse::Run;
+}
+
+void printLine(const QString &text)
+{
+    const QByteArray line = text.toLocal8Bit() + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+    std::fflush(stderr);
+}
+
+// Turns SIGINT and SIGTERM into a stop request, so a stopped run still
+// flushes and closes its files. The signals are blocked in every thread and
+// taken here, which keeps the handling out of signal context.
+class StopOnSignal
+{
+public:
+    explicit StopOnSignal(Worker &worker)
+    {
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGINT);
+        sigaddset(&stopSignals, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+        watcher = std::thread([this, &worker] { watch(worker); });
+    }
+
+    ~StopOnSignal()
+    {
+        runEnded = true;
+        watcher.join();
+    }
+
+    int received() const { return signalNumber; }
+
+private:
+    void watch(Worker &worker)
+    {
+        const timespec interval{0, 100 * 1000 * 1000};
+        while (!runEnded) {
+            const int number = sigtimedwait(&stopSignals, nullptr, &interval);
+            if (number > 0 && signalNumber == 0) {
+                signalNumber = number;
+                worker.requestStop();
+            }
+        }
+    }
+
+    sigset_t stopSignals;
+    std::atomic<bool> runEnded{false};
+    std::atomic<int> signalNumber{0};
+    std::thread watcher;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    Options options;
+    switch (parseArguments(argc, argv, options)) {
+    case Parse::Help:
+        std::fputs(usageLine, stdout);
+        std::fputs(helpText, stdout);
+        return 0;
+    case Parse::Version:
+        std::puts("ostrel-split " OSTREL_VERSION);
+        return 0;
+    case Parse::Error:
+        std::fputs(usageLine, stderr);
+        return 2;
+    case Parse::Run:
+        break;
+    }
+
+    Worker worker;
+    worker.setFileName(options.input);
+    worker.setOutputDirectory(options.outputDirectory);
+    QString lastMessage;
+    QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) {
+        lastMessage = message;
+        if (!options.quiet)
+            printLine(message);
+    });
+
+    int signalNumber;
+    {
+        StopOnSignal stopOnSignal(worker);
+        worker.process();
+        signalNumber = stopOnSignal.received();
+    }
+
+    const bool done = lastMessage == QLatin1String("Done");
+    if (!done && options.quiet)
+        printLine(lastMessage);
+    if (signalNumber != 0)
+        return 128 + signalNumber;
+    return done ? 0 : 1;
+}

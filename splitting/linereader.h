@@ -1,0 +1,57 @@
+#ifndef LINEREADER_H
+#define LINEREADER_H
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <vector>
+
+// Reads a text file in large chunks and hands out its lines as byte ranges.
+// Input without a byte-order mark is passed through byte for byte; a UTF-8
+// mark is dropped and UTF-16 or UTF-32 input (either byte order) is converted
+// to UTF-8. Every CR byte is dropped; lines end at LF, and a final LF makes no
+// empty line after it. A line stays valid until the next call.
+class LineReader
+{
+public:
+    LineReader() = default;
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // Opens a readable file; fails on directories. errorCode() tells why.
+    bool open(const QByteArray &path);
+    // Starts over from the first byte (for another pass over a regular file).
+    bool rewind();
+
+    bool atEnd();
+    // Returns false at the end of the input or on a read error.
+    bool nextLine(const char *&line, size_t &size);
+
+    bool failed() const { return error != 0; }
+    int errorCode() const { return error; }
+
+private:
+    enum class Encoding { Bytes, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+    bool fill();
+    bool readRaw(char *into, size_t capacity, size_t &got);
+    void detectEncoding();
+    void decodeInto(const char *raw, size_t size, bool last);
+    void appendUtf8(char32_t codePoint);
+    void dropCarriageReturns(size_t from);
+
+    int fd = -1;
+    int error = 0;
+    bool inputEnded = false;
+    bool encodingKnown = false;
+    Encoding encoding = Encoding::Bytes;
+    std::vector<char> buffer;   // decoded text; [begin, end) is not yet handed out
+    size_t begin = 0;
+    size_t end = 0;
+    size_t scanned = 0;         // bytes after begin known to hold no LF
+    std::vector<char> raw;      // undecoded bytes of UTF-16/32 input
+    size_t rawPending = 0;      // bytes of an incomplete code unit kept for the next read
+};
+
+#endif // LINEREADER_H

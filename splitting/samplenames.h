@@ -1,0 +1,15 @@
+#ifndef SAMPLENAMES_H
+#define SAMPLENAMES_H
+
+#include <QByteArray>
+#include <QSet>
+
+// Turns sample names into file names that stay inside the sample directory:
+// '/', '\' and control bytes become '_', and the name is cut to at most 240
+// bytes at a UTF-8 character boundary.
+QByteArray safeFileStem(const QByteArray &sampleName);
+
+// The file name for the attempt-th try of a stem: "S.vcf", then "S_2.vcf", ...
+QByteArray sampleFileName(const QByteArray &stem, int attempt);
+
+#endif // SAMPLENAMES_H

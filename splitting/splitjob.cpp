@@ -1,0 +1,342 @@
+#include "splitjob.h"
+
+#include "linereader.h"
+#include "outputfile.h"
+#include "samplenames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSet>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+const char columnHeaderPrefix[] = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t";
+constexpr int fixedColumns = 9;
+constexpr qint64 progressInterval = 5000;
+constexpr size_t outputBudget = size_t(64) << 20;
+constexpr size_t minBufferSize = size_t(4) << 10;
+constexpr size_t maxBufferSize = size_t(1) << 20;
+constexpr int maxOpenSamples = int(outputBudget / minBufferSize);
+constexpr int reservedDescriptors = 16;
+
+QString systemReason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Lets a large cohort keep all its files open at once where the system allows.
+void raiseOpenFileLimit()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+// How many sample files one pass may keep open, given the descriptor limit.
+int openSampleCapacity()
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return maxOpenSamples;
+    const qint64 inUse = std::max<qint64>(QDir(QStringLiteral("/proc/self/fd")).count(), 3);
+    const qint64 free = qint64(limit.rlim_cur) - inUse - reservedDescriptors;
+    return int(std::clamp<qint64>(free, 1, maxOpenSamples));
+}
+
+class SplitJob
+{
+public:
+    explicit SplitJob(const SplitReport &report) : report(report) {}
+
+    void run(const QString &inputPath, const QString &outputDirectory);
+
+private:
+    enum class PassResult { Completed, Stopped, Failed };
+
+    bool readColumnHeader();
+    bool createSampleDirectory(const QString &inputPath, const QString &outputDirectory);
+    bool createSampleFiles();
+    bool createSampleFile(int sample, QSet<QByteArray> &usedNames);
+    bool splitDataLines();
+    bool openGroup(int first, int capacity, std::vector<OutputFile> &group);
+    bool skipToDataLines();
+    PassResult splitPass(std::vector<OutputFile> &group, int first, bool reportProgress);
+    bool closeGroup(std::vector<OutputFile> &group);
+    void fail(const QString &message);
+    void failWriting(int code) { fail(QStringLiteral("Write error: ") + systemReason(code)); }
+    void failReading() { fail(QStringLiteral("Read error: ") + systemReason(input.errorCode())); }
+    void removeOutput();
+
+    const SplitReport &report;
+    LineReader input;
+    QByteArray headerBlock;
+    qint64 headerLineCount = 0;
+    QList<QByteArray> sampleNames;
+    QString sampleDirectory;
+    QList<QByteArray> samplePaths;
+};
+
+void SplitJob::run(const QString &inputPath, const QString &outputDirectory)
+{
+    if (!input.open(QFile::encodeName(inputPath))) {
+        report.message(QStringLiteral("Unable to open file"));
+        return;
+    }
+    if (!readColumnHeader()) {
+        if (input.failed())
+            failReading();
+        else
+            report.message(QStringLiteral("Multi-sample VCF not found"));
+        return;
+    }
+    if (sampleNames.size() < 2) {
+        report.message(QStringLiteral("Multi-sample VCF not found"));
+        return;
+    }
+    report.message(QStringLiteral("Processing ") + QString::number(sampleNames.size())
+                   + QStringLiteral(" samples"));
+    if (!createSampleDirectory(inputPath, outputDirectory)) {
+        report.message(QStringLiteral("Unable to create directory"));
+        return;
+    }
+    if (createSampleFiles() && splitDataLines())
+        report.message(QStringLiteral("Done"));
+}
+
+// Collects the header block up to the first line that starts with "#C" and
+// takes the sample names from that line's fields 10 onwards.
+bool SplitJob::readColumnHeader()
+{
+    const char *line;
+    size_t size;
+    while (input.nextLine(line, size)) {
+        if (size >= 2 && line[0] == '#' && line[1] == 'C') {
+            if (headerLineCount == 0)
+                headerBlock = "\n";
+            const QList<QByteArray> fields = QByteArray::fromRawData(line, qsizetype(size)).split('\t');
+            for (qsizetype i = fixedColumns; i < fields.size(); ++i)
+                sampleNames.append(QByteArray(fields.at(i).constData(), fields.at(i).size()));
+            return true;
+        }
+        headerBlock.append(line, qsizetype(size)).append('\n');
+        ++headerLineCount;
+    }
+    return false;
+}
+
+bool SplitJob::createSampleDirectory(const QString &inputPath, const QString &outputDirectory)
+{
+    if (!outputDirectory.isEmpty()) {
+        if (!QDir().mkdir(outputDirectory))
+            return false;
+        sampleDirectory = outputDirectory;
+        return true;
+    }
+    const QFileInfo input(inputPath);
+    const QDir parent = input.dir();
+    const QString stem = input.fileName() + QStringLiteral("_samples");
+    for (int candidate = 1; candidate <= 10; ++candidate) {
+        const QString name = candidate == 1 ? stem : stem + QString::number(candidate);
+        if (parent.mkdir(name)) {
+            sampleDirectory = parent.filePath(name);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every file gets its header part before any data line is read, so a stop
+// still leaves one complete-headed file per sample.
+bool SplitJob::createSampleFiles()
+{
+    raiseOpenFileLimit();
+    QSet<QByteArray> usedNames;
+    for (int sample = 0; sample < sampleNames.size(); ++sample) {
+        if (!createSampleFile(sample, usedNames))
+            return false;
+    }
+    return true;
+}
+
+bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
+{
+    const QByteArray &name = sampleNames.at(sample);
+    const QByteArray stem = safeFileStem(name);
+    const QByteArray directory = QFile::encodeName(sampleDirectory) + '/';
+    OutputFile file;
+    for (int attempt = 1;; ++attempt) {
+        const QByteArray fileName = sampleFileName(stem, attempt);
+        if (usedNames.contains(fileName))
+            continue;
+        if (file.create(directory + fileName, 0)) {
+            usedNames.insert(fileName);
+            samplePaths.append(directory + fileName);
+            break;
+        }
+        // Taken by another sample's file on a case-insensitive file system.
+        if (file.errorCode() != EEXIST) {
+            fail(QStringLiteral("Unable to create file for sample ") + QString::fromUtf8(name));
+            return false;
+        }
+    }
+    const QByteArray headerPart = headerBlock + columnHeaderPrefix + name + '\n';
+    if (!file.write(headerPart.constData(), size_t(headerPart.size())) || !file.close()) {
+        failWriting(file.errorCode());
+        return false;
+    }
+    return true;
+}
+
+// Writes the data lines in one pass when every sample file can be open at
+// once, otherwise in passes over groups of samples.
+bool SplitJob::splitDataLines()
+{
+    const int sampleCount = int(sampleNames.size());
+    const int capacity = openSampleCapacity();
+    for (int first = 0; first < sampleCount;) {
+        const bool firstPass = first == 0;
+        if (!firstPass && !skipToDataLines()) {
+            failReading();
+            return false;
+        }
+        std::vector<OutputFile> group;
+        if (!openGroup(first, capacity, group))
+            return false;
+        const PassResult result = splitPass(group, first, firstPass);
+        if (result == PassResult::Failed)
+            return false;
+        if (!closeGroup(group))
+            return false;
+        if (result == PassResult::Stopped)
+            break;
+        first += int(group.size());
+    }
+    return true;
+}
+
+bool SplitJob::openGroup(int first, int capacity, std::vector<OutputFile> &group)
+{
+    const int last = std::min<int>(int(sampleNames.size()), first + capacity);
+    const size_t bufferSize = std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
+    group.reserve(size_t(last - first));
+    for (int sample = first; sample < last; ++sample) {
+        OutputFile file;
+        if (!file.openForAppend(samplePaths.at(sample), bufferSize)) {
+            // Other code of the process holds descriptors too: make do with fewer.
+            const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
+            if (outOfDescriptors && !group.empty())
+                return true;
+            failWriting(file.errorCode());
+            return false;
+        }
+        group.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool SplitJob::skipToDataLines()
+{
+    if (!input.rewind())
+        return false;
+    const char *line;
+    size_t size;
+    for (qint64 skipped = 0; skipped <= headerLineCount; ++skipped) {
+        if (!input.nextLine(line, size))
+            return !input.failed();
+    }
+    return true;
+}
+
+SplitJob::PassResult SplitJob::splitPass(std::vector<OutputFile> &group, int first, bool reportProgress)
+{
+    const int last = first + int(group.size());
+    const QString sampleCountText = QString::number(sampleNames.size());
+    qint64 lineCount = 0;
+    const char *line;
+    size_t size;
+    while (!input.atEnd()) {
+        if (report.stopRequested())
+            return PassResult::Stopped;
+        ++lineCount;
+        if (reportProgress && lineCount % progressInterval == 0) {
+            report.message(QStringLiteral("Finished with ") + QString::number(lineCount)
+                           + QStringLiteral(" lines for ") + sampleCountText + QStringLiteral(" samples"));
+        }
+        if (!input.nextLine(line, size))
+            break;
+        const char *const end = line + size;
+        const char *field = line;
+        int tabs = 0;
+        for (; tabs < fixedColumns; ++tabs) {
+            const void *tab = std::memchr(field, '\t', size_t(end - field));
+            if (!tab)
+                break;
+            field = static_cast<const char *>(tab) + 1;
+        }
+        if (tabs < fixedColumns)
+            continue;
+        const size_t prefixSize = size_t(field - line) - 1;
+        for (int sample = 0; sample < last; ++sample) {
+            const void *tab = std::memchr(field, '\t', size_t(end - field));
+            const char *fieldEnd = tab ? static_cast<const char *>(tab) : end;
+            if (sample >= first
+                && !group[size_t(sample - first)].writeSampleLine(line, prefixSize, field, size_t(fieldEnd - field))) {
+                failWriting(group[size_t(sample - first)].errorCode());
+                return PassResult::Failed;
+            }
+            if (!tab)
+                break;
+            field = fieldEnd + 1;
+        }
+    }
+    if (input.failed()) {
+        failReading();
+        return PassResult::Failed;
+    }
+    return PassResult::Completed;
+}
+
+bool SplitJob::closeGroup(std::vector<OutputFile> &group)
+{
+    for (OutputFile &file : group) {
+        if (!file.close()) {
+            failWriting(file.errorCode());
+            return false;
+        }
+    }
+    return true;
+}
+
+void SplitJob::fail(const QString &message)
+{
+    report.message(message);
+    removeOutput();
+}
+
+// Removes only what this run created: its sample files and its directory.
+void SplitJob::removeOutput()
+{
+    for (const QByteArray &path : std::as_const(samplePaths))
+        ::unlink(path.constData());
+    samplePaths.clear();
+    if (!sampleDirectory.isEmpty())
+        ::rmdir(QFile::encodeName(sampleDirectory).constData());
+}
+
+} // namespace
+
+void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report)
+{
+    SplitJob(report).run(inputPath, outputDirectory);
+}

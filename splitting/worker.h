@@ -1,0 +1,42 @@
+#ifndef WORKER_H
+#define WORKER_H
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+// One split run: reads a multi-sample VCF and writes one VCF per sample into a
+// new directory beside it. Lives on a worker thread of its own; its signals are
+// its whole contract with the window and the command line.
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Worker();
+    ~Worker() override;
+
+    void setFileName(const QString &name);
+    // Write into this directory (created by the run, one level, must not exist)
+    // instead of the candidates beside the input.
+    void setOutputDirectory(const QString &path);
+    void requestStop();
+
+signals:
+    void finished();
+    void sendProgressMsg(const QString &message);
+
+public slots:
+    void process();
+
+private:
+    void splitFile();
+    bool isStopRequested();
+
+    QString fileName;
+    bool stopRequested;
+    QMutex mutex;
+    QString outputDirectory;
+};
+
+#endif // WORKER_H
