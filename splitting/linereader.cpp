@@ -1,14 +1,12 @@
 #include "linereader.h"
 
-#include <cerrno>
+#include "filesystem.h"
+
+#include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-constexpr size_t chunkSize = size_t(4) << 20;
 constexpr char32_t replacementCharacter = 0xFFFD;
 
 bool isHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
@@ -27,26 +25,23 @@ char32_t readUnit32(const unsigned char *p, bool bigEndian)
 
 } // namespace
 
+LineReader::LineReader(FileSystem &fileSystem, size_t chunkSize)
+    : fileSystem(fileSystem)
+    , chunkSize(chunkSize)
+{
+}
+
 LineReader::~LineReader()
 {
     if (fd >= 0)
-        ::close(fd);
+        fileSystem.close(fd);
 }
 
 bool LineReader::open(const QByteArray &path)
 {
-    fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    fd = fileSystem.openForReading(path);
     if (fd < 0) {
-        error = errno;
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        error = errno;
-        return false;
-    }
-    if (S_ISDIR(info.st_mode)) {
-        error = EISDIR;
+        error = -fd;
         return false;
     }
     return true;
@@ -54,8 +49,8 @@ bool LineReader::open(const QByteArray &path)
 
 bool LineReader::rewind()
 {
-    if (::lseek(fd, 0, SEEK_SET) < 0) {
-        error = errno;
+    if (const int result = fileSystem.rewind(fd); result < 0) {
+        error = -result;
         return false;
     }
     inputEnded = false;
@@ -110,12 +105,12 @@ bool LineReader::fill()
         end -= begin;
         begin = 0;
     }
+    const size_t from = end;
     if (!encodingKnown) {
         detectEncoding();
         if (failed())
             return false;
     }
-    const size_t from = end;
     size_t got = 0;
     if (encoding == Encoding::Bytes) {
         if (buffer.size() < end + chunkSize)
@@ -138,12 +133,9 @@ bool LineReader::fill()
 
 bool LineReader::readRaw(char *into, size_t capacity, size_t &got)
 {
-    ssize_t n;
-    do {
-        n = ::read(fd, into, capacity);
-    } while (n < 0 && errno == EINTR);
+    const ssize_t n = fileSystem.read(fd, into, capacity);
     if (n < 0) {
-        error = errno;
+        error = int(-n);
         return false;
     }
     got = size_t(n);

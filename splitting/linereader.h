@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+class FileSystem;
+
 #include <cstddef>
 #include <vector>
 
@@ -14,7 +16,11 @@
 class LineReader
 {
 public:
-    LineReader() = default;
+    static constexpr size_t defaultChunkSize = size_t(4) << 20;
+
+    // The chunk size only matters for speed; tests make it tiny to put chunk
+    // boundaries everywhere.
+    LineReader(FileSystem &fileSystem, size_t chunkSize = defaultChunkSize);
     ~LineReader();
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
@@ -41,6 +47,8 @@ private:
     void appendUtf8(char32_t codePoint);
     void dropCarriageReturns(size_t from);
 
+    FileSystem &fileSystem;
+    const size_t chunkSize;
     int fd = -1;
     int error = 0;
     bool inputEnded = false;

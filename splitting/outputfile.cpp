@@ -1,17 +1,17 @@
 #include "outputfile.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
+#include "filesystem.h"
+
 #include <utility>
 
 OutputFile::~OutputFile()
 {
     if (fd >= 0)
-        ::close(fd);
+        fileSystem->close(fd);
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
+    : fileSystem(other.fileSystem)
 {
     *this = std::move(other);
 }
@@ -20,7 +20,8 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
 {
     if (this != &other) {
         if (fd >= 0)
-            ::close(fd);
+            fileSystem->close(fd);
+        fileSystem = other.fileSystem;
         fd = std::exchange(other.fd, -1);
         error = std::exchange(other.error, 0);
         buffer = std::move(other.buffer);
@@ -32,23 +33,21 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
 
 bool OutputFile::create(const QByteArray &path, size_t bufferSize)
 {
-    return openWith(path, O_WRONLY | O_CREAT | O_EXCL, bufferSize);
+    return takeDescriptor(fileSystem->createFile(path), bufferSize);
 }
 
 bool OutputFile::openForAppend(const QByteArray &path, size_t bufferSize)
 {
-    return openWith(path, O_WRONLY | O_APPEND, bufferSize);
+    return takeDescriptor(fileSystem->openForAppending(path), bufferSize);
 }
 
-bool OutputFile::openWith(const QByteArray &path, int flags, size_t bufferSize)
+bool OutputFile::takeDescriptor(int result, size_t bufferSize)
 {
-    error = 0;
     used = 0;
-    fd = ::open(path.constData(), flags | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
+    error = result < 0 ? -result : 0;
+    fd = result < 0 ? -1 : result;
+    if (fd < 0)
         return false;
-    }
     if (capacity != bufferSize) {
         buffer.reset(new char[bufferSize]);
         capacity = bufferSize;
@@ -83,11 +82,9 @@ bool OutputFile::flush()
 bool OutputFile::writeAll(const char *data, size_t size)
 {
     while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
+        const ssize_t n = fileSystem->write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
+            error = int(-n);
             return false;
         }
         data += n;
@@ -101,8 +98,9 @@ bool OutputFile::close()
     if (fd < 0)
         return error == 0;
     flush();
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
+    const int result = fileSystem->close(fd);
+    if (result < 0 && error == 0)
+        error = -result;
     fd = -1;
     return error == 0;
 }

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 
+class FileSystem;
+
 #include <cstddef>
 #include <cstring>
 #include <memory>
@@ -13,7 +15,7 @@
 class OutputFile
 {
 public:
-    OutputFile() = default;
+    explicit OutputFile(FileSystem &fileSystem) : fileSystem(&fileSystem) {}
     ~OutputFile();
     OutputFile(OutputFile &&other) noexcept;
     OutputFile &operator=(OutputFile &&other) noexcept;
@@ -35,9 +37,10 @@ public:
     int errorCode() const { return error; }
 
 private:
-    bool openWith(const QByteArray &path, int flags, size_t bufferSize);
+    bool takeDescriptor(int result, size_t bufferSize);
     bool writeAll(const char *data, size_t size);
 
+    FileSystem *fileSystem;
     int fd = -1;
     int error = 0;
     std::unique_ptr<char[]> buffer;

@@ -1,5 +1,6 @@
 #include "splitjob.h"
 
+#include "filesystem.h"
 #include "linereader.h"
 #include "outputfile.h"
 #include "samplenames.h"
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -57,7 +57,13 @@ int openSampleCapacity()
 class SplitJob
 {
 public:
-    explicit SplitJob(const SplitReport &report) : report(report) {}
+    SplitJob(const SplitReport &report, const SplitSettings &settings)
+        : report(report)
+        , fileSystem(settings.fileSystem ? *settings.fileSystem : FileSystem::real())
+        , maxOpenSamples(settings.maxOpenSamples)
+        , input(fileSystem, settings.chunkSize ? settings.chunkSize : LineReader::defaultChunkSize)
+    {
+    }
 
     void run(const QString &inputPath, const QString &outputDirectory);
 
@@ -79,6 +85,8 @@ private:
     void removeOutput();
 
     const SplitReport &report;
+    FileSystem &fileSystem;
+    const int maxOpenSamples;
     LineReader input;
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
@@ -137,19 +145,19 @@ bool SplitJob::readColumnHeader()
 
 bool SplitJob::createSampleDirectory(const QString &inputPath, const QString &outputDirectory)
 {
+    QStringList candidates;
     if (!outputDirectory.isEmpty()) {
-        if (!QDir().mkdir(outputDirectory))
-            return false;
-        sampleDirectory = outputDirectory;
-        return true;
+        candidates.append(outputDirectory);
+    } else {
+        const QFileInfo input(inputPath);
+        const QString stem = input.dir().filePath(input.fileName() + QStringLiteral("_samples"));
+        candidates.append(stem);
+        for (int number = 2; number <= 10; ++number)
+            candidates.append(stem + QString::number(number));
     }
-    const QFileInfo input(inputPath);
-    const QDir parent = input.dir();
-    const QString stem = input.fileName() + QStringLiteral("_samples");
-    for (int candidate = 1; candidate <= 10; ++candidate) {
-        const QString name = candidate == 1 ? stem : stem + QString::number(candidate);
-        if (parent.mkdir(name)) {
-            sampleDirectory = parent.filePath(name);
+    for (const QString &candidate : std::as_const(candidates)) {
+        if (fileSystem.makeDirectory(QFile::encodeName(candidate)) == 0) {
+            sampleDirectory = candidate;
             return true;
         }
     }
@@ -174,7 +182,7 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
     const QByteArray &name = sampleNames.at(sample);
     const QByteArray stem = safeFileStem(name);
     const QByteArray directory = QFile::encodeName(sampleDirectory) + '/';
-    OutputFile file;
+    OutputFile file(fileSystem);
     for (int attempt = 1;; ++attempt) {
         const QByteArray fileName = sampleFileName(stem, attempt);
         if (usedNames.contains(fileName))
@@ -203,7 +211,7 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 bool SplitJob::splitDataLines()
 {
     const int sampleCount = int(sampleNames.size());
-    const int capacity = openSampleCapacity();
+    const int capacity = maxOpenSamples > 0 ? maxOpenSamples : openSampleCapacity();
     for (int first = 0; first < sampleCount;) {
         const bool firstPass = first == 0;
         if (!firstPass && !skipToDataLines()) {
@@ -231,7 +239,7 @@ bool SplitJob::openGroup(int first, int capacity, std::vector<OutputFile> &group
     const size_t bufferSize = std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
     group.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
-        OutputFile file;
+        OutputFile file(fileSystem);
         if (!file.openForAppend(samplePaths.at(sample), bufferSize)) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
@@ -328,15 +336,16 @@ void SplitJob::fail(const QString &message)
 void SplitJob::removeOutput()
 {
     for (const QByteArray &path : std::as_const(samplePaths))
-        ::unlink(path.constData());
+        fileSystem.removeFile(path);
     samplePaths.clear();
     if (!sampleDirectory.isEmpty())
-        ::rmdir(QFile::encodeName(sampleDirectory).constData());
+        fileSystem.removeDirectory(QFile::encodeName(sampleDirectory));
 }
 
 } // namespace
 
-void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report)
+void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report,
+              const SplitSettings &settings)
 {
-    SplitJob(report).run(inputPath, outputDirectory);
+    SplitJob(report, settings).run(inputPath, outputDirectory);
 }

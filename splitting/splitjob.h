@@ -3,7 +3,10 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
+
+class FileSystem;
 
 // How a split run talks to whoever drives it: status messages out, the stop
 // flag in (asked once per data line).
@@ -13,11 +16,21 @@ struct SplitReport
     std::function<bool()> stopRequested;
 };
 
+// Where a run reads and writes, and the sizes it works with. Only tests and
+// the fuzzer change them.
+struct SplitSettings
+{
+    FileSystem *fileSystem = nullptr;  // the real one when null
+    size_t chunkSize = 0;              // input read size; a default when 0
+    int maxOpenSamples = 0;            // sample files open at once; from the system's limit when 0
+};
+
 // Splits the multi-sample VCF at inputPath into one VCF per sample. The files
 // go into a new directory beside the input (name_samples, name_samples2 ...
 // name_samples10), or into outputDirectory when it is given, which the run
 // creates. Every outcome is reported as a message; a run that fails removes
 // what it created.
-void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report);
+void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report,
+              const SplitSettings &settings = SplitSettings());
 
 #endif // SPLITJOB_H

@@ -1,0 +1,141 @@
+#include "memoryfilesystem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+MemoryFileSystem::MemoryFileSystem()
+{
+    directories.insert("/mem");
+}
+
+QByteArray MemoryFileSystem::key(const QByteArray &path) const
+{
+    return caseInsensitive ? path.toLower() : path;
+}
+
+bool MemoryFileSystem::exists(const QByteArray &path) const
+{
+    if (!caseInsensitive)
+        return files.contains(path) || directories.contains(path);
+    for (const QByteArray &file : files.keys()) {
+        if (key(file) == key(path))
+            return true;
+    }
+    return directories.contains(path);
+}
+
+bool MemoryFileSystem::parentExists(const QByteArray &path) const
+{
+    return directories.contains(path.left(path.lastIndexOf('/')));
+}
+
+int MemoryFileSystem::openFile(const QByteArray &path)
+{
+    if (openLimit > 0 && openCount() >= openLimit)
+        return -EMFILE;
+    const int fd = nextDescriptor++;
+    open.insert(fd, OpenFile{path, 0});
+    return fd;
+}
+
+int MemoryFileSystem::openForReading(const QByteArray &path)
+{
+    if (directories.contains(path))
+        return -EISDIR;
+    if (!files.contains(path))
+        return -ENOENT;
+    return openFile(path);
+}
+
+int MemoryFileSystem::createFile(const QByteArray &path)
+{
+    if (++creates == failingCreate)
+        return -createError;
+    if (!parentExists(path))
+        return -ENOENT;
+    if (exists(path))
+        return -EEXIST;
+    const int fd = openFile(path);
+    if (fd >= 0)
+        files.insert(path, QByteArray());
+    return fd;
+}
+
+int MemoryFileSystem::openForAppending(const QByteArray &path)
+{
+    if (!files.contains(path))
+        return -ENOENT;
+    return openFile(path);
+}
+
+ssize_t MemoryFileSystem::read(int fd, char *into, size_t size)
+{
+    if (++reads == failingRead)
+        return -readError;
+    OpenFile &file = open[fd];
+    const QByteArray &bytes = files[file.path];
+    const size_t n = std::min<size_t>(size, size_t(bytes.size() - file.position));
+    std::memcpy(into, bytes.constData() + file.position, n);
+    file.position += qint64(n);
+    return ssize_t(n);
+}
+
+ssize_t MemoryFileSystem::write(int fd, const char *data, size_t size)
+{
+    size_t n = size;
+    if (spaceLeft >= 0) {
+        if (spaceLeft == 0)
+            return -ENOSPC;
+        n = std::min<size_t>(n, size_t(spaceLeft));
+        spaceLeft -= qint64(n);
+    }
+    files[open[fd].path].append(data, qsizetype(n));
+    return ssize_t(n);
+}
+
+int MemoryFileSystem::rewind(int fd)
+{
+    open[fd].position = 0;
+    return 0;
+}
+
+int MemoryFileSystem::close(int fd)
+{
+    open.remove(fd);
+    return ++closes == failingClose ? -EIO : 0;
+}
+
+int MemoryFileSystem::makeDirectory(const QByteArray &path)
+{
+    if (!parentExists(path))
+        return -ENOENT;
+    if (exists(path))
+        return -EEXIST;
+    directories.insert(path);
+    return 0;
+}
+
+int MemoryFileSystem::removeFile(const QByteArray &path)
+{
+    return files.remove(path) ? 0 : -ENOENT;
+}
+
+int MemoryFileSystem::removeDirectory(const QByteArray &path)
+{
+    for (const QByteArray &file : files.keys()) {
+        if (file.startsWith(path + '/'))
+            return -ENOTEMPTY;
+    }
+    return directories.remove(path) ? 0 : -ENOENT;
+}
+
+QMap<QByteArray, QByteArray> MemoryFileSystem::filesIn(const QByteArray &directory) const
+{
+    QMap<QByteArray, QByteArray> found;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key().startsWith(directory + '/'))
+            found.insert(it.key().mid(directory.size() + 1), it.value());
+    }
+    return found;
+}

@@ -1,0 +1,67 @@
+#ifndef MEMORYFILESYSTEM_H
+#define MEMORYFILESYSTEM_H
+
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QSet>
+
+// A file system in memory, with faults to order: a run under test writes
+// here instead of to disk, and can be made to fail at any call.
+class MemoryFileSystem final : public FileSystem
+{
+public:
+    MemoryFileSystem();
+
+    int openForReading(const QByteArray &path) override;
+    int createFile(const QByteArray &path) override;
+    int openForAppending(const QByteArray &path) override;
+    ssize_t read(int fd, char *into, size_t size) override;
+    ssize_t write(int fd, const char *data, size_t size) override;
+    int rewind(int fd) override;
+    int close(int fd) override;
+    int makeDirectory(const QByteArray &path) override;
+    int removeFile(const QByteArray &path) override;
+    int removeDirectory(const QByteArray &path) override;
+
+    // Files below a directory, by name.
+    QMap<QByteArray, QByteArray> filesIn(const QByteArray &directory) const;
+    int openCount() const { return int(open.size()); }
+
+    QMap<QByteArray, QByteArray> files;
+    QSet<QByteArray> directories;
+
+    // Faults: the n-th call (counted from 1) of a kind fails with the error.
+    int failingCreate = 0;
+    int createError = 0;
+    int failingRead = 0;
+    int readError = 0;
+    int failingClose = 0;
+    // Writes fail with ENOSPC once this many bytes are written; negative: never.
+    qint64 spaceLeft = -1;
+    // More open files than this fail with EMFILE; 0: no limit.
+    int openLimit = 0;
+    // Names that differ only in case clash, as on some desktop file systems.
+    bool caseInsensitive = false;
+
+private:
+    struct OpenFile
+    {
+        QByteArray path;
+        qint64 position = 0;
+    };
+
+    QByteArray key(const QByteArray &path) const;
+    bool exists(const QByteArray &path) const;
+    bool parentExists(const QByteArray &path) const;
+    int openFile(const QByteArray &path);
+
+    QMap<int, OpenFile> open;
+    int nextDescriptor = 3;
+    int creates = 0;
+    int reads = 0;
+    int closes = 0;
+};
+
+#endif // MEMORYFILESYSTEM_H

@@ -1,0 +1,34 @@
+#ifndef SPLITTESTING_H
+#define SPLITTESTING_H
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+// File name -> bytes, for every file in a directory. Names are kept as bytes:
+// sample names need not be valid in any encoding.
+using FileContents = QMap<QByteArray, QByteArray>;
+
+void writeFile(const QString &path, const QByteArray &bytes);
+FileContents readDirectory(const QString &path);
+// Empties and removes a directory whose file names Qt may not round-trip.
+void removeDirectory(const QString &path);
+
+// Runs one Worker on the calling thread and returns its messages.
+QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
+
+class MemoryFileSystem;
+struct SplitSettings;
+
+// Splits `input`, stored in memory as /mem/in.vcf, with the given settings
+// (their file system is set to `fileSystem`) and returns the messages.
+QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
+                        SplitSettings settings);
+
+// A small VCF with the given column names after the nine fixed ones and
+// `lines` data lines; every value tells its line and sample apart.
+QByteArray makeVcf(const QStringList &samples, int lines);
+QStringList sampleNames(int count);
+
+#endif // SPLITTESTING_H

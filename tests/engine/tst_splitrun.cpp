@@ -1,0 +1,384 @@
+// How a run picks its directory, reports, stops and fails.
+
+#include "memoryfilesystem.h"
+#include "splitjob.h"
+#include "splittesting.h"
+#include "worker.h"
+
+#include <QDir>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QStringList done2 = {QStringLiteral("Processing 2 samples"), QStringLiteral("Done")};
+
+QStringList entries(const QString &path)
+{
+    return QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+struct Layout
+{
+    int chunkSize;
+    int maxOpenSamples;
+    int openLimit;
+};
+
+} // namespace
+
+class TestSplitRun : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choosesDirectory_data();
+    void choosesDirectory();
+    void writesIntoGivenDirectory_data();
+    void writesIntoGivenDirectory();
+    void refusesUnopenableInput_data();
+    void refusesUnopenableInput();
+    void reportsProgress_data();
+    void reportsProgress();
+    void stopsBeforeDataLines_data();
+    void stopsBeforeDataLines();
+    void stopsDuringDataLines();
+    void failsWithoutLeavingFiles_data();
+    void failsWithoutLeavingFiles();
+    void writesSameBytesInAnyChunkAndGroupSize_data();
+    void writesSameBytesInAnyChunkAndGroupSize();
+    void keepsNamesApartOnCaseInsensitiveFileSystems();
+};
+
+void TestSplitRun::choosesDirectory_data()
+{
+    QTest::addColumn<QString>("inputName");
+    QTest::addColumn<int>("taken");
+    QTest::addColumn<bool>("relative");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("extension kept in the name") << "a.b.vcf" << 0 << false << "a.b.vcf_samples";
+    QTest::newRow("relative path") << "x.vcf" << 0 << true << "x.vcf_samples";
+    QTest::newRow("first taken") << "x.vcf" << 1 << false << "x.vcf_samples2";
+    QTest::newRow("nine taken") << "x.vcf" << 9 << true << "x.vcf_samples10";
+    QTest::newRow("all ten taken") << "x.vcf" << 10 << false << QString();
+}
+
+void TestSplitRun::choosesDirectory()
+{
+    QFETCH(QString, inputName);
+    QFETCH(int, taken);
+    QFETCH(bool, relative);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath(inputName), makeVcf({"A", "B"}, 3));
+    // The first candidate is taken by a file, the others by directories.
+    for (int i = 1; i <= taken; ++i) {
+        const QString name = inputName + "_samples" + (i == 1 ? QString() : QString::number(i));
+        if (i == 1)
+            writeFile(dir.filePath(name), "x");
+        else
+            QVERIFY(QDir(dir.path()).mkdir(name));
+    }
+    const QStringList before = entries(dir.path());
+    const QString previous = QDir::currentPath();
+    if (relative)
+        QDir::setCurrent(dir.path());
+
+    const QStringList messages = runWorker(relative ? inputName : dir.filePath(inputName));
+    QDir::setCurrent(previous);
+
+    if (expected.isEmpty()) {
+        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(entries(dir.path()), before);
+        return;
+    }
+    QCOMPARE(messages, done2);
+    QStringList after = before + QStringList{expected};
+    after.sort();
+    QCOMPARE(entries(dir.path()), after);
+    QCOMPARE(entries(dir.filePath(expected)), QStringList({"A.vcf", "B.vcf"}));
+}
+
+void TestSplitRun::writesIntoGivenDirectory_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("new directory") << "out" << true;
+    QTest::newRow("existing directory") << "existing" << false;
+    QTest::newRow("two levels") << "missing/out" << false;
+}
+
+void TestSplitRun::writesIntoGivenDirectory()
+{
+    QFETCH(QString, output);
+    QFETCH(bool, accepted);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 3));
+    QVERIFY(QDir(dir.path()).mkdir("existing"));
+
+    const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath(output));
+
+    if (accepted) {
+        QCOMPARE(messages, done2);
+        QCOMPARE(entries(dir.filePath(output)), QStringList({"A.vcf", "B.vcf"}));
+    } else {
+        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(entries(dir.filePath("existing")), QStringList());
+    }
+    QCOMPARE(entries(dir.path()), QStringList({"existing", "in.vcf"}) + (accepted ? QStringList{output} : QStringList()));
+}
+
+void TestSplitRun::refusesUnopenableInput_data()
+{
+    QTest::addColumn<QString>("input");
+
+    QTest::newRow("missing") << "missing.vcf";
+    QTest::newRow("directory") << "folder.vcf";
+    QTest::newRow("empty path") << "";
+}
+
+void TestSplitRun::refusesUnopenableInput()
+{
+    QFETCH(QString, input);
+
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("folder.vcf"));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const QStringList messages = runWorker(input);
+    QDir::setCurrent(previous);
+
+    QCOMPARE(messages, QStringList({"Unable to open file"}));
+    QCOMPARE(entries(dir.path()), QStringList({"folder.vcf"}));
+    QCOMPARE(entries(dir.filePath("folder.vcf")), QStringList());
+}
+
+void TestSplitRun::reportsProgress_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<QStringList>("progress");
+
+    QTest::newRow("4999 lines") << 4999 << 0 << QStringList();
+    QTest::newRow("5000 lines") << 5000 << 0 << QStringList{"Finished with 5000 lines for 2 samples"};
+    QTest::newRow("10001 lines") << 10001 << 0
+                                 << QStringList{"Finished with 5000 lines for 2 samples",
+                                                "Finished with 10000 lines for 2 samples"};
+    QTest::newRow("10001 lines, one sample a pass") << 10001 << 1
+                                                    << QStringList{"Finished with 5000 lines for 2 samples",
+                                                                   "Finished with 10000 lines for 2 samples"};
+}
+
+void TestSplitRun::reportsProgress()
+{
+    QFETCH(int, lines);
+    QFETCH(int, maxOpenSamples);
+    QFETCH(QStringList, progress);
+
+    MemoryFileSystem fileSystem;
+    SplitSettings settings;
+    settings.maxOpenSamples = maxOpenSamples;
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, lines), settings);
+
+    QCOMPARE(messages, QStringList{"Processing 2 samples"} + progress + QStringList{"Done"});
+    const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.size(), 2);
+    QCOMPARE(files.value("A.vcf").count('\n'), lines + 3);
+}
+
+void TestSplitRun::stopsBeforeDataLines_data()
+{
+    QTest::addColumn<int>("maxOpenSamples");
+
+    QTest::newRow("all files open") << 0;
+    QTest::newRow("one sample a pass") << 1;
+}
+
+// The directory and every file with its header part are there; no data line.
+void TestSplitRun::stopsBeforeDataLines()
+{
+    QFETCH(int, maxOpenSamples);
+
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 10));
+    QStringList messages;
+    SplitReport report;
+    report.message = [&messages](const QString &message) { messages.append(message); };
+    report.stopRequested = [] { return true; };
+    SplitSettings settings;
+    settings.fileSystem = &fileSystem;
+    settings.maxOpenSamples = maxOpenSamples;
+    splitVcf("/mem/in.vcf", QString(), report, settings);
+
+    QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
+    const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
+    for (const QByteArray &name : {"A", "B", "C"}) {
+        QCOMPARE(files.value(name + ".vcf"),
+                 "##fileformat=VCFv4.2\n##source=test\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t" + name + "\n");
+    }
+}
+
+// A worker reading a pipe is told to stop while it waits for the next line:
+// it reads no further line and closes its files complete.
+void TestSplitRun::stopsDuringDataLines()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("in.vcf");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray input = makeVcf({"A", "B"}, 5001);
+    const qsizetype lastLine = input.lastIndexOf('\n', input.size() - 2) + 1;
+
+    QThread thread;
+    Worker *worker = new Worker;
+    worker->setFileName(fifo);
+    worker->moveToThread(&thread);
+    QStringList messages;
+    bool finished = false;
+    connect(&thread, &QThread::started, worker, &Worker::process);
+    connect(worker, &Worker::sendProgressMsg, this, [&messages](const QString &m) { messages.append(m); });
+    connect(worker, &Worker::finished, this, [&finished] { finished = true; });
+    connect(worker, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    thread.start();
+
+    QFile pipe(fifo);
+    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(pipe.write(input.left(lastLine)), lastLine);
+    // Sent before the 5000th line is taken: the stop lands while the worker waits for line 5001.
+    QTRY_VERIFY_WITH_TIMEOUT(messages.contains("Finished with 5000 lines for 2 samples"), 20000);
+    worker->requestStop();
+    QCOMPARE(pipe.write(input.mid(lastLine)), input.size() - lastLine);
+    pipe.close();
+
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    QVERIFY(thread.wait(20000));
+    delete worker;
+    QCOMPARE(messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
+    const FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
+    for (const QByteArray &content : files) {
+        QCOMPARE(content.count('\n'), 3 + 5000);
+        QVERIFY(content.endsWith('\n'));
+    }
+}
+
+void TestSplitRun::failsWithoutLeavingFiles_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("at");
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("a sample's file cannot be created") << "create" << 2 << 10 << "Unable to create file for sample B";
+    QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << "Write error: No space left on device";
+    QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << "Write error: No space left on device";
+    QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << "Write error: No space left on device";
+    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error";
+    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error";
+}
+
+void TestSplitRun::failsWithoutLeavingFiles()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, at);
+    QFETCH(int, lines);
+    QFETCH(QString, failure);
+
+    MemoryFileSystem fileSystem;
+    if (fault == "create") {
+        fileSystem.failingCreate = at;
+        fileSystem.createError = EACCES;
+    } else if (fault == "space") {
+        fileSystem.spaceLeft = at;
+    } else if (fault == "close") {
+        fileSystem.failingClose = at;
+    } else if (fault == "read") {
+        fileSystem.failingRead = at;
+        fileSystem.readError = EIO;
+    }
+    SplitSettings settings;
+    settings.chunkSize = 1024;
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings);
+
+    QCOMPARE(messages.first(), "Processing 3 samples");
+    QCOMPARE(messages.last(), failure);
+    QVERIFY(!messages.contains("Done"));
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+    QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize_data()
+{
+    QTest::addColumn<QByteArray>("input");
+
+    QByteArray crlf = "##long " + QByteArray(3000, 'h') + "\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+    for (int sample = 0; sample < 12; ++sample)
+        crlf += "\ts" + QByteArray::number(sample);
+    crlf += "\r\n";
+    for (int line = 0; line < 40; ++line) {
+        crlf += "1\t" + QByteArray::number(line) + "\t.\tA\tG\t.\tPASS\t" + QByteArray(line * 37, 'i') + "\tGT";
+        for (int sample = 0; sample < line % 15; ++sample)
+            crlf += "\t0|" + QByteArray::number(sample) + (line % 3 ? "\r" : "");
+        crlf += line % 4 ? "\r\n" : "\n\n";
+    }
+    crlf += "\r\r";
+    QTest::newRow("CRLF, long and ragged lines") << crlf;
+
+    const QString wide = QString::fromUtf8(crlf).replace("i", QString::fromUtf8("\xf0\x9d\x84\x9e\xc3\xa9"));
+    for (auto encoding : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE, QStringEncoder::Utf32LE}) {
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        QTest::newRow(QStringEncoder(encoding).name()) << QByteArray(encoder.encode(wide));
+    }
+    QTest::newRow("UTF-8 mark, invalid bytes, no final LF")
+        << "\xef\xbb\xbf" + crlf.replace('i', "\xff\xc3") + "1\t2\t3\t4\t5\t6\t7\t8\t9\tx\ty";
+}
+
+// Chunk boundaries and sample groups are the reader's and writer's business:
+// the bytes on disk must not depend on them.
+void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
+{
+    QFETCH(QByteArray, input);
+
+    MemoryFileSystem reference;
+    const QStringList referenceMessages = runInMemory(reference, input, SplitSettings());
+    const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(referenceFiles.size(), 12);
+
+    const Layout layouts[] = {{1, 0, 0}, {2, 0, 0}, {3, 5, 0}, {5, 1, 0}, {64, 7, 0}, {4096, 0, 5}};
+    for (const Layout &layout : layouts) {
+        MemoryFileSystem fileSystem;
+        fileSystem.openLimit = layout.openLimit;
+        SplitSettings settings;
+        settings.chunkSize = size_t(layout.chunkSize);
+        settings.maxOpenSamples = layout.maxOpenSamples;
+        const QString context = QStringLiteral("chunk %1, group %2, open limit %3")
+                                    .arg(layout.chunkSize).arg(layout.maxOpenSamples).arg(layout.openLimit);
+        QVERIFY2(runInMemory(fileSystem, input, settings) == referenceMessages, qPrintable(context));
+        QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
+    }
+}
+
+void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.caseInsensitive = true;
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"a", "A", "a_2"}, 2), SplitSettings());
+
+    QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
+    const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.keys(), QByteArrayList({"A_2.vcf", "a.vcf", "a_2_2.vcf"}));
+    QVERIFY(files.value("A_2.vcf").contains("FORMAT\tA\n"));
+    QVERIFY(files.value("a_2_2.vcf").contains("FORMAT\ta_2\n"));
+}
+
+QTEST_GUILESS_MAIN(TestSplitRun)
+#include "tst_splitrun.moc"
