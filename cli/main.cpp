@@ -93,6 +93,11 @@ public:
     {
         runEnded = true;
         watcher.join();
+        // A signal that came as the run ended still decides the exit status.
+        const timespec now{0, 0};
+        const int number = sigtimedwait(&stopSignals, nullptr, &now);
+        if (number > 0 && signalNumber == 0)
+            signalNumber = number;
     }
 
     int received() const { return signalNumber; }
