@@ -1,0 +1,379 @@
+#!/usr/bin/env bash
+# Benchmarks ostrel-split against bcftools +split and against the floor (a
+# `cp -r` of ostrel's output), on generated VCF files, and checks that both
+# tools write the same genotypes. Prints a Markdown table.
+#
+#   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
+#
+#   --quick      small shapes that run in seconds (same as BENCH_SCALE=small)
+#   --long       also the 10x longer variant of the first shape (memory must
+#                not grow with the number of lines)
+#   --wide       also 20,000 samples x 2,000 lines (GT), ostrel run under
+#                `ulimit -n 1024`, its output compared byte for byte with a run
+#                without that limit
+#   --rounds N   rounds per shape (default 3, or BENCH_ROUNDS)
+#
+# Environment: BENCH_CACHE (generated inputs, default bench/.cache),
+# BENCH_WORK (output folders, default $BENCH_CACHE/run), BENCH_BUILD (default
+# build-bench), BENCH_DROP_CACHES=1 (as root: drop the page cache before each
+# run, then read the input back in; off by default because it slows down
+# every other program on the machine).
+set -euo pipefail
+
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+scale=${BENCH_SCALE:-full}
+rounds=${BENCH_ROUNDS:-3}
+with_long=0
+with_wide=0
+invocation="$*"
+seed=1
+wide_fd_limit=1024
+
+usage() {
+    sed -n '2,/^set -euo/p' "${BASH_SOURCE[0]}" | sed -e '$d' -e 's/^# \{0,1\}//'
+}
+
+while [ $# -gt 0 ]; do
+    case $1 in
+        --quick) scale=small ;;
+        --long) with_long=1 ;;
+        --wide) with_wide=1 ;;
+        --rounds) shift; rounds=${1:-} ;;
+        --rounds=*) rounds=${1#--rounds=} ;;
+        -h|--help) usage; exit 0 ;;
+        *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+    esac
+    shift
+done
+case $rounds in ''|*[!0-9]*|0) echo "bench/run.sh: --rounds needs a whole number from 1 up" >&2; exit 2 ;; esac
+case $scale in small|full) ;; *) echo "bench/run.sh: BENCH_SCALE is small or full, not $scale" >&2; exit 2 ;; esac
+
+cache=${BENCH_CACHE:-$top/bench/.cache}
+work=${BENCH_WORK:-$cache/run}
+build=${BENCH_BUILD:-$top/build-bench}
+
+# Shapes: name samples lines format fd-limit-for-ostrel ("-" for none).
+shapes=()
+if [ "$scale" = full ]; then
+    shapes+=("100x100000-rich 100 100000 rich -"
+             "2504x5000-gt 2504 5000 gt -"
+             "2504x2000-rich 2504 2000 rich -")
+    [ $with_long = 1 ] && shapes+=("100x1000000-rich 100 1000000 rich -")
+    [ $with_wide = 1 ] && shapes+=("20000x2000-gt 20000 2000 gt $wide_fd_limit")
+else
+    shapes+=("20x2000-rich 20 2000 rich -"
+             "20x2000-gt 20 2000 gt -"
+             "200x500-rich 200 500 rich -")
+    [ $with_long = 1 ] && shapes+=("20x20000-rich 20 20000 rich -")
+    # Twice as many samples as the limit allows open files: ostrel needs passes.
+    [ $with_wide = 1 ] && shapes+=("2000x200-gt 2000 200 gt $wide_fd_limit")
+fi
+
+failures=0
+fail() {
+    echo "" >&2
+    echo "!!! $*" >&2
+    echo "" >&2
+    failures=$((failures + 1))
+}
+
+die() {
+    echo "bench/run.sh: $*" >&2
+    exit 1
+}
+
+install_missing_tools() {
+    local missing=()
+    command -v bcftools >/dev/null || missing+=(bcftools)
+    [ -x /usr/bin/time ] || missing+=(time)
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "Installing: ${missing[*]}" >&2
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    else
+        [ -x /usr/bin/time ] || die "/usr/bin/time is missing; install it as root: apt-get install time"
+        echo "bcftools is missing (apt-get install bcftools as root); timing ostrel-split and the floor only" >&2
+    fi
+}
+
+build_release() {
+    echo "Building Release in $build ..." >&2
+    cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$build" -j"$(nproc)" --target ostrel-split vcfgen >/dev/null
+}
+
+# Generates each input once; the name carries the generator's version and
+# the seed, so a changed generator never reuses a stale file.
+input_for() {
+    local name=$1 samples=$2 lines=$3 format=$4
+    local file="$cache/$name-seed$seed-$generator_version.vcf"
+    if [ ! -s "$file" ]; then
+        echo "Generating $file ..." >&2
+        "$vcfgen" --samples "$samples" --lines "$lines" --format "$format" --seed "$seed" -o "$file.part"
+        mv "$file.part" "$file"
+    fi
+    echo "$file"
+}
+
+drop_caches_if_asked() {
+    if [ "${BENCH_DROP_CACHES:-0}" = 1 ] && [ -w /proc/sys/vm/drop_caches ]; then
+        echo 1 > /proc/sys/vm/drop_caches
+    fi
+}
+
+# Leaves nothing of the previous run behind: folders removed, their deletion
+# written out, the input back in the page cache.
+prepare_run() {
+    local input=$1
+    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor"
+    sync
+    drop_caches_if_asked
+    cat "$input" > /dev/null
+}
+
+# Runs a command, then sync, under /usr/bin/time, optionally with the open
+# file limit (soft and hard) lowered in the subshell that runs it. Prints
+# "wall user sys maxrss_kb status".
+timed() {
+    local fd_limit=$1
+    shift
+    local report="$work/time.txt"
+    /usr/bin/time -f '%e %U %S %M %x' -o "$report" \
+        bash -c 'limit=$1; shift
+                 if [ "$limit" != - ]; then ulimit -n "$limit" || exit 125; fi
+                 "$@"; status=$?
+                 sync
+                 exit $status' timed "$fd_limit" "$@" >"$work/command.log" 2>&1 || true
+    tail -n 1 "$report"
+}
+
+# Appends one timed run to the results: shape tool round wall cpu rss_mb status.
+record() {
+    local shape=$1 tool=$2 round=$3
+    shift 3
+    local wall user sys rss status
+    read -r wall user sys rss status <<<"$(timed "$@")"
+    printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$shape" "$tool" "$round" "$wall" \
+        "$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')" \
+        "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')" "$status" >> "$results"
+    if [ "$status" != 0 ]; then
+        echo "$tool on $shape (round $round) exited with status $status:" >&2
+        sed 's/^/    /' "$work/command.log" | tail -n 5 >&2
+    fi
+    return 0
+}
+
+folder_bytes() {
+    find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { printf "%d", n }'
+}
+
+# CHROM, POS and the sample column of every data line, per sample file, in
+# file-name order: what both tools must agree on whatever their formatting.
+genotype_columns() {
+    (cd "$1" && find . -maxdepth 1 -type f -name '*.vcf' -print0 | LC_ALL=C sort -z |
+        xargs -0 -r awk -F'\t' -v OFS='\t' '!/^#/ { print FILENAME, $1, $2, $10 }')
+}
+
+check_genotypes() {
+    local shape=$1 input=$2 ours="$work/ostrel" theirs="$work/bcftools"
+    local file_list_diff
+    file_list_diff=$(diff <(cd "$ours" && LC_ALL=C ls) <(cd "$theirs" && LC_ALL=C ls) | head -n 6 || true)
+    if [ -n "$file_list_diff" ]; then
+        fail "$shape: ostrel-split and bcftools wrote different sets of files:"$'\n'"$file_list_diff"
+        return
+    fi
+    local count_file="$work/checked-lines" verdict
+    set +o pipefail
+    verdict=$(genotype_columns "$ours" | awk -v count="$count_file" '{ print } END { print NR > count }' |
+        cmp - <(genotype_columns "$theirs") 2>&1 || true)
+    set -o pipefail
+    if [ -n "$verdict" ]; then
+        local line ours_line theirs_line
+        line=$(sed -n 's/.* line \([0-9]*\).*/\1/p' <<<"$verdict")
+        line=${line:-1}
+        # cmp names the last common line when one side ends early.
+        case $verdict in *EOF*) line=$((line + 1)) ;; esac
+        ours_line=$(genotype_columns "$ours" | sed -n "${line}p")
+        theirs_line=$(genotype_columns "$theirs" | sed -n "${line}p")
+        fail "$shape: genotype columns differ from bcftools at sample record $line (file, CHROM, POS, sample column):"$'\n'"  ostrel-split:    ${ours_line:-(missing)}"$'\n'"  bcftools +split: ${theirs_line:-(missing)}"
+        return
+    fi
+    local samples lines expected
+    samples=$(awk -F'\t' '/^#C/ { print NF - 9; exit }' "$input")
+    lines=$(grep -vc '^#' "$input" || true)
+    expected=$((samples * lines))
+    if [ "$(cat "$count_file")" != "$expected" ]; then
+        fail "$shape: both tools wrote $(cat "$count_file") sample records, expected $samples x $lines = $expected"
+        return
+    fi
+    echo "$shape: genotype columns match bcftools ($expected sample records)" >&2
+}
+
+# The output under the lowered limit (written in groups of samples) must be
+# byte for byte the output written with every file open at once, or as many
+# as the machine's hard limit allows.
+check_limited_output_identical() {
+    local shape=$1 input=$2
+    local limited unlimited
+    limited=$(folder_checksum "$work/ostrel")
+    rm -rf "$work/ostrel"
+    sync
+    if ! "$ostrel" -q -o "$work/ostrel" "$input"; then
+        fail "$shape: ostrel-split failed without the open file limit"
+        return
+    fi
+    unlimited=$(folder_checksum "$work/ostrel")
+    if [ "$limited" != "$unlimited" ]; then
+        fail "$shape: the output under ulimit -n $wide_fd_limit differs from the output without it"
+        return
+    fi
+    echo "$shape: output under ulimit -n $wide_fd_limit is byte-identical to the unlimited run (hard limit $(ulimit -Hn))" >&2
+}
+
+folder_checksum() {
+    (cd "$1" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 -r sha256sum | sha256sum | cut -d' ' -f1)
+}
+
+bench_shape() {
+    local name=$1 samples=$2 lines=$3 format=$4 fd_limit=$5
+    local input ostrel_label="ostrel-split"
+    input=$(input_for "$name" "$samples" "$lines" "$format")
+    [ "$fd_limit" != - ] && ostrel_label="ostrel-split (ulimit -n $fd_limit)"
+    echo "== $name: $(($(stat -c %s "$input") / 1000000)) MB input, $rounds rounds" >&2
+    local round
+    for ((round = 1; round <= rounds; round++)); do
+        prepare_run "$input"
+        record "$name" "$ostrel_label" "$round" "$fd_limit" "$ostrel" -q -o "$work/ostrel" "$input"
+        if [ "$(tail -n 1 "$results" | cut -f7)" != 0 ]; then
+            fail "$name: ostrel-split failed in round $round"
+            return
+        fi
+        [ "$round" = 1 ] && printf '%s\t%s\t%s\n' "$name" "$ostrel_label" "$(folder_bytes "$work/ostrel")" >> "$sizes"
+        record "$name" "floor" "$round" - cp -r "$work/ostrel" "$work/floor"
+        [ "$round" = 1 ] && printf '%s\t%s\t%s\n' "$name" "floor" "$(folder_bytes "$work/floor")" >> "$sizes"
+        rm -rf "$work/floor"
+        [ "$round" = 1 ] || rm -rf "$work/ostrel"
+        sync
+        if [ "$have_bcftools" = 1 ]; then
+            record "$name" "bcftools +split" "$round" - bcftools +split -Ov -o "$work/bcftools" "$input"
+            if [ "$round" = 1 ]; then
+                if [ "$(tail -n 1 "$results" | cut -f7)" = 0 ]; then
+                    printf '%s\t%s\t%s\n' "$name" "bcftools +split" "$(folder_bytes "$work/bcftools")" >> "$sizes"
+                    check_genotypes "$name" "$input"
+                else
+                    echo "$name: bcftools +split failed; its genotype columns are not compared" >&2
+                fi
+            fi
+        fi
+        if [ "$round" = 1 ] && [ "$fd_limit" != - ]; then
+            rm -rf "$work/bcftools"
+            check_limited_output_identical "$name" "$input"
+        fi
+    done
+    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor"
+}
+
+# Medians per shape and tool, ratios against bcftools and the floor.
+print_table() {
+    awk -F'\t' -v sizes="$sizes" '
+        function median(list,    values, n, i, j, t) {
+            n = split(list, values, " ")
+            for (i = 2; i <= n; i++)
+                for (j = i; j > 1 && values[j - 1] + 0 > values[j] + 0; j--) {
+                    t = values[j]; values[j] = values[j - 1]; values[j - 1] = t
+                }
+            return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
+        }
+        function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%.2f", a / b) : "" }
+        BEGIN {
+            while ((getline line < sizes) > 0) {
+                split(line, f, "\t")
+                bytes[f[1] SUBSEP f[2]] = f[3]
+            }
+        }
+        {
+            key = $1 SUBSEP $2
+            if (!(key in seen)) { seen[key] = 1; order[++count] = key; shape[key] = $1; tool[key] = $2 }
+            if ($7 != 0) { failed[key] = failed[key] " " $7; next }
+            wall[key] = wall[key] " " $4
+            cpu[key] = cpu[key] " " $5
+            if ($6 + 0 > rss[key] + 0) rss[key] = $6
+        }
+        END {
+            print "| shape | tool | wall s | CPU s | output MB/s | peak RSS MB | bcftools/ostrel wall | bcftools/ostrel CPU | ostrel/floor wall |"
+            print "|---|---|---:|---:|---:|---:|---:|---:|---:|"
+            for (i = 1; i <= count; i++) {
+                key = order[i]
+                if (wall[key] == "") continue
+                medianWall[key] = median(wall[key]); medianCpu[key] = median(cpu[key])
+                if (tool[key] ~ /^ostrel/) ostrelKey[shape[key]] = key
+                if (tool[key] ~ /^bcftools/) bcftoolsKey[shape[key]] = key
+                if (tool[key] == "floor") floorKey[shape[key]] = key
+            }
+            for (i = 1; i <= count; i++) {
+                key = order[i]; s = shape[key]
+                if (wall[key] == "") {
+                    printf "| %s | %s | failed (exit%s) | | | | | | |\n", s, tool[key], failed[key]
+                    continue
+                }
+                mbs = medianWall[key] > 0 ? sprintf("%.0f", bytes[key] / 1e6 / medianWall[key]) : ""
+                wallRatio = cpuRatio = floorRatio = ""
+                if (key == ostrelKey[s]) {
+                    if (s in bcftoolsKey) {
+                        wallRatio = ratio(medianWall[bcftoolsKey[s]], medianWall[key])
+                        cpuRatio = ratio(medianCpu[bcftoolsKey[s]], medianCpu[key])
+                    }
+                    if (s in floorKey) floorRatio = ratio(medianWall[key], medianWall[floorKey[s]])
+                }
+                note = (key in failed) ? sprintf(" (failed rounds: exit%s)", failed[key]) : ""
+                printf "| %s | %s%s | %.2f | %.2f | %s | %.0f | %s | %s | %s |\n", s, tool[key], note,
+                    medianWall[key], medianCpu[key], mbs, rss[key], wallRatio, cpuRatio, floorRatio
+            }
+        }' "$results"
+}
+
+print_conditions() {
+    echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; $(uname -sr); $(awk '/MemTotal/ { printf "%.0f GiB memory", $2 / 1048576 }' /proc/meminfo)"
+    echo "Output on: $(df -hT "$work" | awk 'NR == 2 { print $2 " (" $1 "), " $5 " used" }'); open file limit $(ulimit -n) (hard $(ulimit -Hn)); load average $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "Tools: $("$ostrel" --version 2>&1 | head -n 1); $([ "$have_bcftools" = 1 ] && bcftools --version | head -n 1 || echo "no bcftools"); inputs by $generator_version, seed $seed"
+    echo "Command: bench/run.sh $invocation ($rounds rounds, scale $scale); wall time includes a trailing sync; medians of the rounds, peak RSS the largest"
+}
+
+install_missing_tools
+have_bcftools=0
+command -v bcftools >/dev/null && have_bcftools=1
+build_release
+ostrel="$build/bin/ostrel-split"
+vcfgen="$build/bin/vcfgen"
+generator_version=$("$vcfgen" --version | tr ' ' '-')
+
+# bcftools keeps one file per sample open; let both tools have what the system allows.
+ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
+
+mkdir -p "$cache"
+rm -rf "$work"
+mkdir -p "$work"
+results="$work/results.tsv"
+sizes="$work/sizes.tsv"
+: > "$results"
+: > "$sizes"
+
+for shape in "${shapes[@]}"; do
+    # shellcheck disable=SC2086
+    bench_shape $shape
+done
+
+table="$cache/last-run.md"
+{
+    print_conditions
+    echo
+    print_table
+} | tee "$table"
+echo "(also written to $table)" >&2
+
+if [ "$failures" -gt 0 ]; then
+    echo "" >&2
+    echo "!!! $failures check(s) failed; see the messages above" >&2
+    exit 1
+fi
