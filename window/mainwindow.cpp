@@ -1,0 +1,173 @@
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "worker.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QThread>
+#include <QUrl>
+
+namespace {
+
+// Exact and case-sensitive on purpose: ".vcf" or ".VCF", nothing in between.
+bool hasVcfSuffix(const QString &path)
+{
+    const QString suffix = path.right(4);
+    return suffix == QLatin1String(".vcf") || suffix == QLatin1String(".VCF");
+}
+
+// The local paths among the dragged URLs that pass the suffix test, in order.
+QStringList vcfPaths(const QMimeData *data)
+{
+    QStringList paths;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl &url : urls) {
+        const QString path = url.toLocalFile();
+        if (hasVcfSuffix(path))
+            paths.append(path);
+    }
+    return paths;
+}
+
+// Where the file dialog opens for the text in the path field: the directory it
+// names, the directory of the file it names, or (empty) the dialog's default.
+QString browseStartDirectory(const QString &text)
+{
+    if (text.isEmpty())
+        return QString();
+    const QDir directory(text);
+    if (directory.exists())
+        return directory.absolutePath();
+    const QFileInfo file(text);
+    if (file.exists())
+        return file.absolutePath();
+    return QString();
+}
+
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , ui(new Ui::MainWindow)
+    , thread(nullptr)
+    , worker(nullptr)
+    , splitRunning(false)
+{
+    ui->setupUi(this);
+    setAcceptDrops(true);
+}
+
+// A run still going is stopped and waited for: no worker thread outlives the
+// window, and the sample files are flushed and closed before it is gone.
+MainWindow::~MainWindow()
+{
+    if (splitRunning) {
+        worker->requestStop();
+        thread->wait();
+        delete thread;
+        delete worker;
+    }
+    delete ui;
+}
+
+void MainWindow::postStatus(const QString &message)
+{
+    ui->statusLabel->setText(message);
+}
+
+// Runs on the GUI thread after every message of the run has been shown, so the
+// last one stays in view.
+void MainWindow::vcfDone()
+{
+    setControlsEnabled(true);
+    thread->wait();
+    delete thread;
+    thread = nullptr;
+    delete worker;
+    worker = nullptr;
+    splitRunning = false;
+}
+
+void MainWindow::on_splitButton_clicked()
+{
+    ui->statusLabel->setText(QString());
+    const QString path = ui->vcfFileLoc->text();
+    if (!hasVcfSuffix(path)) {
+        postStatus(tr("Please select a .vcf file"));
+        return;
+    }
+    if (!QFile(path).exists()) {
+        postStatus(tr("File not found"));
+        return;
+    }
+
+    setControlsEnabled(false);
+    splitRunning = true;
+    thread = new QThread;
+    worker = new Worker;
+    worker->setFileName(path);
+    worker->moveToThread(thread);
+    connect(thread, &QThread::started, worker, &Worker::process);
+    // Direct, so the thread is told to quit before its event loop starts and
+    // ends as soon as process() returns.
+    connect(worker, &Worker::finished, thread, &QThread::quit, Qt::DirectConnection);
+    connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
+    connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
+    thread->start(QThread::InheritPriority);
+
+    // Neither running nor finished: the system gave no thread for the run.
+    if (!thread->isRunning() && !thread->isFinished()) {
+        postStatus(tr("Unable to start the split: no thread available"));
+        vcfDone();
+    }
+}
+
+void MainWindow::on_browseButton_clicked()
+{
+    ui->statusLabel->setText(QString());
+    const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
+                                                          browseStartDirectory(ui->vcfFileLoc->text()),
+                                                          tr("VCF file (*.vcf)"));
+    if (fileName.isEmpty())
+        return;
+    ui->vcfFileLoc->setText(fileName);
+    // Show the beginning of a long path.
+    ui->vcfFileLoc->setCursorPosition(0);
+}
+
+// Refused during a run; otherwise accepted as soon as one dragged local file
+// passes the suffix test. accept() keeps the drop action the drag proposes.
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (splitRunning)
+        return;
+    if (!vcfPaths(event->mimeData()).isEmpty())
+        event->accept();
+}
+
+// One matching file starts a run at once; several only fill the path field.
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    if (splitRunning)
+        return;
+    const QStringList paths = vcfPaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    ui->vcfFileLoc->setText(paths.first());
+    if (paths.size() == 1)
+        on_splitButton_clicked();
+}
+
+// The same order both ways: splitButton, browseButton, vcfFileLoc.
+void MainWindow::setControlsEnabled(bool enabled)
+{
+    ui->splitButton->setEnabled(enabled);
+    ui->browseButton->setEnabled(enabled);
+    ui->vcfFileLoc->setEnabled(enabled);
+}

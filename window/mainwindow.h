@@ -1,0 +1,50 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <QMainWindow>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QThread;
+class Worker;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The application's only window. It takes a .vcf path by dialog, by typing or
+// by drag and drop, runs one Worker at a time on a thread of its own and shows
+// the worker's messages in the status line.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+public slots:
+    void postStatus(const QString &message);
+    void vcfDone();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private slots:
+    void on_splitButton_clicked();
+    void on_browseButton_clicked();
+
+private:
+    void setControlsEnabled(bool enabled);
+
+    // Lets the tests look at the form and at the run in progress.
+    friend class MainWindowProbe;
+
+    Ui::MainWindow *ui;
+    QThread *thread;
+    Worker *worker;
+    bool splitRunning;
+};
+
+#endif // MAINWINDOW_H
