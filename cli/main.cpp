@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -85,13 +86,15 @@ public:
         sigemptyset(&stopSignals);
         sigaddset(&stopSignals, SIGINT);
         sigaddset(&stopSignals, SIGTERM);
-        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-        watcher = std::thread([this, &worker] { watch(worker); });
+        sigset_t blocked = stopSignals;
+        sigaddset(&blocked, wakeSignal());
+        pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+        watcher = std::thread([this, &worker, blocked] { watch(worker, blocked); });
     }
 
     ~StopOnSignal()
     {
-        runEnded = true;
+        pthread_kill(watcher.native_handle(), wakeSignal());
         watcher.join();
         // A signal that came as the run ended still decides the exit status.
         const timespec now{0, 0};
@@ -103,12 +106,14 @@ public:
     int received() const { return signalNumber; }
 
 private:
-    void watch(Worker &worker)
+    // Tells the watcher that the run is over.
+    static int wakeSignal() { return SIGRTMIN; }
+
+    void watch(Worker &worker, sigset_t awaited)
     {
-        const timespec interval{0, 100 * 1000 * 1000};
-        while (!runEnded) {
-            const int number = sigtimedwait(&stopSignals, nullptr, &interval);
-            if (number > 0 && signalNumber == 0) {
+        int number = 0;
+        while (sigwait(&awaited, &number) == 0 && number != wakeSignal()) {
+            if (signalNumber == 0) {
                 signalNumber = number;
                 worker.requestStop();
             }
@@ -116,7 +121,6 @@ private:
     }
 
     sigset_t stopSignals;
-    std::atomic<bool> runEnded{false};
     std::atomic<int> signalNumber{0};
     std::thread watcher;
 };
