@@ -4,6 +4,7 @@
 #include "linereader.h"
 #include "outputfile.h"
 #include "samplenames.h"
+#include "tabscan.h"
 
 #include <QDir>
 #include <QFile>
@@ -284,26 +285,20 @@ SplitJob::PassResult SplitJob::splitPass(std::vector<OutputFile> &group, int fir
         if (!input.nextLine(line, size))
             break;
         const char *const end = line + size;
-        const char *field = line;
-        int tabs = 0;
-        for (; tabs < fixedColumns; ++tabs) {
-            const void *tab = std::memchr(field, '\t', size_t(end - field));
-            if (!tab)
-                break;
-            field = static_cast<const char *>(tab) + 1;
-        }
-        if (tabs < fixedColumns)
+        const char *field = skipTabs(line, end, fixedColumns);
+        if (!field)
             continue;
         const size_t prefixSize = size_t(field - line) - 1;
-        for (int sample = 0; sample < last; ++sample) {
-            const void *tab = std::memchr(field, '\t', size_t(end - field));
-            const char *fieldEnd = tab ? static_cast<const char *>(tab) : end;
-            if (sample >= first
-                && !group[size_t(sample - first)].writeSampleLine(line, prefixSize, field, size_t(fieldEnd - field))) {
-                failWriting(group[size_t(sample - first)].errorCode());
+        if (first > 0 && !(field = skipTabs(field, end, first)))
+            continue;
+        for (int sample = first; sample < last; ++sample) {
+            const char *fieldEnd = findTab(field, end);
+            OutputFile &file = group[size_t(sample - first)];
+            if (!file.writeSampleLine(line, prefixSize, field, size_t(fieldEnd - field))) {
+                failWriting(file.errorCode());
                 return PassResult::Failed;
             }
-            if (!tab)
+            if (fieldEnd == end)
                 break;
             field = fieldEnd + 1;
         }
