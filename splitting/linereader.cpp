@@ -61,14 +61,6 @@ bool LineReader::rewind()
     return true;
 }
 
-bool LineReader::atEnd()
-{
-    while (begin == end) {
-        if (!fill())
-            return true;
-    }
-    return false;
-}
 
 bool LineReader::nextLine(const char *&line, size_t &size)
 {
@@ -93,6 +85,24 @@ bool LineReader::nextLine(const char *&line, size_t &size)
     begin = end;
     scanned = 0;
     return true;
+}
+
+bool LineReader::nextLines(const char *&lines, size_t &size)
+{
+    for (;;) {
+        const char *start = buffer.data() + begin;
+        const void *lastLineFeed = memrchr(start + scanned, '\n', end - begin - scanned);
+        if (lastLineFeed || (inputEnded && begin != end)) {
+            lines = start;
+            size = lastLineFeed ? static_cast<const char *>(lastLineFeed) + 1 - start : end - begin;
+            begin += size;
+            scanned = 0;
+            return true;
+        }
+        scanned = end - begin;
+        if (!fill())
+            return false;
+    }
 }
 
 // Appends the next decoded chunk after the unread rest, which moves to the front.

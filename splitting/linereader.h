@@ -12,7 +12,7 @@ class FileSystem;
 // Input without a byte-order mark is passed through byte for byte; a UTF-8
 // mark is dropped and UTF-16 or UTF-32 input (either byte order) is converted
 // to UTF-8. Every CR byte is dropped; lines end at LF, and a final LF makes no
-// empty line after it. A line stays valid until the next call.
+// empty line after it. What a call returns stays valid until the next call.
 class LineReader
 {
 public:
@@ -30,9 +30,11 @@ public:
     // Starts over from the first byte (for another pass over a regular file).
     bool rewind();
 
-    bool atEnd();
     // Returns false at the end of the input or on a read error.
     bool nextLine(const char *&line, size_t &size);
+    // The next run of whole lines, each with its LF (the last line of the
+    // input may lack one). Returns false at the end or on a read error.
+    bool nextLines(const char *&lines, size_t &size);
 
     bool failed() const { return error != 0; }
     int errorCode() const { return error; }

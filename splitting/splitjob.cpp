@@ -1,10 +1,10 @@
 #include "splitjob.h"
 
+#include "blockwriter.h"
 #include "filesystem.h"
 #include "linereader.h"
 #include "outputfile.h"
 #include "samplenames.h"
-#include "tabscan.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <cstring>
 #include <sys/resource.h>
 #include <vector>
@@ -76,10 +77,12 @@ private:
     bool createSampleFiles();
     bool createSampleFile(int sample, QSet<QByteArray> &usedNames);
     bool splitDataLines();
-    bool openGroup(int first, int capacity, std::vector<OutputFile> &group);
+    bool openGroup(int first, int capacity, SampleGroup &group);
     bool skipToDataLines();
-    PassResult splitPass(std::vector<OutputFile> &group, int first, bool reportProgress);
-    bool closeGroup(std::vector<OutputFile> &group);
+    PassResult splitPass(SampleGroup &group, bool reportProgress);
+    size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
+    void failWritingGroup(const SampleGroup &group);
+    bool closeGroup(SampleGroup &group);
     void fail(const QString &message);
     void failWriting(int code) { fail(QStringLiteral("Write error: ") + systemReason(code)); }
     void failReading() { fail(QStringLiteral("Read error: ") + systemReason(input.errorCode())); }
@@ -94,6 +97,7 @@ private:
     QList<QByteArray> sampleNames;
     QString sampleDirectory;
     QList<QByteArray> samplePaths;
+    qint64 dataLineCount = 0;
 };
 
 void SplitJob::run(const QString &inputPath, const QString &outputDirectory)
@@ -219,37 +223,38 @@ bool SplitJob::splitDataLines()
             failReading();
             return false;
         }
-        std::vector<OutputFile> group;
+        SampleGroup group;
         if (!openGroup(first, capacity, group))
             return false;
-        const PassResult result = splitPass(group, first, firstPass);
+        const PassResult result = splitPass(group, firstPass);
         if (result == PassResult::Failed)
             return false;
         if (!closeGroup(group))
             return false;
         if (result == PassResult::Stopped)
             break;
-        first += int(group.size());
+        first = group.last();
     }
     return true;
 }
 
-bool SplitJob::openGroup(int first, int capacity, std::vector<OutputFile> &group)
+bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
 {
     const int last = std::min<int>(int(sampleNames.size()), first + capacity);
     const size_t bufferSize = std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
-    group.reserve(size_t(last - first));
+    group.first = first;
+    group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file(fileSystem);
         if (!file.openForAppend(samplePaths.at(sample), bufferSize)) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
-            if (outOfDescriptors && !group.empty())
+            if (outOfDescriptors && !group.files.empty())
                 return true;
             failWriting(file.errorCode());
             return false;
         }
-        group.push_back(std::move(file));
+        group.files.push_back(std::move(file));
     }
     return true;
 }
@@ -267,41 +272,29 @@ bool SplitJob::skipToDataLines()
     return true;
 }
 
-SplitJob::PassResult SplitJob::splitPass(std::vector<OutputFile> &group, int first, bool reportProgress)
+// Takes the input in runs of whole lines. Each run is checked line by line
+// for a stop request first; then two threads write its lines, each for half
+// of the group's samples.
+SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, bool reportProgress)
 {
-    const int last = first + int(group.size());
-    const QString sampleCountText = QString::number(sampleNames.size());
-    qint64 lineCount = 0;
-    const char *line;
+    const int middle = group.first + int(group.files.size()) / 2;
+    std::unique_ptr<BlockWriter> otherHalf;
+    if (middle > group.first)
+        otherHalf = std::make_unique<BlockWriter>(group, group.first, middle);
+    const char *lines;
     size_t size;
-    while (!input.atEnd()) {
-        if (report.stopRequested())
+    while (input.nextLines(lines, size)) {
+        bool stopped = false;
+        const size_t writable = linesBeforeStop(lines, size, reportProgress, stopped);
+        if (otherHalf)
+            otherHalf->start(lines, writable);
+        const bool written = writeSampleLines(lines, writable, group, middle, group.last());
+        if (!(otherHalf ? otherHalf->finish() : true) || !written) {
+            failWritingGroup(group);
+            return PassResult::Failed;
+        }
+        if (stopped)
             return PassResult::Stopped;
-        ++lineCount;
-        if (reportProgress && lineCount % progressInterval == 0) {
-            report.message(QStringLiteral("Finished with ") + QString::number(lineCount)
-                           + QStringLiteral(" lines for ") + sampleCountText + QStringLiteral(" samples"));
-        }
-        if (!input.nextLine(line, size))
-            break;
-        const char *const end = line + size;
-        const char *field = skipTabs(line, end, fixedColumns);
-        if (!field)
-            continue;
-        const size_t prefixSize = size_t(field - line) - 1;
-        if (first > 0 && !(field = skipTabs(field, end, first)))
-            continue;
-        for (int sample = first; sample < last; ++sample) {
-            const char *fieldEnd = findTab(field, end);
-            OutputFile &file = group[size_t(sample - first)];
-            if (!file.writeSampleLine(line, prefixSize, field, size_t(fieldEnd - field))) {
-                failWriting(file.errorCode());
-                return PassResult::Failed;
-            }
-            if (fieldEnd == end)
-                break;
-            field = fieldEnd + 1;
-        }
     }
     if (input.failed()) {
         failReading();
@@ -310,9 +303,41 @@ SplitJob::PassResult SplitJob::splitPass(std::vector<OutputFile> &group, int fir
     return PassResult::Completed;
 }
 
-bool SplitJob::closeGroup(std::vector<OutputFile> &group)
+// Counts the data lines, sends the progress messages and asks for a stop
+// before each line; returns how many bytes of lines come before a stop.
+size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped)
 {
-    for (OutputFile &file : group) {
+    const char *const end = lines + size;
+    const char *line = lines;
+    while (line != end) {
+        if (report.stopRequested()) {
+            stopped = true;
+            break;
+        }
+        if (reportProgress && ++dataLineCount % progressInterval == 0) {
+            report.message(QStringLiteral("Finished with ") + QString::number(dataLineCount)
+                           + QStringLiteral(" lines for ") + QString::number(sampleNames.size())
+                           + QStringLiteral(" samples"));
+        }
+        const void *lineFeed = std::memchr(line, '\n', size_t(end - line));
+        line = lineFeed ? static_cast<const char *>(lineFeed) + 1 : end;
+    }
+    return size_t(line - lines);
+}
+
+void SplitJob::failWritingGroup(const SampleGroup &group)
+{
+    for (const OutputFile &file : group.files) {
+        if (file.errorCode() != 0) {
+            failWriting(file.errorCode());
+            return;
+        }
+    }
+}
+
+bool SplitJob::closeGroup(SampleGroup &group)
+{
+    for (OutputFile &file : group.files) {
         if (!file.close()) {
             failWriting(file.errorCode());
             return false;

@@ -41,6 +41,7 @@ int MemoryFileSystem::openFile(const QByteArray &path)
 
 int MemoryFileSystem::openForReading(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     if (directories.contains(path))
         return -EISDIR;
     if (!files.contains(path))
@@ -50,6 +51,7 @@ int MemoryFileSystem::openForReading(const QByteArray &path)
 
 int MemoryFileSystem::createFile(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     if (++creates == failingCreate)
         return -createError;
     if (!parentExists(path))
@@ -64,6 +66,7 @@ int MemoryFileSystem::createFile(const QByteArray &path)
 
 int MemoryFileSystem::openForAppending(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     if (!files.contains(path))
         return -ENOENT;
     return openFile(path);
@@ -71,6 +74,7 @@ int MemoryFileSystem::openForAppending(const QByteArray &path)
 
 ssize_t MemoryFileSystem::read(int fd, char *into, size_t size)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     if (++reads == failingRead)
         return -readError;
     OpenFile &file = open[fd];
@@ -83,6 +87,7 @@ ssize_t MemoryFileSystem::read(int fd, char *into, size_t size)
 
 ssize_t MemoryFileSystem::write(int fd, const char *data, size_t size)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     size_t n = size;
     if (spaceLeft >= 0) {
         if (spaceLeft == 0)
@@ -96,18 +101,21 @@ ssize_t MemoryFileSystem::write(int fd, const char *data, size_t size)
 
 int MemoryFileSystem::rewind(int fd)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     open[fd].position = 0;
     return 0;
 }
 
 int MemoryFileSystem::close(int fd)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     open.remove(fd);
     return ++closes == failingClose ? -EIO : 0;
 }
 
 int MemoryFileSystem::makeDirectory(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     if (!parentExists(path))
         return -ENOENT;
     if (exists(path))
@@ -118,11 +126,13 @@ int MemoryFileSystem::makeDirectory(const QByteArray &path)
 
 int MemoryFileSystem::removeFile(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     return files.remove(path) ? 0 : -ENOENT;
 }
 
 int MemoryFileSystem::removeDirectory(const QByteArray &path)
 {
+    const std::lock_guard<std::mutex> lock(mutex);
     for (const QByteArray &file : files.keys()) {
         if (file.startsWith(path + '/'))
             return -ENOTEMPTY;

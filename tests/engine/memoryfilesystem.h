@@ -7,8 +7,11 @@
 #include <QMap>
 #include <QSet>
 
+#include <mutex>
+
 // A file system in memory, with faults to order: a run under test writes
-// here instead of to disk, and can be made to fail at any call.
+// here instead of to disk, and can be made to fail at any call. Calls may come
+// from several threads at once.
 class MemoryFileSystem final : public FileSystem
 {
 public:
@@ -57,6 +60,7 @@ private:
     bool parentExists(const QByteArray &path) const;
     int openFile(const QByteArray &path);
 
+    std::mutex mutex;
     QMap<int, OpenFile> open;
     int nextDescriptor = 3;
     int creates = 0;

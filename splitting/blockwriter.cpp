@@ -1,0 +1,88 @@
+#include "blockwriter.h"
+
+#include "tabscan.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int fixedColumns = 9;
+
+} // namespace
+
+bool writeSampleLines(const char *lines, size_t size, SampleGroup &group, int from, int to)
+{
+    const char *const blockEnd = lines + size;
+    for (const char *line = lines; line != blockEnd;) {
+        const void *lineFeed = std::memchr(line, '\n', size_t(blockEnd - line));
+        const char *const end = lineFeed ? static_cast<const char *>(lineFeed) : blockEnd;
+        const char *const next = lineFeed ? end + 1 : blockEnd;
+        const char *field = skipTabs(line, end, fixedColumns);
+        const size_t prefixSize = field ? size_t(field - line) - 1 : 0;
+        if (field && from > 0)
+            field = skipTabs(field, end, from);
+        for (int sample = from; field && sample < to; ++sample) {
+            const char *fieldEnd = findTab(field, end);
+            if (!group.files[size_t(sample - group.first)].writeSampleLine(line, prefixSize, field,
+                                                                          size_t(fieldEnd - field)))
+                return false;
+            field = fieldEnd == end ? nullptr : fieldEnd + 1;
+        }
+        line = next;
+    }
+    return true;
+}
+
+BlockWriter::BlockWriter(SampleGroup &group, int from, int to)
+    : group(group)
+    , from(from)
+    , to(to)
+    , thread([this] { run(); })
+{
+}
+
+BlockWriter::~BlockWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    changed.notify_all();
+    thread.join();
+}
+
+void BlockWriter::start(const char *lines, size_t size)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        block = lines;
+        blockSize = size;
+        working = true;
+    }
+    changed.notify_all();
+}
+
+bool BlockWriter::finish()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [this] { return !working; });
+    return succeeded;
+}
+
+void BlockWriter::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return working || quitting; });
+        if (!working)
+            return;
+        const char *const lines = block;
+        const size_t size = blockSize;
+        lock.unlock();
+        const bool written = writeSampleLines(lines, size, group, from, to);
+        lock.lock();
+        succeeded = succeeded && written;
+        working = false;
+        changed.notify_all();
+    }
+}
