@@ -14,8 +14,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <sys/resource.h>
 #include <vector>
 
@@ -27,7 +27,7 @@ constexpr qint64 progressInterval = 5000;
 constexpr size_t outputBudget = size_t(64) << 20;
 constexpr size_t minBufferSize = size_t(4) << 10;
 constexpr size_t maxBufferSize = size_t(1) << 20;
-constexpr int maxOpenSamples = int(outputBudget / minBufferSize);
+constexpr int openSampleCeiling = int(outputBudget / minBufferSize);
 constexpr int reservedDescriptors = 16;
 
 QString systemReason(int code)
@@ -50,10 +50,10 @@ int openSampleCapacity()
 {
     rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return maxOpenSamples;
+        return openSampleCeiling;
     const qint64 inUse = std::max<qint64>(QDir(QStringLiteral("/proc/self/fd")).count(), 3);
     const qint64 free = qint64(limit.rlim_cur) - inUse - reservedDescriptors;
-    return int(std::clamp<qint64>(free, 1, maxOpenSamples));
+    return int(std::clamp<qint64>(free, 1, openSampleCeiling));
 }
 
 class SplitJob
