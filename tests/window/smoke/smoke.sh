@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Smoke test of the real program on an X display: it is run inside xvfb-run.
+# First the window is closed at once; then a path is typed into the field,
+# Split is clicked, the sample folder is awaited and checked, a screenshot of
+# the window is saved, and the window is closed as a window manager would
+# close it. The program must exit with status 0 both times.
+#
+# smoke.sh OSTREL FORMPOINTS XCLOSE GRABWINDOW INPUT.vcf OUTPUT-FOLDER
+set -euo pipefail
+ostrel=$1 formpoints=$2 xclose=$3 grabwindow=$4 input=$5 out=$6
+
+work=$out/smoke-run
+rm -rf "$work"
+mkdir -p "$work/expected"
+
+fail() {
+    echo "smoke: $*" >&2
+    exit 1
+}
+
+start_program() {
+    "$ostrel" &
+    pid=$!
+    window=$(xdotool search --sync --onlyvisible --name '^Tolvane Ostrel$' | head -n 1)
+}
+
+close_program() {
+    "$xclose" "$window"
+    local status=0
+    wait "$pid" || status=$?
+    [ "$status" -eq 0 ] || fail "ostrel exited with status $status"
+}
+
+# What the split writes for each sample of the input.
+write_expected() {
+    awk -F'\t' -v dir="$work/expected" '
+        !columns && /^#C/ {
+            columns = NF
+            for (i = 10; i <= NF; i++) {
+                file[i] = dir "/" $i ".vcf"
+                printf "%s", header > file[i]
+                print "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t" $i > file[i]
+            }
+            next
+        }
+        !columns { header = header $0 "\n"; next }
+        {
+            fixed = $1
+            for (j = 2; j <= 9; j++) fixed = fixed "\t" $j
+            for (i = 10; i <= NF && i <= columns; i++) print fixed "\t" $i > file[i]
+        }' "$1"
+}
+
+# The window's own layout on this display tells where to click.
+read -r _ field_x field_y < <("$formpoints" | grep '^vcfFileLoc ')
+read -r _ split_x split_y < <("$formpoints" | grep '^splitButton ')
+
+start_program
+close_program
+
+cp "$input" "$work/cohort.vcf"
+write_expected "$work/cohort.vcf"
+start_program
+xdotool mousemove --window "$window" "$field_x" "$field_y" click 1
+xdotool type --delay 5 "$work/cohort.vcf"
+xdotool mousemove --window "$window" "$split_x" "$split_y" click 1
+
+# The files are complete only when the run has closed them.
+for _ in $(seq 600); do
+    diff -r -q "$work/expected" "$work/cohort.vcf_samples" >/dev/null 2>&1 && break
+    sleep 0.1
+done
+diff -r "$work/expected" "$work/cohort.vcf_samples" || fail "the sample folder is not as expected"
+
+# Let the last message be painted before the picture is taken.
+sleep 1
+"$grabwindow" "$window" "$out/smoke-window.png" || fail "no screenshot"
+close_program
+echo "smoke: sample folder complete, screenshot in $out/smoke-window.png"
