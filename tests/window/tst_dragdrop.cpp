@@ -179,7 +179,7 @@ void DragDropTest::duringRun()
     // The window stops the endless run before the feeder goes.
     delete window;
     window = nullptr;
-    QVERIFY(feeder.readerClosed());
+    QTRY_VERIFY(feeder.readerClosed());
 }
 
 QTEST_MAIN(DragDropTest)

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QMetaMethod>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -42,6 +43,7 @@ private slots:
     void widgetTree();
     void membersCreatedInOrder();
     void windowParts();
+    void slotsAndOverrides();
     void spacer();
     void windowSizeAndTitle();
     void objectName_data();
@@ -175,6 +177,27 @@ void MainWindowFormTest::windowParts()
     QCOMPARE(window->menuWidget(), ui->menuBar);
     QCOMPARE(window->statusBar(), ui->statusBar);
     QVERIFY(window->acceptDrops());
+}
+
+// Four slots of its own, in this order and access, and nothing else in the
+// meta-object: no signals, no properties.
+void MainWindowFormTest::slotsAndOverrides()
+{
+    const QMetaObject *meta = window->metaObject();
+    QCOMPARE(QString::fromLatin1(meta->className()), QStringLiteral("MainWindow"));
+    QCOMPARE(meta->superClass(), &QMainWindow::staticMetaObject);
+    QCOMPARE(meta->propertyCount(), meta->propertyOffset());
+
+    QStringList methods;
+    for (int index = meta->methodOffset(); index < meta->methodCount(); ++index) {
+        const QMetaMethod method = meta->method(index);
+        QCOMPARE(method.methodType(), QMetaMethod::Slot);
+        methods.append(QString::fromLatin1(method.methodSignature())
+                       + (method.access() == QMetaMethod::Public ? QLatin1String(" public") : QLatin1String(" private")));
+    }
+    const QStringList expected{"postStatus(QString) public", "vcfDone() public",
+                               "on_splitButton_clicked() private", "on_browseButton_clicked() private"};
+    QCOMPARE(methods, expected);
 }
 
 void MainWindowFormTest::spacer()
