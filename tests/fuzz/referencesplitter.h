@@ -1,0 +1,19 @@
+#ifndef REFERENCESPLITTER_H
+#define REFERENCESPLITTER_H
+
+#include <map>
+#include <string>
+#include <vector>
+
+// The per-sample layout computed the plainest possible way, to check the
+// engine against: the whole input is decoded into one string, cut into lines,
+// and each line into fields. Slow and memory-hungry on purpose; tests only.
+struct ReferenceSplit
+{
+    std::vector<std::string> messages;       // UTF-8, in the order sent
+    std::map<std::string, std::string> files; // file name -> contents
+};
+
+ReferenceSplit referenceSplit(const std::string &input);
+
+#endif // REFERENCESPLITTER_H

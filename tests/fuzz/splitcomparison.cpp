@@ -1,0 +1,132 @@
+#include "splitcomparison.h"
+
+#include "memoryfilesystem.h"
+#include "referencesplitter.h"
+#include "splitjob.h"
+#include "splittesting.h"
+
+#include <QMap>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+// The engine's default chunk is large and slow to set up under the
+// sanitizers, so only one value of the first byte chooses it.
+constexpr int defaultChunkSizeByte = 0xFF;
+constexpr int smallChunkSizes = 64;
+constexpr int maxOpenSamplesChoices = 9; // 0 = the system's limit, then 1..8
+const QByteArray inputPath = "/mem/in.vcf";
+const QByteArray sampleDirectory = "/mem/in.vcf_samples";
+
+// Keeps a difference readable: printable ASCII as is, every other byte escaped.
+QString shown(const QByteArray &bytes)
+{
+    constexpr int shownBytes = 300;
+    QString text;
+    for (const char c : bytes.left(shownBytes)) {
+        const auto b = static_cast<unsigned char>(c);
+        text += b >= 0x20 && b < 0x7F ? QString(QChar(b)) : QStringLiteral("\\x%1").arg(b, 2, 16, QLatin1Char('0'));
+    }
+    if (bytes.size() > shownBytes)
+        text += QStringLiteral("... (%1 bytes)").arg(bytes.size());
+    return text;
+}
+
+QString shown(const QList<QByteArray> &list)
+{
+    QStringList texts;
+    for (const QByteArray &bytes : list)
+        texts.append(QLatin1Char('"') + shown(bytes) + QLatin1Char('"'));
+    return QLatin1Char('[') + texts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QList<QByteArray> utf8Messages(const QStringList &messages)
+{
+    QList<QByteArray> bytes;
+    for (const QString &message : messages)
+        bytes.append(message.toUtf8());
+    return bytes;
+}
+
+QList<QByteArray> byteMessages(const std::vector<std::string> &messages)
+{
+    QList<QByteArray> bytes;
+    for (const std::string &message : messages)
+        bytes.append(QByteArray::fromStdString(message));
+    return bytes;
+}
+
+QString fileDifference(const QMap<QByteArray, QByteArray> &engine, const std::map<std::string, std::string> &reference)
+{
+    QMap<QByteArray, QByteArray> expected;
+    for (const auto &[name, contents] : reference)
+        expected.insert(QByteArray::fromStdString(name), QByteArray::fromStdString(contents));
+    if (engine.keys() != expected.keys())
+        return QStringLiteral("file names: engine %1, reference %2").arg(shown(engine.keys()), shown(expected.keys()));
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QByteArray &written = engine.value(it.key());
+        if (written != it.value()) {
+            return QStringLiteral("file %1: engine \"%2\", reference \"%3\"")
+                .arg(shown(it.key()), shown(written), shown(it.value()));
+        }
+    }
+    return QString();
+}
+
+// Nothing may be left open, and nothing may exist beyond the input and, after
+// a run that got as far as the sample directory, that directory and its files.
+QString leftoverDifference(const MemoryFileSystem &fileSystem, bool directoryExpected)
+{
+    if (fileSystem.openCount() != 0)
+        return QStringLiteral("%1 files left open").arg(fileSystem.openCount());
+    QSet<QByteArray> directories{"/mem"};
+    if (directoryExpected)
+        directories.insert(sampleDirectory);
+    if (fileSystem.directories != directories)
+        return QStringLiteral("directories: %1").arg(shown(fileSystem.directories.values()));
+    for (const QByteArray &path : fileSystem.files.keys()) {
+        if (path != inputPath && !path.startsWith(sampleDirectory + '/'))
+            return QStringLiteral("stray file %1").arg(shown(path));
+    }
+    return QString();
+}
+
+int settingByte(const QByteArray &bytes, int index)
+{
+    return index < bytes.size() ? static_cast<unsigned char>(bytes.at(index)) : 0;
+}
+
+} // namespace
+
+SplitCase splitCaseFromBytes(const QByteArray &bytes)
+{
+    SplitCase splitCase;
+    const int chunkByte = settingByte(bytes, 0);
+    splitCase.chunkSize = chunkByte == defaultChunkSizeByte ? 0 : size_t(1 + chunkByte % smallChunkSizes);
+    splitCase.maxOpenSamples = settingByte(bytes, 1) % maxOpenSamplesChoices;
+    splitCase.input = bytes.mid(2);
+    return splitCase;
+}
+
+QString differenceFromReference(const SplitCase &splitCase)
+{
+    MemoryFileSystem fileSystem;
+    SplitSettings settings;
+    settings.chunkSize = splitCase.chunkSize;
+    settings.maxOpenSamples = splitCase.maxOpenSamples;
+    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, splitCase.input, settings));
+    const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());
+    const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
+
+    if (engineMessages != referenceMessages) {
+        return QStringLiteral("messages: engine %1, reference %2")
+            .arg(shown(engineMessages), shown(referenceMessages));
+    }
+    if (fileSystem.files.value(inputPath) != splitCase.input)
+        return QStringLiteral("the input was changed");
+    const QString files = fileDifference(fileSystem.filesIn(sampleDirectory), reference.files);
+    if (!files.isEmpty())
+        return files;
+    return leftoverDifference(fileSystem, !reference.files.empty());
+}

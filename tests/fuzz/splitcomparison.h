@@ -1,0 +1,27 @@
+#ifndef SPLITCOMPARISON_H
+#define SPLITCOMPARISON_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+
+// A fuzz case: its first byte chooses the engine's input chunk size (0xFF:
+// the default, else 1 + byte % 64), its second how many sample files may be
+// open at once (byte % 9, 0: the system's limit), and the rest is the VCF
+// file. Missing setting bytes count as 0.
+struct SplitCase
+{
+    size_t chunkSize = 0;   // 1..64, or 0 for the engine's default
+    int maxOpenSamples = 0; // 1..8, or 0 for the system's limit
+    QByteArray input;
+};
+
+SplitCase splitCaseFromBytes(const QByteArray &bytes);
+
+// Splits the case with the engine (in memory) and with the reference
+// splitter, and describes the first difference in messages, file names or
+// file contents; empty when both agree.
+QString differenceFromReference(const SplitCase &splitCase);
+
+#endif // SPLITCOMPARISON_H

@@ -1,0 +1,61 @@
+// Every case of the fuzzer's corpus splits the same with the engine as with
+// the reference splitter: with its own settings and with the smallest ones.
+
+#include "splitcomparison.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+class TestFuzzCorpus : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void hasSeedCases();
+    void engineMatchesReference_data();
+    void engineMatchesReference();
+};
+
+namespace {
+
+QStringList corpusFiles()
+{
+    return QDir(QStringLiteral(OSTREL_FUZZ_CORPUS)).entryList(QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+void TestFuzzCorpus::hasSeedCases()
+{
+    QVERIFY2(corpusFiles().size() >= 10, OSTREL_FUZZ_CORPUS);
+}
+
+void TestFuzzCorpus::engineMatchesReference_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("chunkSize");
+    QTest::addColumn<int>("maxOpenSamples");
+
+    for (const QString &name : corpusFiles()) {
+        QFile file(QDir(QStringLiteral(OSTREL_FUZZ_CORPUS)).filePath(name));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        const SplitCase splitCase = splitCaseFromBytes(file.readAll());
+        QTest::addRow("%s", qPrintable(name))
+            << splitCase.input << int(splitCase.chunkSize) << splitCase.maxOpenSamples;
+        QTest::addRow("%s, 1-byte chunks, one file open", qPrintable(name)) << splitCase.input << 1 << 1;
+    }
+}
+
+void TestFuzzCorpus::engineMatchesReference()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, chunkSize);
+    QFETCH(int, maxOpenSamples);
+
+    const QString difference = differenceFromReference(SplitCase{size_t(chunkSize), maxOpenSamples, input});
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+QTEST_GUILESS_MAIN(TestFuzzCorpus)
+#include "tst_fuzzcorpus.moc"
