@@ -8,6 +8,7 @@ ostrel_packages=(
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
     xvfb xauth xdotool libx11-dev
+    clang libclang-rt-14-dev llvm
 )
 
 ostrel_missing_packages() {
