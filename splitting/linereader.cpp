@@ -28,6 +28,7 @@ char32_t readUnit32(const unsigned char *p, bool bigEndian)
 LineReader::LineReader(FileSystem &fileSystem, size_t chunkSize)
     : fileSystem(fileSystem)
     , chunkSize(chunkSize)
+    , buffer(chunkSize)
 {
 }
 

@@ -56,7 +56,7 @@ private:
     bool inputEnded = false;
     bool encodingKnown = false;
     Encoding encoding = Encoding::Bytes;
-    std::vector<char> buffer;   // decoded text; [begin, end) is not yet handed out
+    std::vector<char> buffer;   // decoded text, never empty; [begin, end) is not yet handed out
     size_t begin = 0;
     size_t end = 0;
     size_t scanned = 0;         // bytes after begin known to hold no LF
