@@ -86,11 +86,14 @@ run_tsan() {
 }
 
 # Inputs that find new paths are kept in build-fuzz/corpus; one that fails is
-# saved in build-fuzz/failures/ (see README, Fuzzing).
+# saved in build-fuzz/failures/ (see README, Fuzzing). The fuzzer stays on one
+# CPU: each run starts a writer thread and maps and unmaps large buffers,
+# and flushing those mappings on other CPUs as well is slow on virtual
+# machines (almost twice as many runs per second this way).
 run_fuzz() {
     build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split
     mkdir -p "$top/build-fuzz/corpus" "$top/build-fuzz/failures"
-    "$top/build-fuzz/bin/fuzz_split" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=30 -max_len=16384 \
+    taskset -c "$(($(nproc) - 1))" "$top/build-fuzz/bin/fuzz_split" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=30 -max_len=16384 \
         -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/" \
         "$top/build-fuzz/corpus" "$top/tests/fuzz/corpus"
 }
