@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // The engine's default chunk is large and slow to set up under the
@@ -22,7 +24,7 @@ const QByteArray sampleDirectory = "/mem/in.vcf_samples";
 // Keeps a difference readable: printable ASCII as is, every other byte escaped.
 QString shown(const QByteArray &bytes)
 {
-    constexpr int shownBytes = 300;
+    constexpr int shownBytes = 200;
     QString text;
     for (const char c : bytes.left(shownBytes)) {
         const auto b = static_cast<unsigned char>(c);
@@ -57,6 +59,15 @@ QList<QByteArray> byteMessages(const std::vector<std::string> &messages)
     return bytes;
 }
 
+qsizetype firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    qsizetype at = 0;
+    while (at < common && a.at(at) == b.at(at))
+        ++at;
+    return at;
+}
+
 QString fileDifference(const QMap<QByteArray, QByteArray> &engine, const std::map<std::string, std::string> &reference)
 {
     QMap<QByteArray, QByteArray> expected;
@@ -67,8 +78,14 @@ QString fileDifference(const QMap<QByteArray, QByteArray> &engine, const std::ma
     for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
         const QByteArray &written = engine.value(it.key());
         if (written != it.value()) {
-            return QStringLiteral("file %1: engine \"%2\", reference \"%3\"")
-                .arg(shown(it.key()), shown(written), shown(it.value()));
+            const qsizetype at = firstDifference(written, it.value());
+            const qsizetype from = std::max<qsizetype>(0, at - 40);
+            return QStringLiteral("file %1 (%2 and %3 bytes) differs at byte %4: engine \"%5\", reference \"%6\"")
+                .arg(shown(it.key()))
+                .arg(written.size())
+                .arg(it.value().size())
+                .arg(at)
+                .arg(shown(written.mid(from)), shown(it.value().mid(from)));
         }
     }
     return QString();
