@@ -33,7 +33,6 @@ public:
     // Flushes and closes; reports an error of either.
     bool close();
 
-    bool isOpen() const { return fd >= 0; }
     int errorCode() const { return error; }
 
 private:
