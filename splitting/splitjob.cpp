@@ -63,6 +63,7 @@ public:
         : report(report)
         , fileSystem(settings.fileSystem ? *settings.fileSystem : FileSystem::real())
         , maxOpenSamples(settings.maxOpenSamples)
+        , bufferSize(settings.bufferSize)
         , input(fileSystem, settings.chunkSize ? settings.chunkSize : LineReader::defaultChunkSize)
     {
     }
@@ -91,6 +92,7 @@ private:
     const SplitReport &report;
     FileSystem &fileSystem;
     const int maxOpenSamples;
+    const size_t bufferSize;
     LineReader input;
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
@@ -241,12 +243,14 @@ bool SplitJob::splitDataLines()
 bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
 {
     const int last = std::min<int>(int(sampleNames.size()), first + capacity);
-    const size_t bufferSize = std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
+    const size_t fileBufferSize = bufferSize > 0
+        ? bufferSize
+        : std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
     group.first = first;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file(fileSystem);
-        if (!file.openForAppend(samplePaths.at(sample), bufferSize)) {
+        if (!file.openForAppend(samplePaths.at(sample), fileBufferSize)) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
             if (outOfDescriptors && !group.files.empty())

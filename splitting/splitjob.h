@@ -23,6 +23,7 @@ struct SplitSettings
     FileSystem *fileSystem = nullptr;  // the real one when null
     size_t chunkSize = 0;              // input read size; a default when 0
     int maxOpenSamples = 0;            // sample files open at once; from the system's limit when 0
+    size_t bufferSize = 0;             // per open sample file; a share of a fixed budget when 0
 };
 
 // Splits the multi-sample VCF at inputPath into one VCF per sample. The files

@@ -132,6 +132,8 @@ QString differenceFromReference(const SplitCase &splitCase)
     SplitSettings settings;
     settings.chunkSize = splitCase.chunkSize;
     settings.maxOpenSamples = splitCase.maxOpenSamples;
+    // Small buffers keep runs fast and make lines overflow them; short reads get tiny ones.
+    settings.bufferSize = splitCase.chunkSize > 0 ? 3 * splitCase.chunkSize : 4096;
     const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, splitCase.input, settings));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
