@@ -87,9 +87,9 @@ run_tsan() {
 
 # Inputs that find new paths are kept in build-fuzz/corpus; one that fails is
 # saved in build-fuzz/failures/ (see README, Fuzzing). The fuzzer stays on one
-# CPU: each run starts a writer thread and maps and unmaps large buffers,
-# and flushing those mappings on other CPUs as well is slow on virtual
-# machines (almost twice as many runs per second this way).
+# CPU: each run starts a writer thread and maps and unmaps memory, and
+# flushing those mappings on other CPUs as well is slow on virtual machines
+# (a quarter more runs per second this way).
 run_fuzz() {
     build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split
     mkdir -p "$top/build-fuzz/corpus" "$top/build-fuzz/failures"
