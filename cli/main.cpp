@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
+#include <fcntl.h>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -28,13 +30,14 @@ const char helpText[] =
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 done, 1 failed, 2 usage error, 130/143 stopped by\n"
-    "SIGINT/SIGTERM (the files written so far are kept, each complete).\n";
+    "Exit status: 0 done, 1 failed, 2 usage error, 129/130/143 stopped by\n"
+    "SIGHUP/SIGINT/SIGTERM (the files written so far are kept, each complete).\n";
 
+// Paths stay bytes, exactly as given: a name need not be valid UTF-8.
 struct Options
 {
-    QString input;
-    QString outputDirectory;
+    QByteArray input;
+    QByteArray outputDirectory;
     bool quiet = false;
 };
 
@@ -56,11 +59,11 @@ Parse parseArguments(int argc, char **argv, Options &options)
         } else if (!optionsEnded && arg == "-o") {
             if (++i == argc || argv[i][0] == '\0')
                 return Parse::Error;
-            options.outputDirectory = QString::fromLocal8Bit(argv[i]);
+            options.outputDirectory = argv[i];
         } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
             return Parse::Error;
         } else if (options.input.isEmpty() && !arg.isEmpty()) {
-            options.input = QString::fromLocal8Bit(arg);
+            options.input = arg;
         } else {
             return Parse::Error;
         }
@@ -75,17 +78,37 @@ void printLine(const QString &text)
     std::fflush(stderr);
 }
 
-// Turns SIGINT and SIGTERM into a stop request, so a stopped run still
-// flushes and closes its files. The signals are blocked in every thread and
-// taken here, which keeps the handling out of signal context.
+// Started with 0, 1 or 2 closed, the first file the run creates would take
+// that number, and messages would be written into it.
+void openClosedStandardDescriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) == -1)
+            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    }
+}
+
+bool isIgnored(int signalNumber)
+{
+    struct sigaction current;
+    return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Turns SIGHUP, SIGINT and SIGTERM into a stop request, so a stopped run
+// still flushes and closes its files; a signal ignored when the program
+// started (a background job's SIGINT) stays ignored. The signals are blocked
+// in every thread and taken here, which keeps the handling out of signal
+// context.
 class StopOnSignal
 {
 public:
     explicit StopOnSignal(Worker &worker)
     {
         sigemptyset(&stopSignals);
-        sigaddset(&stopSignals, SIGINT);
-        sigaddset(&stopSignals, SIGTERM);
+        for (const int number : {SIGHUP, SIGINT, SIGTERM}) {
+            if (!isIgnored(number))
+                sigaddset(&stopSignals, number);
+        }
         sigset_t blocked = stopSignals;
         sigaddset(&blocked, wakeSignal());
         pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
@@ -129,6 +152,12 @@ private:
 
 int main(int argc, char **argv)
 {
+    openClosedStandardDescriptors();
+    // A reader of our messages that went away costs the messages, not the run.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Past a file-size limit, a write fails (EFBIG) and the run reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     Options options;
     switch (parseArguments(argc, argv, options)) {
     case Parse::Help:
@@ -146,7 +175,7 @@ int main(int argc, char **argv)
     }
 
     Worker worker;
-    worker.setFileName(options.input);
+    worker.setFilePath(options.input);
     worker.setOutputDirectory(options.outputDirectory);
     QString lastMessage;
     QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) {
@@ -163,7 +192,7 @@ int main(int argc, char **argv)
     }
 
     const bool done = lastMessage == QLatin1String("Done");
-    if (!done && options.quiet)
+    if (!done && options.quiet && !lastMessage.isEmpty())
         printLine(lastMessage);
     if (signalNumber != 0)
         return 128 + signalNumber;

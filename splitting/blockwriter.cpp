@@ -3,6 +3,7 @@
 #include "tabscan.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -66,6 +67,8 @@ bool BlockWriter::finish()
 {
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [this] { return !working; });
+    if (thrown)
+        std::rethrow_exception(std::exchange(thrown, nullptr));
     return succeeded;
 }
 
@@ -79,8 +82,15 @@ void BlockWriter::run()
         const char *const lines = block;
         const size_t size = blockSize;
         lock.unlock();
-        const bool written = writeSampleLines(lines, size, group, from, to);
+        bool written = false;
+        std::exception_ptr error;
+        try {
+            written = writeSampleLines(lines, size, group, from, to);
+        } catch (...) {
+            error = std::current_exception();
+        }
         lock.lock();
+        thrown = error;
         succeeded = succeeded && written;
         working = false;
         changed.notify_all();

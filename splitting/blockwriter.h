@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,7 +35,8 @@ public:
     BlockWriter &operator=(const BlockWriter &) = delete;
 
     void start(const char *lines, size_t size);
-    // Waits for the block given to start(); false on a write error.
+    // Waits for the block given to start(); false on a write error. What the
+    // thread threw is thrown here.
     bool finish();
 
 private:
@@ -50,6 +52,7 @@ private:
     bool working = false;
     bool quitting = false;
     bool succeeded = true;
+    std::exception_ptr thrown;
     std::thread thread;
 };
 

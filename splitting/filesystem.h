@@ -3,7 +3,28 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <sys/types.h>
+
+// What tells one file from another, and whether a file changed.
+struct FileState
+{
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modified = 0;  // nanoseconds
+    bool regular = false;
+
+    bool isSameFile(const FileState &other) const { return device == other.device && inode == other.inode; }
+    bool operator==(const FileState &other) const
+    {
+        return isSameFile(other) && size == other.size && modified == other.modified && regular == other.regular;
+    }
+    bool operator!=(const FileState &other) const { return !(*this == other); }
+};
+
+// Asked while a read waits for data; true ends the wait with ECANCELED.
+using StopCheck = std::function<bool()>;
 
 // The file-system calls a split run makes. Runs go to the real file system;
 // tests and the fuzzer put one in memory in its place. Each call returns what
@@ -14,12 +35,19 @@ class FileSystem
 public:
     virtual ~FileSystem();
 
-    // Opens a file for reading; a directory fails with EISDIR.
+    // Opens a file for reading without waiting for a writer to appear (a
+    // FIFO); a directory fails with EISDIR.
     virtual int openForReading(const QByteArray &path) = 0;
     // Creates a new file; fails with EEXIST when anything is at path.
     virtual int createFile(const QByteArray &path) = 0;
-    virtual int openForAppending(const QByteArray &path) = 0;
-    virtual ssize_t read(int fd, char *into, size_t size) = 0;
+    // Opens the file that was created as `created` to write at its end. A
+    // symbolic link is not followed, and anything else now at path fails
+    // with ESTALE.
+    virtual int openForAppending(const QByteArray &path, const FileState &created) = 0;
+    virtual int state(int fd, FileState &state) = 0;
+    // Waits for data (a pipe may have none yet) until stop() turns true,
+    // then fails with ECANCELED.
+    virtual ssize_t read(int fd, char *into, size_t size, const StopCheck &stop) = 0;
     virtual ssize_t write(int fd, const char *data, size_t size) = 0;
     virtual int rewind(int fd) = 0;
     virtual int close(int fd) = 0;

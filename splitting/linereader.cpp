@@ -1,8 +1,7 @@
 #include "linereader.h"
 
-#include "filesystem.h"
-
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -25,32 +24,29 @@ char32_t readUnit32(const unsigned char *p, bool bigEndian)
 
 } // namespace
 
-LineReader::LineReader(FileSystem &fileSystem, size_t chunkSize)
+LineReader::LineReader(FileSystem &fileSystem, const StopCheck &stop, size_t chunkSize)
     : fileSystem(fileSystem)
+    , stop(stop)
     , chunkSize(chunkSize)
     , buffer(chunkSize)
 {
 }
 
-LineReader::~LineReader()
-{
-    if (fd >= 0)
-        fileSystem.close(fd);
-}
+LineReader::~LineReader() = default;
 
 bool LineReader::open(const QByteArray &path)
 {
-    fd = fileSystem.openForReading(path);
-    if (fd < 0) {
-        error = -fd;
-        return false;
+    source = openByteSource(fileSystem, path, stop, error);
+    if (error == ECANCELED) {
+        error = 0;
+        stopRequested = true;
     }
-    return true;
+    return source != nullptr;
 }
 
 bool LineReader::rewind()
 {
-    if (const int result = fileSystem.rewind(fd); result < 0) {
+    if (const int result = source->rewind(); result < 0) {
         error = -result;
         return false;
     }
@@ -79,7 +75,7 @@ bool LineReader::nextLine(const char *&line, size_t &size)
         if (!fill())
             break;
     }
-    if (failed() || begin == end)
+    if (failed() || stopRequested || begin == end)
         return false;
     line = buffer.data() + begin;
     size = end - begin;
@@ -109,7 +105,7 @@ bool LineReader::nextLines(const char *&lines, size_t &size)
 // Appends the next decoded chunk after the unread rest, which moves to the front.
 bool LineReader::fill()
 {
-    if (inputEnded || failed())
+    if (inputEnded || failed() || stopRequested)
         return false;
     if (begin > 0) {
         std::memmove(buffer.data(), buffer.data() + begin, end - begin);
@@ -142,9 +138,20 @@ bool LineReader::fill()
     return true;
 }
 
+bool LineReader::checkUnchanged()
+{
+    if (!source->isUnchanged())
+        error = InputChanged;
+    return !failed();
+}
+
 bool LineReader::readRaw(char *into, size_t capacity, size_t &got)
 {
-    const ssize_t n = fileSystem.read(fd, into, capacity);
+    const ssize_t n = source->read(into, capacity);
+    if (n == -ECANCELED) {
+        stopRequested = true;
+        return false;
+    }
     if (n < 0) {
         error = int(-n);
         return false;

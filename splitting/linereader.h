@@ -1,14 +1,15 @@
 #ifndef LINEREADER_H
 #define LINEREADER_H
 
+#include "bytesource.h"
+
 #include <QByteArray>
 
-class FileSystem;
-
 #include <cstddef>
+#include <memory>
 #include <vector>
 
-// Reads a text file in large chunks and hands out its lines as byte ranges.
+// Reads a text file (or what a compressed one holds) in large chunks and hands out its lines as byte ranges.
 // Input without a byte-order mark is passed through byte for byte; a UTF-8
 // mark is dropped and UTF-16 or UTF-32 input (either byte order) is converted
 // to UTF-8. Every CR byte is dropped; lines end at LF, and a final LF makes no
@@ -20,7 +21,8 @@ public:
 
     // The chunk size only matters for speed; tests make it tiny to put chunk
     // boundaries everywhere.
-    LineReader(FileSystem &fileSystem, size_t chunkSize = defaultChunkSize);
+    // A read that waits for a pipe's data gives up when stop() turns true.
+    LineReader(FileSystem &fileSystem, const StopCheck &stop, size_t chunkSize = defaultChunkSize);
     ~LineReader();
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
@@ -29,6 +31,10 @@ public:
     bool open(const QByteArray &path);
     // Starts over from the first byte (for another pass over a regular file).
     bool rewind();
+    bool isSeekable() const { return source->isSeekable(); }
+    bool isCompressed() const { return source->isCompressed(); }
+    // Fails with InputChanged when the file is no longer as it was opened.
+    bool checkUnchanged();
 
     // Returns false at the end of the input or on a read error.
     bool nextLine(const char *&line, size_t &size);
@@ -37,7 +43,10 @@ public:
     bool nextLines(const char *&lines, size_t &size);
 
     bool failed() const { return error != 0; }
+    // An errno or ReadFault code.
     int errorCode() const { return error; }
+    // A stop came while a read waited for data.
+    bool stopped() const { return stopRequested; }
 
 private:
     enum class Encoding { Bytes, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
@@ -50,9 +59,11 @@ private:
     void dropCarriageReturns(size_t from);
 
     FileSystem &fileSystem;
+    const StopCheck stop;
     const size_t chunkSize;
-    int fd = -1;
+    std::unique_ptr<ByteSource> source;
     int error = 0;
+    bool stopRequested = false;
     bool inputEnded = false;
     bool encodingKnown = false;
     Encoding encoding = Encoding::Bytes;

@@ -1,7 +1,5 @@
 #include "outputfile.h"
 
-#include "filesystem.h"
-
 #include <utility>
 
 OutputFile::~OutputFile()
@@ -36,9 +34,16 @@ bool OutputFile::create(const QByteArray &path, size_t bufferSize)
     return takeDescriptor(fileSystem->createFile(path), bufferSize);
 }
 
-bool OutputFile::openForAppend(const QByteArray &path, size_t bufferSize)
+bool OutputFile::openForAppend(const QByteArray &path, const FileState &created, size_t bufferSize)
 {
-    return takeDescriptor(fileSystem->openForAppending(path), bufferSize);
+    return takeDescriptor(fileSystem->openForAppending(path, created), bufferSize);
+}
+
+FileState OutputFile::state() const
+{
+    FileState state;
+    fileSystem->state(fd, state);
+    return state;
 }
 
 bool OutputFile::takeDescriptor(int result, size_t bufferSize)

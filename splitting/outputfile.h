@@ -3,7 +3,7 @@
 
 #include <QByteArray>
 
-class FileSystem;
+#include "filesystem.h"
 
 #include <cstddef>
 #include <cstring>
@@ -22,8 +22,11 @@ public:
 
     // Creates a new file; fails when anything already exists at path.
     bool create(const QByteArray &path, size_t bufferSize);
-    // Opens an existing file to write at its end.
-    bool openForAppend(const QByteArray &path, size_t bufferSize);
+    // Opens the file that create() made (`created` is its state() then) to
+    // write at its end; fails if something else has taken its place.
+    bool openForAppend(const QByteArray &path, const FileState &created, size_t bufferSize);
+    // What identifies the open file.
+    FileState state() const;
 
     bool write(const char *data, size_t size);
     // Writes prefix, a tab, field and a line end.

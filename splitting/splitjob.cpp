@@ -7,8 +7,6 @@
 #include "samplenames.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QList>
 #include <QSet>
 
@@ -16,7 +14,9 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <sys/resource.h>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -64,20 +64,23 @@ public:
         , fileSystem(settings.fileSystem ? *settings.fileSystem : FileSystem::real())
         , maxOpenSamples(settings.maxOpenSamples)
         , bufferSize(settings.bufferSize)
-        , input(fileSystem, settings.chunkSize ? settings.chunkSize : LineReader::defaultChunkSize)
+        , input(fileSystem, report.stopRequested,
+                settings.chunkSize ? settings.chunkSize : LineReader::defaultChunkSize)
     {
     }
 
-    void run(const QString &inputPath, const QString &outputDirectory);
+    void run(const QByteArray &inputPath, const QByteArray &outputDirectory);
 
 private:
     enum class PassResult { Completed, Stopped, Failed };
 
+    void split(const QByteArray &inputPath, const QByteArray &outputDirectory);
     bool readColumnHeader();
-    bool createSampleDirectory(const QString &inputPath, const QString &outputDirectory);
+    bool fitsOnePassIfUnseekable(int capacity);
+    bool createSampleDirectory(const QByteArray &inputPath, const QByteArray &outputDirectory);
     bool createSampleFiles();
     bool createSampleFile(int sample, QSet<QByteArray> &usedNames);
-    bool splitDataLines();
+    bool splitDataLines(int capacity);
     bool openGroup(int first, int capacity, SampleGroup &group);
     bool skipToDataLines();
     PassResult splitPass(SampleGroup &group, bool reportProgress);
@@ -86,7 +89,7 @@ private:
     bool closeGroup(SampleGroup &group);
     void fail(const QString &message);
     void failWriting(int code) { fail(QStringLiteral("Write error: ") + systemReason(code)); }
-    void failReading() { fail(QStringLiteral("Read error: ") + systemReason(input.errorCode())); }
+    void failReading() { fail(QStringLiteral("Read error: ") + readErrorReason(input.errorCode())); }
     void removeOutput();
 
     const SplitReport &report;
@@ -97,21 +100,36 @@ private:
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
     QList<QByteArray> sampleNames;
-    QString sampleDirectory;
+    QByteArray sampleDirectory;
     QList<QByteArray> samplePaths;
+    std::vector<FileState> sampleFileStates;
     qint64 dataLineCount = 0;
 };
 
-void SplitJob::run(const QString &inputPath, const QString &outputDirectory)
+// A run that cannot go on for want of memory or threads fails like any
+// other: one message, and nothing of it left behind.
+void SplitJob::run(const QByteArray &inputPath, const QByteArray &outputDirectory)
 {
-    if (!input.open(QFile::encodeName(inputPath))) {
-        report.message(QStringLiteral("Unable to open file"));
+    try {
+        split(inputPath, outputDirectory);
+    } catch (const std::bad_alloc &) {
+        fail(QStringLiteral("Out of memory"));
+    } catch (const std::system_error &error) {
+        fail(QStringLiteral("Unable to start a thread: ") + QString::fromLocal8Bit(error.code().message()));
+    }
+}
+
+void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirectory)
+{
+    if (!input.open(inputPath)) {
+        if (!input.stopped())
+            report.message(QStringLiteral("Unable to open file"));
         return;
     }
     if (!readColumnHeader()) {
         if (input.failed())
             failReading();
-        else
+        else if (!input.stopped())
             report.message(QStringLiteral("Multi-sample VCF not found"));
         return;
     }
@@ -121,11 +139,15 @@ void SplitJob::run(const QString &inputPath, const QString &outputDirectory)
     }
     report.message(QStringLiteral("Processing ") + QString::number(sampleNames.size())
                    + QStringLiteral(" samples"));
+    raiseOpenFileLimit();
+    const int capacity = maxOpenSamples > 0 ? maxOpenSamples : openSampleCapacity();
+    if (!fitsOnePassIfUnseekable(capacity))
+        return;
     if (!createSampleDirectory(inputPath, outputDirectory)) {
         report.message(QStringLiteral("Unable to create directory"));
         return;
     }
-    if (createSampleFiles() && splitDataLines())
+    if (createSampleFiles() && splitDataLines(capacity))
         report.message(QStringLiteral("Done"));
 }
 
@@ -150,20 +172,31 @@ bool SplitJob::readColumnHeader()
     return false;
 }
 
-bool SplitJob::createSampleDirectory(const QString &inputPath, const QString &outputDirectory)
+// A pipe can be read only once, so all its samples' files must fit in one pass.
+bool SplitJob::fitsOnePassIfUnseekable(int capacity)
 {
-    QStringList candidates;
+    if (input.isSeekable() || sampleNames.size() <= capacity)
+        return true;
+    report.message(QStringLiteral("Too many samples to read a pipe in one pass: %1 files needed, %2 allowed; "
+                                  "give a regular file or raise the open-file limit")
+                       .arg(sampleNames.size())
+                       .arg(capacity));
+    return false;
+}
+
+bool SplitJob::createSampleDirectory(const QByteArray &inputPath, const QByteArray &outputDirectory)
+{
+    QList<QByteArray> candidates;
     if (!outputDirectory.isEmpty()) {
         candidates.append(outputDirectory);
     } else {
-        const QFileInfo input(inputPath);
-        const QString stem = input.dir().filePath(input.fileName() + QStringLiteral("_samples"));
+        const QByteArray stem = inputPath + "_samples";
         candidates.append(stem);
         for (int number = 2; number <= 10; ++number)
-            candidates.append(stem + QString::number(number));
+            candidates.append(stem + QByteArray::number(number));
     }
-    for (const QString &candidate : std::as_const(candidates)) {
-        if (fileSystem.makeDirectory(QFile::encodeName(candidate)) == 0) {
+    for (const QByteArray &candidate : std::as_const(candidates)) {
+        if (fileSystem.makeDirectory(candidate) == 0) {
             sampleDirectory = candidate;
             return true;
         }
@@ -175,7 +208,6 @@ bool SplitJob::createSampleDirectory(const QString &inputPath, const QString &ou
 // still leaves one complete-headed file per sample.
 bool SplitJob::createSampleFiles()
 {
-    raiseOpenFileLimit();
     QSet<QByteArray> usedNames;
     for (int sample = 0; sample < sampleNames.size(); ++sample) {
         if (!createSampleFile(sample, usedNames))
@@ -188,7 +220,7 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 {
     const QByteArray &name = sampleNames.at(sample);
     const QByteArray stem = safeFileStem(name);
-    const QByteArray directory = QFile::encodeName(sampleDirectory) + '/';
+    const QByteArray directory = sampleDirectory + '/';
     OutputFile file(fileSystem);
     for (int attempt = 1;; ++attempt) {
         const QByteArray fileName = sampleFileName(stem, attempt);
@@ -197,6 +229,7 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
         if (file.create(directory + fileName, 0)) {
             usedNames.insert(fileName);
             samplePaths.append(directory + fileName);
+            sampleFileStates.push_back(file.state());
             break;
         }
         // Taken by another sample's file on a case-insensitive file system.
@@ -215,10 +248,9 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 
 // Writes the data lines in one pass when every sample file can be open at
 // once, otherwise in passes over groups of samples.
-bool SplitJob::splitDataLines()
+bool SplitJob::splitDataLines(int capacity)
 {
     const int sampleCount = int(sampleNames.size());
-    const int capacity = maxOpenSamples > 0 ? maxOpenSamples : openSampleCapacity();
     for (int first = 0; first < sampleCount;) {
         const bool firstPass = first == 0;
         if (!firstPass && !skipToDataLines()) {
@@ -237,6 +269,11 @@ bool SplitJob::splitDataLines()
             break;
         first = group.last();
     }
+    // Passes that read a file as it changed would disagree with each other.
+    if (!input.checkUnchanged()) {
+        failReading();
+        return false;
+    }
     return true;
 }
 
@@ -250,12 +287,16 @@ bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file(fileSystem);
-        if (!file.openForAppend(samplePaths.at(sample), fileBufferSize)) {
+        if (!file.openForAppend(samplePaths.at(sample), sampleFileStates.at(size_t(sample)), fileBufferSize)) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
             if (outOfDescriptors && !group.files.empty())
                 return true;
-            failWriting(file.errorCode());
+            if (file.errorCode() == ESTALE || file.errorCode() == ELOOP)
+                fail(QStringLiteral("Write error: ") + QString::fromLocal8Bit(samplePaths.at(sample))
+                     + QStringLiteral(" was replaced during the run"));
+            else
+                failWriting(file.errorCode());
             return false;
         }
         group.files.push_back(std::move(file));
@@ -265,7 +306,7 @@ bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
 
 bool SplitJob::skipToDataLines()
 {
-    if (!input.rewind())
+    if (!input.checkUnchanged() || !input.rewind())
         return false;
     const char *line;
     size_t size;
@@ -304,7 +345,7 @@ SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, bool reportProgress
         failReading();
         return PassResult::Failed;
     }
-    return PassResult::Completed;
+    return input.stopped() ? PassResult::Stopped : PassResult::Completed;
 }
 
 // Counts the data lines, sends the progress messages and asks for a stop
@@ -363,12 +404,12 @@ void SplitJob::removeOutput()
         fileSystem.removeFile(path);
     samplePaths.clear();
     if (!sampleDirectory.isEmpty())
-        fileSystem.removeDirectory(QFile::encodeName(sampleDirectory));
+        fileSystem.removeDirectory(sampleDirectory);
 }
 
 } // namespace
 
-void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report,
+void splitVcf(const QByteArray &inputPath, const QByteArray &outputDirectory, const SplitReport &report,
               const SplitSettings &settings)
 {
     SplitJob(report, settings).run(inputPath, outputDirectory);

@@ -1,6 +1,7 @@
 #ifndef SPLITJOB_H
 #define SPLITJOB_H
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 class FileSystem;
 
 // How a split run talks to whoever drives it: status messages out, the stop
-// flag in (asked once per data line).
+// flag in (asked once per data line, and while a read waits for a pipe).
 struct SplitReport
 {
     std::function<void(const QString &)> message;
@@ -29,9 +30,9 @@ struct SplitSettings
 // Splits the multi-sample VCF at inputPath into one VCF per sample. The files
 // go into a new directory beside the input (name_samples, name_samples2 ...
 // name_samples10), or into outputDirectory when it is given, which the run
-// creates. Every outcome is reported as a message; a run that fails removes
-// what it created.
-void splitVcf(const QString &inputPath, const QString &outputDirectory, const SplitReport &report,
+// creates. Paths are bytes as the file system takes them. Every outcome is
+// reported as a message; a run that fails removes what it created.
+void splitVcf(const QByteArray &inputPath, const QByteArray &outputDirectory, const SplitReport &report,
               const SplitSettings &settings = SplitSettings());
 
 #endif // SPLITJOB_H

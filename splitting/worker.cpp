@@ -2,6 +2,7 @@
 
 #include "splitjob.h"
 
+#include <QFile>
 #include <QMutexLocker>
 
 Worker::Worker()
@@ -15,9 +16,16 @@ Worker::~Worker() = default;
 void Worker::setFileName(const QString &name)
 {
     fileName = name;
+    filePath = QFile::encodeName(name);
 }
 
-void Worker::setOutputDirectory(const QString &path)
+void Worker::setFilePath(const QByteArray &path)
+{
+    fileName = QFile::decodeName(path);
+    filePath = path;
+}
+
+void Worker::setOutputDirectory(const QByteArray &path)
 {
     outputDirectory = path;
 }
@@ -39,7 +47,7 @@ void Worker::splitFile()
     SplitReport report;
     report.message = [this](const QString &message) { emit sendProgressMsg(message); };
     report.stopRequested = [this] { return isStopRequested(); };
-    splitVcf(fileName, outputDirectory, report);
+    splitVcf(filePath, outputDirectory, report);
 }
 
 bool Worker::isStopRequested()

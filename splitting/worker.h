@@ -1,6 +1,7 @@
 #ifndef WORKER_H
 #define WORKER_H
 
+#include <QByteArray>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -17,9 +18,11 @@ public:
     ~Worker() override;
 
     void setFileName(const QString &name);
+    // The input path as the file system takes it, any bytes.
+    void setFilePath(const QByteArray &path);
     // Write into this directory (created by the run, one level, must not exist)
     // instead of the candidates beside the input.
-    void setOutputDirectory(const QString &path);
+    void setOutputDirectory(const QByteArray &path);
     void requestStop();
 
 signals:
@@ -36,7 +39,8 @@ private:
     QString fileName;
     bool stopRequested;
     QMutex mutex;
-    QString outputDirectory;
+    QByteArray filePath;
+    QByteArray outputDirectory;
 };
 
 #endif // WORKER_H

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 MemoryFileSystem::MemoryFileSystem()
 {
@@ -28,6 +29,13 @@ bool MemoryFileSystem::exists(const QByteArray &path) const
 bool MemoryFileSystem::parentExists(const QByteArray &path) const
 {
     return directories.contains(path.left(path.lastIndexOf('/')));
+}
+
+quint64 MemoryFileSystem::inodeOf(const QByteArray &path)
+{
+    if (!inodes.contains(path))
+        inodes.insert(path, quint64(inodes.size() + 1) + quint64(creates) * 1000000);
+    return inodes.value(path);
 }
 
 int MemoryFileSystem::openFile(const QByteArray &path)
@@ -59,27 +67,50 @@ int MemoryFileSystem::createFile(const QByteArray &path)
     if (exists(path))
         return -EEXIST;
     const int fd = openFile(path);
-    if (fd >= 0)
+    if (fd >= 0) {
         files.insert(path, QByteArray());
+        inodes.remove(path);
+        inodeOf(path);
+    }
     return fd;
 }
 
-int MemoryFileSystem::openForAppending(const QByteArray &path)
+int MemoryFileSystem::openForAppending(const QByteArray &path, const FileState &created)
 {
     const std::lock_guard<std::mutex> lock(mutex);
     if (!files.contains(path))
         return -ENOENT;
+    if (inodeOf(path) != created.inode)
+        return -ESTALE;
     return openFile(path);
 }
 
-ssize_t MemoryFileSystem::read(int fd, char *into, size_t size)
+int MemoryFileSystem::state(int fd, FileState &state)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    const QByteArray &path = open[fd].path;
+    state.device = 1;
+    state.inode = inodeOf(path);
+    state.size = files.value(path).size();
+    state.modified = versions.value(path);
+    state.regular = true;
+    return 0;
+}
+
+ssize_t MemoryFileSystem::read(int fd, char *into, size_t size, const StopCheck &)
 {
     const std::lock_guard<std::mutex> lock(mutex);
     if (++reads == failingRead)
         return -readError;
+    if (reads == throwingRead)
+        throw std::bad_alloc();
     OpenFile &file = open[fd];
+    if (reads == changingRead) {
+        change(files[file.path]);
+        ++versions[file.path];
+    }
     const QByteArray &bytes = files[file.path];
-    const size_t n = std::min<size_t>(size, size_t(bytes.size() - file.position));
+    const size_t n = size_t(std::clamp<qint64>(bytes.size() - file.position, 0, qint64(size)));
     std::memcpy(into, bytes.constData() + file.position, n);
     file.position += qint64(n);
     return ssize_t(n);
@@ -95,7 +126,9 @@ ssize_t MemoryFileSystem::write(int fd, const char *data, size_t size)
         n = std::min<size_t>(n, size_t(spaceLeft));
         spaceLeft -= qint64(n);
     }
-    files[open[fd].path].append(data, qsizetype(n));
+    const QByteArray &path = open[fd].path;
+    files[path].append(data, qsizetype(n));
+    ++versions[path];
     return ssize_t(n);
 }
 
@@ -127,6 +160,7 @@ int MemoryFileSystem::makeDirectory(const QByteArray &path)
 int MemoryFileSystem::removeFile(const QByteArray &path)
 {
     const std::lock_guard<std::mutex> lock(mutex);
+    inodes.remove(path);
     return files.remove(path) ? 0 : -ENOENT;
 }
 

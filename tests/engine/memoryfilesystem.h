@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <functional>
 #include <mutex>
 
 // A file system in memory, with faults to order: a run under test writes
@@ -19,8 +20,9 @@ public:
 
     int openForReading(const QByteArray &path) override;
     int createFile(const QByteArray &path) override;
-    int openForAppending(const QByteArray &path) override;
-    ssize_t read(int fd, char *into, size_t size) override;
+    int openForAppending(const QByteArray &path, const FileState &created) override;
+    int state(int fd, FileState &state) override;
+    ssize_t read(int fd, char *into, size_t size, const StopCheck &stop) override;
     ssize_t write(int fd, const char *data, size_t size) override;
     int rewind(int fd) override;
     int close(int fd) override;
@@ -40,6 +42,11 @@ public:
     int createError = 0;
     int failingRead = 0;
     int readError = 0;
+    // The n-th read (counted from 1) first applies `change` to the file it reads.
+    int changingRead = 0;
+    std::function<void(QByteArray &)> change;
+    // The n-th read throws std::bad_alloc, as a failed allocation would.
+    int throwingRead = 0;
     int failingClose = 0;
     // Writes fail with ENOSPC once this many bytes are written; negative: never.
     qint64 spaceLeft = -1;
@@ -56,12 +63,15 @@ private:
     };
 
     QByteArray key(const QByteArray &path) const;
+    quint64 inodeOf(const QByteArray &path);
     bool exists(const QByteArray &path) const;
     bool parentExists(const QByteArray &path) const;
     int openFile(const QByteArray &path);
 
     std::mutex mutex;
     QMap<int, OpenFile> open;
+    QMap<QByteArray, quint64> inodes;  // given when first seen; a new file gets a new one
+    QMap<QByteArray, qint64> versions; // counts the changes to a file
     int nextDescriptor = 3;
     int creates = 0;
     int reads = 0;

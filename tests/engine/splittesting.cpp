@@ -61,7 +61,7 @@ QStringList runWorker(const QString &input, const QString &outputDirectory)
     QStringList messages;
     Worker worker;
     worker.setFileName(input);
-    worker.setOutputDirectory(outputDirectory);
+    worker.setOutputDirectory(QFile::encodeName(outputDirectory));
     QObject::connect(&worker, &Worker::sendProgressMsg,
                      [&messages](const QString &message) { messages.append(message); });
     worker.process();
@@ -76,7 +76,7 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
     SplitReport report;
     report.message = [&messages](const QString &message) { messages.append(message); };
     report.stopRequested = [] { return false; };
-    splitVcf(QStringLiteral("/mem/in.vcf"), QString(), report, settings);
+    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
     return messages;
 }
 

@@ -1,0 +1,46 @@
+#ifndef BYTESOURCE_H
+#define BYTESOURCE_H
+
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+// Read failures that are not the system's: their codes lie beyond errno's.
+enum ReadFault : int {
+    InputChanged = 4096,
+    CompressedDataCorrupt,
+    CompressedDataTruncated,
+    DataAfterCompressedData,
+};
+
+// The reason a read failed, for "Read error: REASON".
+QString readErrorReason(int code);
+
+// Where the input's bytes come from: the file as it is, or what it holds
+// once decompressed. Reads return a byte count (0 at the end) or minus an
+// errno or ReadFault code; -ECANCELED when a stop ended a wait for data.
+class ByteSource
+{
+public:
+    virtual ~ByteSource();
+
+    virtual ssize_t read(char *into, size_t size) = 0;
+    // Starts over from the first byte, for another pass.
+    virtual int rewind() = 0;
+    // Whether rewind() can work: the input is a regular file.
+    virtual bool isSeekable() const = 0;
+    // False when the file is no longer what it was when opened (replaced,
+    // grown, shrunk, rewritten).
+    virtual bool isUnchanged() = 0;
+    virtual bool isCompressed() const = 0;
+};
+
+// Opens path and picks the source by the file's first bytes, whatever its
+// name. Returns null and sets error (an errno code) on failure.
+std::unique_ptr<ByteSource> openByteSource(FileSystem &fileSystem, const QByteArray &path,
+                                           const StopCheck &stop, int &error);
+
+#endif // BYTESOURCE_H
