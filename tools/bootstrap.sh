@@ -4,7 +4,8 @@
 set -euo pipefail
 
 ostrel_packages=(
-    cmake g++ make
+    cmake g++ make pkgconf
+    libhts-dev zlib1g-dev tabix bcftools
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
     xvfb xauth xdotool libx11-dev
