@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "processsetup.h"
 
 #include <QApplication>
 
@@ -6,6 +7,7 @@
 // before main runs, so the form finds the icon and the logo.
 int main(int argc, char *argv[])
 {
+    prepareProcessForSplitting();
     QApplication application(argc, argv);
     MainWindow window;
     window.show();

@@ -1,6 +1,7 @@
 // ostrel-split: the split engine on the command line. Runs one Worker on FILE
 // and reports its status messages on stderr, one line each.
 
+#include "processsetup.h"
 #include "worker.h"
 
 #include <QByteArray>
@@ -11,10 +12,8 @@
 #include <csignal>
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
 #include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -76,16 +75,6 @@ void printLine(const QString &text)
     const QByteArray line = text.toLocal8Bit() + '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
-}
-
-// Started with 0, 1 or 2 closed, the first file the run creates would take
-// that number, and messages would be written into it.
-void openClosedStandardDescriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) == -1)
-            open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    }
 }
 
 bool isIgnored(int signalNumber)
@@ -152,11 +141,9 @@ private:
 
 int main(int argc, char **argv)
 {
-    openClosedStandardDescriptors();
+    prepareProcessForSplitting();
     // A reader of our messages that went away costs the messages, not the run.
     std::signal(SIGPIPE, SIG_IGN);
-    // Past a file-size limit, a write fails (EFBIG) and the run reports it.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     Options options;
     switch (parseArguments(argc, argv, options)) {

@@ -35,9 +35,14 @@ static QList<QByteArray> fileNames(const QByteArray &directory)
 
 FileContents readDirectory(const QString &path)
 {
+    return readDirectory(QFile::encodeName(path));
+}
+
+FileContents readDirectory(const QByteArray &path)
+{
     FileContents contents;
-    const QByteArray directory = QFile::encodeName(path) + '/';
-    for (const QByteArray &name : fileNames(QFile::encodeName(path))) {
+    const QByteArray directory = path + '/';
+    for (const QByteArray &name : fileNames(path)) {
         const int fd = open((directory + name).constData(), O_RDONLY);
         if (fd < 0)
             continue;
@@ -50,7 +55,11 @@ FileContents readDirectory(const QString &path)
 
 void removeDirectory(const QString &path)
 {
-    const QByteArray directory = QFile::encodeName(path);
+    removeDirectory(QFile::encodeName(path));
+}
+
+void removeDirectory(const QByteArray &directory)
+{
     for (const QByteArray &name : fileNames(directory))
         unlink((directory + '/' + name).constData());
     rmdir(directory.constData());

@@ -12,8 +12,10 @@ using FileContents = QMap<QByteArray, QByteArray>;
 
 void writeFile(const QString &path, const QByteArray &bytes);
 FileContents readDirectory(const QString &path);
+FileContents readDirectory(const QByteArray &path);
 // Empties and removes a directory whose file names Qt may not round-trip.
 void removeDirectory(const QString &path);
+void removeDirectory(const QByteArray &path);
 
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,6 +54,12 @@ private slots:
     void writesSameBytesInAnyChunkAndGroupSize_data();
     void writesSameBytesInAnyChunkAndGroupSize();
     void keepsNamesApartOnCaseInsensitiveFileSystems();
+    void failsWhenInputChanges_data();
+    void failsWhenInputChanges();
+    void failsCleanlyWhenRunThrows_data();
+    void failsCleanlyWhenRunThrows();
+    void refusesSampleFileReplacedBetweenPasses_data();
+    void refusesSampleFileReplacedBetweenPasses();
 };
 
 void TestSplitRun::choosesDirectory_data()
@@ -378,6 +386,130 @@ void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()
     QCOMPARE(files.keys(), QByteArrayList({"A_2.vcf", "a.vcf", "a_2_2.vcf"}));
     QVERIFY(files.value("A_2.vcf").contains("FORMAT\tA\n"));
     QVERIFY(files.value("a_2_2.vcf").contains("FORMAT\ta_2\n"));
+}
+
+void TestSplitRun::failsWhenInputChanges_data()
+{
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<int>("atRead");
+    QTest::addColumn<int>("newSize");
+
+    // Reads of 1 KiB: the header takes the first few, a pass about 25.
+    QTest::newRow("grows during the only pass") << 0 << 10 << 40000;
+    QTest::newRow("shrinks during the only pass") << 0 << 10 << 15000;
+    QTest::newRow("grows between passes") << 1 << 30 << 40000;
+    QTest::newRow("shrinks during a later pass") << 1 << 40 << 12000;
+}
+
+// Passes over an input that changed would give samples different lines, and
+// one pass over it would end in a cut line: neither may look done.
+void TestSplitRun::failsWhenInputChanges()
+{
+    QFETCH(int, maxOpenSamples);
+    QFETCH(int, atRead);
+    QFETCH(int, newSize);
+
+    const QByteArray input = makeVcf({"A", "B", "C"}, 600);
+    MemoryFileSystem fileSystem;
+    fileSystem.changingRead = atRead;
+    fileSystem.change = [&input, newSize](QByteArray &file) {
+        file = newSize < input.size() ? input.left(newSize) : input + input.right(newSize - input.size());
+    };
+    SplitSettings settings;
+    settings.chunkSize = 1024;
+    settings.maxOpenSamples = maxOpenSamples;
+    const QStringList messages = runInMemory(fileSystem, input, settings);
+
+    QCOMPARE(messages.first(), "Processing 3 samples");
+    QCOMPARE(messages.last(), "Read error: the input changed during the run");
+    QVERIFY(!messages.contains("Done"));
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+    QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestSplitRun::failsCleanlyWhenRunThrows_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("an allocation fails") << "allocation" << "Out of memory";
+    QTest::newRow("the writer thread cannot start") << "thread" << "Unable to start a thread: Resource temporarily unavailable";
+}
+
+void TestSplitRun::failsCleanlyWhenRunThrows()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, failure);
+
+    MemoryFileSystem fileSystem;
+    pthread_attr_t defaults;
+    QCOMPARE(pthread_getattr_default_np(&defaults), 0);
+    if (fault == "allocation") {
+        fileSystem.throwingRead = 8;
+    } else {
+        // No address space holds a stack this large, so the thread cannot start.
+        pthread_attr_t huge;
+        pthread_attr_init(&huge);
+        pthread_attr_setstacksize(&huge, size_t(1) << 44);
+        QCOMPARE(pthread_setattr_default_np(&huge), 0);
+        pthread_attr_destroy(&huge);
+    }
+    SplitSettings settings;
+    settings.chunkSize = 1024;
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), settings);
+    pthread_setattr_default_np(&defaults);
+    pthread_attr_destroy(&defaults);
+
+    QCOMPARE(messages, QStringList({"Processing 3 samples", failure}));
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+    QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestSplitRun::refusesSampleFileReplacedBetweenPasses_data()
+{
+    QTest::addColumn<bool>("symbolicLink");
+
+    QTest::newRow("a symbolic link") << true;
+    QTest::newRow("another file") << false;
+}
+
+// One sample a pass: B's file is reopened in the second pass, after something
+// took its place during the first. Nothing may reach the other file.
+void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
+{
+    QFETCH(bool, symbolicLink);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 50));
+    const QByteArray victim = QFile::encodeName(dir.filePath("victim"));
+    writeFile(dir.filePath("victim"), "keep\n");
+    const QByteArray sampleFile = QFile::encodeName(dir.filePath("in.vcf_samples/B.vcf"));
+    bool replaced = false;
+    QStringList messages;
+    SplitReport report;
+    report.message = [&messages](const QString &message) { messages.append(message); };
+    report.stopRequested = [&] {
+        if (!replaced) {
+            replaced = true;
+            rename(sampleFile.constData(), (sampleFile + ".moved").constData());
+            if (symbolicLink)
+                symlink(victim.constData(), sampleFile.constData());
+            else
+                writeFile(QFile::decodeName(sampleFile), "");
+        }
+        return false;
+    };
+    SplitSettings settings;
+    settings.maxOpenSamples = 1;
+    splitVcf(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, settings);
+
+    QVERIFY(replaced);
+    QCOMPARE(messages, QStringList({"Processing 2 samples",
+                                    "Write error: " + QFile::decodeName(sampleFile) + " was replaced during the run"}));
+    QCOMPARE(readDirectory(dir.path()).value("victim"), QByteArray("keep\n"));
+    QCOMPARE(QFileInfo::exists(dir.filePath("in.vcf_samples/A.vcf")), false);
 }
 
 QTEST_GUILESS_MAIN(TestSplitRun)

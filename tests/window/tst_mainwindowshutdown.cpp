@@ -11,6 +11,10 @@
 #include <QTest>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr int linesAtOnce = 6000;
@@ -40,6 +44,8 @@ class MainWindowShutdownTest : public QObject
 private slots:
     void destroyedDuringRun_data();
     void destroyedDuringRun();
+    void destroyedWhileInputStalls_data();
+    void destroyedWhileInputStalls();
 };
 
 void MainWindowShutdownTest::destroyedDuringRun_data()
@@ -104,6 +110,42 @@ void MainWindowShutdownTest::destroyedDuringRun()
     // stopped after the same line.
     QVERIFY2(dataLines.first() >= progressLines - 1, qPrintable(QString::number(dataLines.first())));
     QCOMPARE(dataLines, QList<int>(samples, dataLines.first()));
+}
+
+void MainWindowShutdownTest::destroyedWhileInputStalls_data()
+{
+    QTest::addColumn<bool>("writerConnected");
+
+    QTest::newRow("no writer yet") << false;
+    QTest::newRow("writer sends nothing") << true;
+}
+
+// A run waiting for a pipe, in open() or in read(), still lets the window go.
+void MainWindowShutdownTest::destroyedWhileInputStalls()
+{
+    QFETCH(bool, writerConnected);
+
+    QTemporaryDir directory;
+    const QString pipe = directory.filePath(QStringLiteral("cohort.vcf"));
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    auto *window = new MainWindow;
+    Ui::MainWindow &ui = MainWindowProbe::form(*window);
+    ui.vcfFileLoc->setText(pipe);
+    QTest::mouseClick(ui.splitButton, Qt::LeftButton);
+    QThread *thread = MainWindowProbe::thread(*window);
+    QVERIFY(thread->isRunning());
+    int writer = -1;
+    if (writerConnected)
+        QTRY_VERIFY((writer = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+    QSignalSpy threadFinished(thread, &QThread::finished);
+
+    delete window;
+
+    QCOMPARE(threadFinished.size(), 1);
+    if (writer >= 0)
+        ::close(writer);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("cohort.vcf")});
 }
 
 QTEST_MAIN(MainWindowShutdownTest)
