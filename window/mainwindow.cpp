@@ -10,16 +10,21 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QThread>
 #include <QUrl>
 
 namespace {
 
-// Exact and case-sensitive on purpose: ".vcf" or ".VCF", nothing in between.
+// Exact and case-sensitive on purpose: all lower or all upper case, nothing
+// in between (".vcf", ".VCF.GZ", not ".Vcf").
 bool hasVcfSuffix(const QString &path)
 {
-    const QString suffix = path.right(4);
-    return suffix == QLatin1String(".vcf") || suffix == QLatin1String(".VCF");
+    for (const QLatin1String suffix : {QLatin1String(".vcf"), QLatin1String(".vcf.gz"), QLatin1String(".vcf.bgz")}) {
+        if (path.endsWith(suffix) || path.endsWith(QString(suffix).toUpper()))
+            return true;
+    }
+    return false;
 }
 
 // The local paths among the dragged URLs that pass the suffix test, in order.
@@ -76,9 +81,13 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
+// A warning stays in the status bar after the status line has moved on to
+// "Done", until the next run starts.
 void MainWindow::postStatus(const QString &message)
 {
     ui->statusLabel->setText(message);
+    if (message.startsWith(QLatin1String("Not indexed: ")))
+        statusBar()->showMessage(message);
 }
 
 // Runs on the GUI thread after every message of the run has been shown, so the
@@ -108,6 +117,7 @@ void MainWindow::on_splitButton_clicked()
     }
 
     setControlsEnabled(false);
+    statusBar()->clearMessage();
     splitRunning = true;
     thread = new QThread;
     worker = new Worker;
@@ -133,7 +143,7 @@ void MainWindow::on_browseButton_clicked()
     ui->statusLabel->setText(QString());
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
                                                           browseStartDirectory(ui->vcfFileLoc->text()),
-                                                          tr("VCF file (*.vcf)"));
+                                                          tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz)"));
     if (fileName.isEmpty())
         return;
     ui->vcfFileLoc->setText(fileName);

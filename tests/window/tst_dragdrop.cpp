@@ -68,7 +68,8 @@ void DragDropTest::initTestCase()
 {
     QVERIFY(directory.isValid());
     const VcfFixture fixture(2, 20);
-    for (const char *name : {"single.vcf", "among.vcf", "UPPER.VCF", "first.vcf", "second.vcf", "cohort.Vcf"})
+    for (const char *name : {"single.vcf", "among.vcf", "UPPER.VCF", "first.vcf", "second.vcf", "cohort.Vcf",
+                             "single.vcf.bgz", "cohort.VCF.gz"})
         QVERIFY(fixture.writeTo(directory.filePath(QLatin1String(name))));
     QFile notes(directory.filePath(QStringLiteral("notes.txt")));
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -108,6 +109,10 @@ void DragDropTest::dragAndDrop_data()
                               << QString();
     QTest::newRow("upper-case .VCF") << QList<QUrl>{fileUrl("UPPER.VCF")} << true << dir + "UPPER.VCF" << true
                                      << QString();
+    QTest::newRow("one .vcf.bgz") << QList<QUrl>{fileUrl("single.vcf.bgz")} << true << dir + "single.vcf.bgz"
+                                  << true << QString();
+    QTest::newRow("mixed-case .VCF.gz") << QList<QUrl>{fileUrl("cohort.VCF.gz")} << false << earlierPath << false
+                                        << earlierMessage;
     QTest::newRow(".txt only") << QList<QUrl>{fileUrl("notes.txt")} << false << earlierPath << false
                                << earlierMessage;
     QTest::newRow("mixed-case .Vcf") << QList<QUrl>{fileUrl("cohort.Vcf")} << false << earlierPath << false

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <QThread>
 
@@ -116,6 +117,7 @@ private slots:
     void runByClick();
     void messagesShownInOrderBeforeDone();
     void twoRunsInARow();
+    void warningStaysInViewUntilNextRun();
 
 private:
     QList<bool> controlStates() const;
@@ -135,6 +137,9 @@ void SplitButtonTest::initTestCase()
     QVERIFY(!writeFixture(QStringLiteral("cohort.Vcf"), small).isEmpty());
     QVERIFY(!writeFixture(QStringLiteral("COHORT.VCF"), small).isEmpty());
     QVERIFY(!writeFixture(QStringLiteral("relative.vcf"), small).isEmpty());
+    // Named as compressed; the run goes by the bytes, which are plain here.
+    for (const char *name : {"cohort.vcf.gz", "COHORT.VCF.BGZ", "cohort.vcf.Gz", "cohort.gz"})
+        QVERIFY(!writeFixture(QLatin1String(name), small).isEmpty());
     QVERIFY(QDir(directory.path()).mkdir(QStringLiteral("x.vcf")));
     // Relative paths are taken from the process's current directory.
     QVERIFY(QDir::setCurrent(directory.path()));
@@ -181,6 +186,24 @@ QList<QWidget *> SplitButtonTest::controls() const
     return {ui->splitButton, ui->browseButton, ui->vcfFileLoc};
 }
 
+// The worker's messages come as they would from a run that could not index.
+void SplitButtonTest::warningStaysInViewUntilNextRun()
+{
+    const QString warning = QStringLiteral("Not indexed: positions not sorted at 20:14370");
+    window->postStatus(QStringLiteral("Processing 2 samples"));
+    window->postStatus(warning);
+    window->postStatus(QStringLiteral("Done"));
+
+    QCOMPARE(ui->statusLabel->text(), QStringLiteral("Done"));
+    QCOMPARE(window->statusBar()->currentMessage(), warning);
+
+    ui->vcfFileLoc->setText(QStringLiteral("relative.vcf"));
+    QTest::mouseClick(ui->splitButton, Qt::LeftButton);
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::splitRunning(*window), runTimeout);
+    QCOMPARE(window->statusBar()->currentMessage(), QString());
+}
+
 QList<bool> SplitButtonTest::controlStates() const
 {
     QList<bool> states;
@@ -209,6 +232,10 @@ void SplitButtonTest::pathChecks_data()
     QTest::newRow("missing file") << dir + "missing.vcf" << false << notFoundMessage;
     QTest::newRow("upper-case suffix") << dir + "COHORT.VCF" << true << QStringLiteral("Done");
     QTest::newRow("relative path") << QStringLiteral("relative.vcf") << true << QStringLiteral("Done");
+    QTest::newRow(".vcf.gz") << dir + "cohort.vcf.gz" << true << QStringLiteral("Done");
+    QTest::newRow("upper-case .VCF.BGZ") << dir + "COHORT.VCF.BGZ" << true << QStringLiteral("Done");
+    QTest::newRow("mixed-case .vcf.Gz") << dir + "cohort.vcf.Gz" << false << selectMessage;
+    QTest::newRow(".gz without .vcf") << dir + "cohort.gz" << false << selectMessage;
     // It exists, so the run starts; the worker then cannot read it.
     QTest::newRow("directory named x.vcf") << dir + "x.vcf" << true << QStringLiteral("Unable to open file");
 }
