@@ -2,6 +2,7 @@
 #include "processsetup.h"
 
 #include <QApplication>
+#include <QFile>
 
 // The resource bundle (resources.qrc) is compiled in and registers itself
 // before main runs, so the form finds the icon and the logo.
@@ -10,6 +11,9 @@ int main(int argc, char *argv[])
     prepareProcessForSplitting();
     QApplication application(argc, argv);
     MainWindow window;
+    // "Open With" from a file manager: ostrel FILE (Qt has taken its own options out).
+    if (argc > 1)
+        window.showInputPath(QFile::decodeName(argv[1]));
     window.show();
     return application.exec();
 }

@@ -6,6 +6,7 @@ set -euo pipefail
 ostrel_packages=(
     cmake g++ make pkgconf
     libhts-dev zlib1g-dev tabix bcftools
+    dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin groff-base
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
     xvfb xauth xdotool libx11-dev

@@ -144,10 +144,13 @@ void MainWindow::on_browseButton_clicked()
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
                                                           browseStartDirectory(ui->vcfFileLoc->text()),
                                                           tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz)"));
-    if (fileName.isEmpty())
-        return;
-    ui->vcfFileLoc->setText(fileName);
-    // Show the beginning of a long path.
+    if (!fileName.isEmpty())
+        showInputPath(fileName);
+}
+
+void MainWindow::showInputPath(const QString &path)
+{
+    ui->vcfFileLoc->setText(path);
     ui->vcfFileLoc->setCursorPosition(0);
 }
 

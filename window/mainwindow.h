@@ -23,6 +23,9 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Puts path in the path field, shown from its beginning; nothing starts.
+    void showInputPath(const QString &path);
+
 public slots:
     void postStatus(const QString &message);
     void vcfDone();

@@ -118,6 +118,7 @@ private slots:
     void messagesShownInOrderBeforeDone();
     void twoRunsInARow();
     void warningStaysInViewUntilNextRun();
+    void openedFileWaitsForSplit();
 
 private:
     QList<bool> controlStates() const;
@@ -202,6 +203,20 @@ void SplitButtonTest::warningStaysInViewUntilNextRun()
     QCOMPARE(window->statusBar()->currentMessage(), QString());
     QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::splitRunning(*window), runTimeout);
     QCOMPARE(window->statusBar()->currentMessage(), QString());
+}
+
+// As "Open With" gives it: shown from its start, and nothing runs until Split.
+void SplitButtonTest::openedFileWaitsForSplit()
+{
+    const QString path = directory.filePath(QStringLiteral("cohort.vcf"));
+    window->postStatus(earlierMessage);
+    window->showInputPath(path);
+
+    QCOMPARE(ui->vcfFileLoc->text(), path);
+    QCOMPARE(ui->vcfFileLoc->cursorPosition(), 0);
+    QCOMPARE(ui->statusLabel->text(), earlierMessage);
+    QVERIFY(!MainWindowProbe::splitRunning(*window));
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("_samples")));
 }
 
 QList<bool> SplitButtonTest::controlStates() const

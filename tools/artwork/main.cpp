@@ -37,8 +37,10 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    const bool written =
-        writeFile(folder.filePath(logoFileName), encodeRgbaPng(renderLogo()))
-        && writeFile(folder.filePath(windowIconFileName), encodeIco(renderWindowIconImages()));
+    const QList<IconImage> icons = renderWindowIconImages();
+    bool written = writeFile(folder.filePath(logoFileName), encodeRgbaPng(renderLogo()))
+        && writeFile(folder.filePath(windowIconFileName), encodeIco(icons));
+    for (const IconImage &icon : icons)
+        written = written && writeFile(folder.filePath(desktopIconFileName(icon.image.width())), encodeRgbaPng(icon.image));
     return written ? 0 : 1;
 }

@@ -96,6 +96,7 @@ void ArtworkTest::committedImagesMatchGenerator_data()
     for (int i = 0; i < icons.size(); ++i) {
         const QImage &icon = icons.at(i).image;
         QTest::addRow("icon %d", icon.width()) << windowIconFileName << i << 4 << icon;
+        QTest::addRow("desktop icon %d", icon.width()) << desktopIconFileName(icon.width()) << 0 << 1 << icon;
     }
 }
 

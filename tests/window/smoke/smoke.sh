@@ -3,7 +3,8 @@
 # First the window is closed at once; then a path is typed into the field,
 # Split is clicked, the sample folder is awaited and checked, a screenshot of
 # the window is saved, and the window is closed as a window manager would
-# close it. The program must exit with status 0 both times.
+# close it; last, the program is opened with a file, as "Open With" does, and
+# only Split is clicked. The program must exit with status 0 every time.
 #
 # smoke.sh OSTREL FORMPOINTS XCLOSE GRABWINDOW INPUT.vcf OUTPUT-FOLDER
 set -euo pipefail
@@ -19,7 +20,7 @@ fail() {
 }
 
 start_program() {
-    "$ostrel" &
+    "$ostrel" "$@" &
     pid=$!
     window=$(xdotool search --sync --onlyvisible --name '^Tolvane Ostrel$' | head -n 1)
 }
@@ -66,14 +67,23 @@ xdotool type --delay 5 "$work/cohort.vcf"
 xdotool mousemove --window "$window" "$split_x" "$split_y" click 1
 
 # The files are complete only when the run has closed them.
-for _ in $(seq 600); do
-    diff -r -q "$work/expected" "$work/cohort.vcf_samples" >/dev/null 2>&1 && break
-    sleep 0.1
-done
-diff -r "$work/expected" "$work/cohort.vcf_samples" || fail "the sample folder is not as expected"
+await_sample_folder() {
+    for _ in $(seq 600); do
+        diff -r -q "$work/expected" "$1" >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    diff -r "$work/expected" "$1" || fail "the sample folder $1 is not as expected"
+}
 
+await_sample_folder "$work/cohort.vcf_samples"
 # Let the last message be painted before the picture is taken.
 sleep 1
 "$grabwindow" "$window" "$out/smoke-window.png" || fail "no screenshot"
 close_program
-echo "smoke: sample folder complete, screenshot in $out/smoke-window.png"
+
+cp "$input" "$work/opened.vcf"
+start_program "$work/opened.vcf"
+xdotool mousemove --window "$window" "$split_x" "$split_y" click 1
+await_sample_folder "$work/opened.vcf_samples"
+close_program
+echo "smoke: sample folders complete, screenshot in $out/smoke-window.png"

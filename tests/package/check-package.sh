@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Builds the Debian package and checks it as a user would meet it: installed
+# (with dpkg as root, otherwise unpacked into a scratch root), the installed
+# ostrel-split splits the bundled example as the build's own does, the desktop
+# entry and the MIME definition are valid and tell variant files from vCard
+# contacts, the man page formats cleanly; then it is removed again.
+#
+# check-package.sh BUILD-FOLDER
+set -euo pipefail
+build=$1
+
+fail() {
+    echo "package: $*" >&2
+    exit 1
+}
+
+work=$(mktemp -d)
+installed=
+cleanup() {
+    [ -n "$installed" ] && dpkg -r ostrel >/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+rm -f "$build"/ostrel_*_amd64.deb
+cmake --build "$build" --target package >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "no package built"; }
+deb=$(ls "$build"/ostrel_*_amd64.deb)
+
+depends=$(dpkg-deb -f "$deb" Depends)
+for library in libqt6widgets6 libqt6core6 libhts3; do
+    [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
+done
+
+if [ "$(id -u)" -eq 0 ]; then
+    dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
+    installed=yes
+    root=
+else
+    dpkg-deb -x "$deb" "$work/root"
+    root=$work/root
+fi
+
+share=$root/usr/share
+example=$share/doc/ostrel/examples/example.vcf
+[ -x "$root/usr/bin/ostrel" ] || fail "no ostrel program"
+for side in 16 32 48 256; do
+    [ -f "$share/icons/hicolor/${side}x${side}/apps/ostrel.png" ] || fail "no ${side}px icon"
+done
+
+cp "$example" "$work/example.vcf"
+"$root/usr/bin/ostrel-split" -q -o "$work/installed" "$work/example.vcf"
+"$build/bin/ostrel-split" -q -o "$work/built" "$work/example.vcf"
+diff -r "$work/built" "$work/installed" || fail "the installed ostrel-split splits differently"
+
+desktop-file-validate "$share/applications/ostrel.desktop" || fail "invalid desktop entry"
+grep -q '^Exec=ostrel %f$' "$share/applications/ostrel.desktop" || fail "the desktop entry does not pass the file"
+
+# The MIME definition, alone in a scratch data folder: the file types the
+# desktop entry claims must be what the desktop sees in these files.
+mkdir -p "$work/data/mime/packages"
+cp "$share/mime/packages/ostrel.xml" "$work/data/mime/packages/"
+XDG_DATA_HOME=$work/data update-mime-database "$work/data/mime" 2>"$work/mime.log"
+[ ! -s "$work/mime.log" ] || { cat "$work/mime.log" >&2; fail "update-mime-database complained"; }
+printf 'BEGIN:VCARD\nVERSION:3.0\nFN:Ada\nEND:VCARD\n' >"$work/contact.vcf"
+gzip -c "$work/example.vcf" >"$work/cohort.vcf.gz"
+cp "$work/cohort.vcf.gz" "$work/cohort.vcf.bgz"
+content_type() {
+    XDG_DATA_HOME=$work/data XDG_DATA_DIRS=/usr/share gio info -a standard::content-type "$1" |
+        sed -n 's/^ *standard::content-type: //p'
+}
+for expected in example.vcf=text/x-variant-call-format contact.vcf=text/vcard \
+                cohort.vcf.gz=application/x-variant-call-format-gzip \
+                cohort.vcf.bgz=application/x-variant-call-format-gzip; do
+    file=${expected%%=*} type=${expected#*=}
+    got=$(content_type "$work/$file")
+    [ "$got" = "$type" ] || fail "$file is seen as $got, not $type"
+done
+for type in text/x-variant-call-format application/x-variant-call-format-gzip; do
+    grep -q "^MimeType=.*$type;" "$share/applications/ostrel.desktop" || fail "the desktop entry does not claim $type"
+done
+! grep -q 'vcard' "$share/applications/ostrel.desktop" || fail "the desktop entry claims vCard files"
+
+warnings=$(groff -man -Tutf8 -ww -z "$share/man/man1/ostrel-split.1" 2>&1)
+[ -z "$warnings" ] || fail "man page: $warnings"
+
+echo "package: $(basename "$deb") installs, splits, and its desktop entry and MIME types hold"
