@@ -47,9 +47,10 @@ fail_on_reports() {
 }
 
 # run_suite BUILD_DIR REPORTS_DIR: ctest, then the reports; fails on either.
+# The package check is left to the plain build: it would package these builds.
 run_suite() {
     local status=0
-    ctest --test-dir "$1" --output-on-failure || status=$?
+    ctest --test-dir "$1" --output-on-failure -E '^package[.]' || status=$?
     fail_on_reports "$2" || status=1
     return "$status"
 }
