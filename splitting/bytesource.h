@@ -36,6 +36,10 @@ public:
     // grown, shrunk, rewritten).
     virtual bool isUnchanged() = 0;
     virtual bool isCompressed() const = 0;
+    // Bytes of the file itself (compressed ones for a compressed file) read
+    // since it was opened or rewound, and its size (0: unknown, a pipe).
+    virtual qint64 bytesRead() const = 0;
+    virtual qint64 fileSize() const = 0;
 };
 
 // Opens path and picks the source by the file's first bytes, whatever its

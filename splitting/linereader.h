@@ -33,6 +33,8 @@ public:
     bool rewind();
     bool isSeekable() const { return source->isSeekable(); }
     bool isCompressed() const { return source->isCompressed(); }
+    qint64 bytesRead() const { return source->bytesRead(); }
+    qint64 fileSize() const { return source->fileSize(); }
     // Fails with InputChanged when the file is no longer as it was opened.
     bool checkUnchanged();
 

@@ -19,7 +19,7 @@ ssize_t PlainSource::peek(char *into, size_t size)
 {
     while (size_t(peeked.size()) < size) {
         char more[16];
-        const ssize_t n = fileSystem.read(fd, more, std::min(sizeof more, size - size_t(peeked.size())), stop);
+        const ssize_t n = readFile(more, std::min(sizeof more, size - size_t(peeked.size())));
         if (n < 0)
             return n;
         if (n == 0)
@@ -39,12 +39,21 @@ ssize_t PlainSource::read(char *into, size_t size)
         peeked.remove(0, qsizetype(n));
         return ssize_t(n);
     }
-    return fileSystem.read(fd, into, size, stop);
+    return readFile(into, size);
+}
+
+ssize_t PlainSource::readFile(char *into, size_t size)
+{
+    const ssize_t n = fileSystem.read(fd, into, size, stop);
+    if (n > 0)
+        consumed += n;
+    return n;
 }
 
 int PlainSource::rewind()
 {
     peeked.clear();
+    consumed = 0;
     return fileSystem.rewind(fd);
 }
 

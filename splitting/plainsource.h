@@ -3,6 +3,8 @@
 
 #include "bytesource.h"
 
+#include <atomic>
+
 // A file's bytes as they are. The first bytes, read early to tell the
 // format, are handed out again before the rest.
 class PlainSource final : public ByteSource
@@ -22,13 +24,19 @@ public:
     bool isSeekable() const override { return opened.regular; }
     bool isUnchanged() override;
     bool isCompressed() const override { return false; }
+    qint64 bytesRead() const override { return consumed; }
+    qint64 fileSize() const override { return opened.regular ? opened.size : 0; }
 
 private:
+    ssize_t readFile(char *into, size_t size);
+
     FileSystem &fileSystem;
     const int fd;
     const FileState opened;
     const StopCheck stop;
     QByteArray peeked;
+    // Another thread may read the file on the reader's behalf.
+    std::atomic<qint64> consumed{0};
 };
 
 #endif // PLAINSOURCE_H

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -56,6 +57,49 @@ int openSampleCapacity()
     return int(std::clamp<qint64>(free, 1, openSampleCeiling));
 }
 
+// Turns the bytes read in each pass into one rise from 0 to the input's
+// size over all passes, sent at most every tenth of a second.
+class ProgressMeter
+{
+public:
+    explicit ProgressMeter(const SplitReport &report) : report(report) {}
+
+    void start(qint64 inputSize, int passes)
+    {
+        size = report.progress ? inputSize : 0;
+        plannedPasses = passes;
+    }
+
+    void update(int pass, qint64 readInPass)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (size <= 0 || now - lastSent < interval)
+            return;
+        lastSent = now;
+        plannedPasses = std::max(plannedPasses, pass + 1);
+        send((qint64(pass) * size + std::min(readInPass, size)) / plannedPasses);
+    }
+
+    void finish() { send(size); }
+
+private:
+    static constexpr std::chrono::milliseconds interval{100};
+
+    void send(qint64 done)
+    {
+        if (size <= 0 || done <= sent)
+            return;
+        sent = done;
+        report.progress(done, size);
+    }
+
+    const SplitReport &report;
+    qint64 size = 0;
+    int plannedPasses = 1;
+    qint64 sent = 0;
+    std::chrono::steady_clock::time_point lastSent;
+};
+
 class SplitJob
 {
 public:
@@ -66,6 +110,7 @@ public:
         , bufferSize(settings.bufferSize)
         , input(fileSystem, report.stopRequested,
                 settings.chunkSize ? settings.chunkSize : LineReader::defaultChunkSize)
+        , progress(report)
     {
     }
 
@@ -83,7 +128,7 @@ private:
     bool splitDataLines(int capacity);
     bool openGroup(int first, int capacity, SampleGroup &group);
     bool skipToDataLines();
-    PassResult splitPass(SampleGroup &group, bool reportProgress);
+    PassResult splitPass(SampleGroup &group, int pass);
     size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
     void failWritingGroup(const SampleGroup &group);
     bool closeGroup(SampleGroup &group);
@@ -97,6 +142,7 @@ private:
     const int maxOpenSamples;
     const size_t bufferSize;
     LineReader input;
+    ProgressMeter progress;
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
     QList<QByteArray> sampleNames;
@@ -198,6 +244,8 @@ bool SplitJob::createSampleDirectory(const QByteArray &inputPath, const QByteArr
     for (const QByteArray &candidate : std::as_const(candidates)) {
         if (fileSystem.makeDirectory(candidate) == 0) {
             sampleDirectory = candidate;
+            if (report.directoryCreated)
+                report.directoryCreated(sampleDirectory);
             return true;
         }
     }
@@ -251,22 +299,22 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 bool SplitJob::splitDataLines(int capacity)
 {
     const int sampleCount = int(sampleNames.size());
-    for (int first = 0; first < sampleCount;) {
-        const bool firstPass = first == 0;
-        if (!firstPass && !skipToDataLines()) {
+    progress.start(input.fileSize(), (sampleCount + capacity - 1) / capacity);
+    bool stopped = false;
+    for (int first = 0, pass = 0; first < sampleCount && !stopped; ++pass) {
+        if (pass > 0 && !skipToDataLines()) {
             failReading();
             return false;
         }
         SampleGroup group;
         if (!openGroup(first, capacity, group))
             return false;
-        const PassResult result = splitPass(group, firstPass);
+        const PassResult result = splitPass(group, pass);
         if (result == PassResult::Failed)
             return false;
         if (!closeGroup(group))
             return false;
-        if (result == PassResult::Stopped)
-            break;
+        stopped = result == PassResult::Stopped;
         first = group.last();
     }
     // Passes that read a file as it changed would disagree with each other.
@@ -274,6 +322,8 @@ bool SplitJob::splitDataLines(int capacity)
         failReading();
         return false;
     }
+    if (!stopped)
+        progress.finish();
     return true;
 }
 
@@ -320,8 +370,9 @@ bool SplitJob::skipToDataLines()
 // Takes the input in runs of whole lines. Each run is checked line by line
 // for a stop request first; then two threads write its lines, each for half
 // of the group's samples.
-SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, bool reportProgress)
+SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, int pass)
 {
+    const bool reportProgress = pass == 0;
     const int middle = group.first + int(group.files.size()) / 2;
     std::unique_ptr<BlockWriter> otherHalf;
     if (middle > group.first)
@@ -340,6 +391,7 @@ SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, bool reportProgress
         }
         if (stopped)
             return PassResult::Stopped;
+        progress.update(pass, input.bytesRead());
     }
     if (input.failed()) {
         failReading();

@@ -15,6 +15,13 @@ struct SplitReport
 {
     std::function<void(const QString &)> message;
     std::function<bool()> stopRequested;
+    // How much of the input is done, as bytes of the file (compressed ones for
+    // a compressed file) over its size: it rises once to the size, however
+    // many passes a run takes, about ten times a second at most. Never for an
+    // input of unknown size (a pipe). Optional.
+    std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;
+    // The sample directory, as soon as the run has created it. Optional.
+    std::function<void(const QByteArray &path)> directoryCreated;
 };
 
 // Where a run reads and writes, and the sizes it works with. Only tests and

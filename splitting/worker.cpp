@@ -47,6 +47,8 @@ void Worker::splitFile()
     SplitReport report;
     report.message = [this](const QString &message) { emit sendProgressMsg(message); };
     report.stopRequested = [this] { return isStopRequested(); };
+    report.progress = [this](qint64 done, qint64 total) { emit progressed(done, total); };
+    report.directoryCreated = [this](const QByteArray &path) { emit sampleFolderCreated(QFile::decodeName(path)); };
     splitVcf(filePath, outputDirectory, report);
 }
 

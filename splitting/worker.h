@@ -28,6 +28,12 @@ public:
 signals:
     void finished();
     void sendProgressMsg(const QString &message);
+    // How far the run is: bytes of the input file done over its size (its
+    // compressed bytes for a compressed file). Rises once to bytesTotal, about
+    // ten times a second at most; not sent for an input of unknown size.
+    void progressed(qint64 bytesDone, qint64 bytesTotal);
+    // The folder the run writes into, as soon as it exists.
+    void sampleFolderCreated(const QString &path);
 
 public slots:
     void process();

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "runstatus.h"
 #include "worker.h"
 
 #include <QDir>
@@ -60,11 +61,13 @@ QString browseStartDirectory(const QString &text)
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
+    , runStatus(nullptr)
     , thread(nullptr)
     , worker(nullptr)
     , splitRunning(false)
 {
     ui->setupUi(this);
+    runStatus = new RunStatus(ui->statusBar);
     setAcceptDrops(true);
 }
 
@@ -94,6 +97,7 @@ void MainWindow::postStatus(const QString &message)
 // last one stays in view.
 void MainWindow::vcfDone()
 {
+    runStatus->runEnded(ui->statusLabel->text() == QLatin1String("Done"));
     setControlsEnabled(true);
     thread->wait();
     delete thread;
@@ -129,6 +133,9 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
+    connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
+    connect(worker, &Worker::sampleFolderCreated, runStatus, &RunStatus::setFolder);
+    runStatus->runStarted();
     thread->start(QThread::InheritPriority);
 
     // Neither running nor finished: the system gave no thread for the run.

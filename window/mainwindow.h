@@ -6,6 +6,7 @@
 class QDragEnterEvent;
 class QDropEvent;
 class QThread;
+class RunStatus;
 class Worker;
 
 namespace Ui {
@@ -45,6 +46,7 @@ private:
     friend class MainWindowProbe;
 
     Ui::MainWindow *ui;
+    RunStatus *runStatus;
     QThread *thread;
     Worker *worker;
     bool splitRunning;

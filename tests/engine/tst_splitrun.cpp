@@ -6,6 +6,7 @@
 #include "worker.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -60,6 +61,8 @@ private slots:
     void failsCleanlyWhenRunThrows();
     void refusesSampleFileReplacedBetweenPasses_data();
     void refusesSampleFileReplacedBetweenPasses();
+    void reportsProgressOverAllPasses_data();
+    void reportsProgressOverAllPasses();
 };
 
 void TestSplitRun::choosesDirectory_data()
@@ -510,6 +513,55 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
                                     "Write error: " + QFile::decodeName(sampleFile) + " was replaced during the run"}));
     QCOMPARE(readDirectory(dir.path()).value("victim"), QByteArray("keep\n"));
     QCOMPARE(QFileInfo::exists(dir.filePath("in.vcf_samples/A.vcf")), false);
+}
+
+void TestSplitRun::reportsProgressOverAllPasses_data()
+{
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<int>("stopAtLine");
+
+    QTest::newRow("one pass") << 0 << 0;
+    QTest::newRow("a pass per sample") << 1 << 0;
+    QTest::newRow("two samples a pass") << 2 << 0;
+    QTest::newRow("stopped in the second pass") << 1 << 3000;
+}
+
+// Reads of 64 bytes make thousands of chunks, each a chance to report.
+void TestSplitRun::reportsProgressOverAllPasses()
+{
+    QFETCH(int, maxOpenSamples);
+    QFETCH(int, stopAtLine);
+
+    const QByteArray input = makeVcf({"A", "B", "C"}, 2000);
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", input);
+    QList<qint64> done;
+    int stopChecks = 0;
+    SplitReport report;
+    report.message = [](const QString &) {};
+    report.stopRequested = [&] { return stopAtLine > 0 && ++stopChecks >= stopAtLine; };
+    report.progress = [&](qint64 bytesDone, qint64 bytesTotal) {
+        QCOMPARE(bytesTotal, qint64(input.size()));
+        done.append(bytesDone);
+    };
+    SplitSettings settings;
+    settings.fileSystem = &fileSystem;
+    settings.chunkSize = 64;
+    settings.maxOpenSamples = maxOpenSamples;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    const qint64 milliseconds = elapsed.elapsed();
+
+    QVERIFY(!done.isEmpty());
+    for (qsizetype i = 1; i < done.size(); ++i)
+        QVERIFY2(done.at(i) > done.at(i - 1), qPrintable(QStringLiteral("at %1").arg(i)));
+    if (stopAtLine > 0)
+        QVERIFY(done.last() < input.size());
+    else
+        QCOMPARE(done.last(), qint64(input.size()));
+    // One at the start, one at the end, and at most one each tenth of a second between.
+    QVERIFY2(done.size() <= 2 + milliseconds / 100 + 1, qPrintable(QString::number(done.size())));
 }
 
 QTEST_GUILESS_MAIN(TestSplitRun)

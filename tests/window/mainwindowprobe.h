@@ -2,6 +2,7 @@
 #define MAINWINDOWPROBE_H
 
 #include "mainwindow.h"
+#include "runstatus.h"
 #include "ui_mainwindow.h"
 
 class QThread;
@@ -14,6 +15,7 @@ public:
     static Ui::MainWindow &form(MainWindow &window) { return *window.ui; }
     static QThread *thread(MainWindow &window) { return window.thread; }
     static Worker *worker(MainWindow &window) { return window.worker; }
+    static RunStatus *runStatus(MainWindow &window) { return window.runStatus; }
     static bool splitRunning(MainWindow &window) { return window.splitRunning; }
 };
 

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTest>
 #include <QThread>
@@ -119,6 +122,9 @@ private slots:
     void twoRunsInARow();
     void warningStaysInViewUntilNextRun();
     void openedFileWaitsForSplit();
+    void statusBarFollowsRun_data();
+    void statusBarFollowsRun();
+    void progressShowsShareAndTimeLeft();
 
 private:
     QList<bool> controlStates() const;
@@ -217,6 +223,58 @@ void SplitButtonTest::openedFileWaitsForSplit()
     QCOMPARE(ui->statusLabel->text(), earlierMessage);
     QVERIFY(!MainWindowProbe::splitRunning(*window));
     QVERIFY(!QFileInfo::exists(path + QStringLiteral("_samples")));
+}
+
+void SplitButtonTest::statusBarFollowsRun_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<bool>("done");
+
+    QTest::newRow("done") << "cohort.vcf" << true;
+    QTest::newRow("failed") << "one-sample.vcf" << false;
+}
+
+// The bar is there from the click to the end of the run; the link to the
+// files only after "Done".
+void SplitButtonTest::statusBarFollowsRun()
+{
+    QFETCH(QString, input);
+    QFETCH(bool, done);
+
+    const QString path = writeFixture(QStringLiteral("status-") + input, VcfFixture(done ? 3 : 1, 20000));
+    RunStatus *status = MainWindowProbe::runStatus(*window);
+    ui->vcfFileLoc->setText(path);
+    QTest::mouseClick(ui->splitButton, Qt::LeftButton);
+    QVERIFY(status->progressBar()->isVisible());
+    QVERIFY(!status->folderLink()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::splitRunning(*window), runTimeout);
+
+    QVERIFY(!status->progressBar()->isVisible());
+    QCOMPARE(status->folderLink()->isVisible(), done);
+    if (done) {
+        QCOMPARE(status->folder(), path + QStringLiteral("_samples"));
+        QCOMPARE(status->progressBar()->value(), 100);
+    }
+}
+
+void SplitButtonTest::progressShowsShareAndTimeLeft()
+{
+    RunStatus *status = MainWindowProbe::runStatus(*window);
+    status->runStarted();
+    QCOMPARE(status->progressBar()->maximum(), 0);
+    status->showProgress(420, 1000);
+    QCOMPARE(status->progressBar()->value(), 42);
+    QCOMPARE(status->progressBar()->format(), QStringLiteral("42 %"));
+    QTest::qWait(1100);
+    status->showProgress(500, 1000);
+    // As long again as it has taken so far: at least the 1.1 s waited.
+    const QRegularExpression timeLeft(QStringLiteral("^50 % · 0:0[1-9] left$"));
+    QVERIFY2(timeLeft.match(status->progressBar()->format()).hasMatch(), qPrintable(status->progressBar()->format()));
+    status->runEnded(false);
+    QVERIFY(!status->progressBar()->isVisible());
+
+    QCOMPARE(formatTimeLeft(80), QStringLiteral("1:20"));
+    QCOMPARE(formatTimeLeft(7507), QStringLiteral("2:05:07"));
 }
 
 QList<bool> SplitButtonTest::controlStates() const
