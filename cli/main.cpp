@@ -2,6 +2,7 @@
 // and reports its status messages on stderr, one line each.
 
 #include "processsetup.h"
+#include "progressline.h"
 #include "worker.h"
 
 #include <QByteArray>
@@ -14,6 +15,7 @@
 #include <ctime>
 #include <pthread.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -106,16 +108,23 @@ public:
 
     ~StopOnSignal()
     {
+        if (watcher.joinable())
+            finish();
+    }
+
+    // Ends the watch once the run is over; returns the signal that stopped
+    // it, 0 if none. A signal that came as the run ended, before the watcher
+    // took it, still counts.
+    int finish()
+    {
         pthread_kill(watcher.native_handle(), wakeSignal());
         watcher.join();
-        // A signal that came as the run ended still decides the exit status.
         const timespec now{0, 0};
         const int number = sigtimedwait(&stopSignals, nullptr, &now);
         if (number > 0 && signalNumber == 0)
             signalNumber = number;
+        return signalNumber;
     }
-
-    int received() const { return signalNumber; }
 
 private:
     // Tells the watcher that the run is over.
@@ -165,19 +174,21 @@ int main(int argc, char **argv)
     worker.setFilePath(options.input);
     worker.setOutputDirectory(options.outputDirectory);
     QString lastMessage;
+    // Scripts and logs (stderr not a terminal) see only the message lines.
+    ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
     QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) {
         lastMessage = message;
+        progressLine.clear();
         if (!options.quiet)
             printLine(message);
     });
+    QObject::connect(&worker, &Worker::progressed, [&](qint64 done, qint64 total) { progressLine.show(done, total); });
 
-    int signalNumber;
-    {
-        StopOnSignal stopOnSignal(worker);
-        worker.process();
-        signalNumber = stopOnSignal.received();
-    }
+    StopOnSignal stopOnSignal(worker);
+    worker.process();
+    const int signalNumber = stopOnSignal.finish();
 
+    progressLine.clear();
     const bool done = lastMessage == QLatin1String("Done");
     if (!done && options.quiet && !lastMessage.isEmpty())
         printLine(lastMessage);

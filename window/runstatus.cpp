@@ -1,17 +1,12 @@
 #include "runstatus.h"
 
+#include "timeleft.h"
+
 #include <QDesktopServices>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QUrl>
-
-namespace {
-
-// Before this, an estimate of the time left swings too much to be shown.
-constexpr qint64 estimateAfterMilliseconds = 1000;
-
-} // namespace
 
 RunStatus::RunStatus(QStatusBar *statusBar)
     : QObject(statusBar)
@@ -55,13 +50,8 @@ void RunStatus::showProgress(qint64 bytesDone, qint64 bytesTotal)
     const int percent = int(bytesDone * 100 / bytesTotal);
     bar->setRange(0, 100);
     bar->setValue(percent);
-    const qint64 spent = elapsed.elapsed();
-    if (bytesDone <= 0 || spent < estimateAfterMilliseconds) {
-        bar->setFormat(tr("%1 %").arg(percent));
-        return;
-    }
-    const qint64 secondsLeft = (spent * (bytesTotal - bytesDone) / bytesDone + 999) / 1000;
-    bar->setFormat(tr("%1 % · %2 left").arg(percent).arg(formatTimeLeft(secondsLeft)));
+    const qint64 left = secondsLeft(elapsed.elapsed(), bytesDone, bytesTotal);
+    bar->setFormat(left < 0 ? tr("%1 %").arg(percent) : tr("%1 % · %2 left").arg(percent).arg(formatTimeLeft(left)));
 }
 
 void RunStatus::setFolder(const QString &path)
@@ -74,10 +64,3 @@ void RunStatus::openFolder() const
     QDesktopServices::openUrl(QUrl::fromLocalFile(sampleFolder));
 }
 
-QString formatTimeLeft(qint64 seconds)
-{
-    const QChar zero(u'0');
-    if (seconds >= 3600)
-        return QStringLiteral("%1:%2:%3").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, zero).arg(seconds % 60, 2, 10, zero);
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, zero);
-}

@@ -39,7 +39,4 @@ private:
     QElapsedTimer elapsed;
 };
 
-// "1:20" or "2:05:07" for a time left in seconds.
-QString formatTimeLeft(qint64 seconds);
-
 #endif // RUNSTATUS_H

@@ -13,6 +13,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <pty.h>
+#include <termios.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -79,6 +81,8 @@ private slots:
     void takesPathsAsBytes_data();
     void takesPathsAsBytes();
     void refusesPipeThatNeedsSeveralPasses();
+    void drawsProgressOnTerminal_data();
+    void drawsProgressOnTerminal();
 };
 
 void TestSplitCli::reportsOutcome_data()
@@ -380,6 +384,49 @@ void TestSplitCli::refusesPipeThatNeedsSeveralPasses()
     QVERIFY2(match.hasMatch(), qPrintable(err));
     QVERIFY(match.captured(1).toInt() < 100);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"in.vcf"}));
+}
+
+void TestSplitCli::drawsProgressOnTerminal_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("drawn");
+
+    QTest::newRow("terminal") << QStringList() << true;
+    QTest::newRow("terminal, -q") << QStringList{"-q"} << false;
+}
+
+// stderr is a pseudo-terminal. Wiped of the progress line, what is left is
+// exactly the messages.
+void TestSplitCli::drawsProgressOnTerminal()
+{
+    QFETCH(QStringList, options);
+    QFETCH(bool, drawn);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 12000));
+    int terminal = -1;
+    int terminalSide = -1;
+    QCOMPARE(openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
+    termios raw;
+    QCOMPARE(tcgetattr(terminalSide, &raw), 0);
+    cfmakeraw(&raw);
+    QCOMPARE(tcsetattr(terminalSide, TCSANOW, &raw), 0);
+
+    const Result result = runCli(options + QStringList{"in.vcf"}, dir.path(), QString(),
+                                 [terminalSide] { dup2(terminalSide, 2); });
+    ::close(terminalSide);
+    QByteArray screen;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(terminal, buffer, sizeof buffer)) > 0;)
+        screen.append(buffer, n);
+    ::close(terminal);
+
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(screen.contains("\r\033[K100% "), drawn);
+    const QString messages = QString::fromUtf8(screen).remove(QRegularExpression("\r\x1b\\[K(\\d+% [^\r\n]*)?"));
+    QCOMPARE(messages, drawn ? QStringLiteral("Processing 2 samples\nFinished with 5000 lines for 2 samples\n"
+                                              "Finished with 10000 lines for 2 samples\nDone\n")
+                             : QString());
 }
 
 QTEST_GUILESS_MAIN(TestSplitCli)

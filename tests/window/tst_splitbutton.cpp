@@ -1,5 +1,6 @@
 #include "mainwindowprobe.h"
 #include "vcffixture.h"
+#include "timeleft.h"
 
 #include "worker.h"
 
