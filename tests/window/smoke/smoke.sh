@@ -3,8 +3,9 @@
 # First the window is closed at once; then a path is typed into the field,
 # Split is clicked, the sample folder is awaited and checked, a screenshot of
 # the window is saved, and the window is closed as a window manager would
-# close it; last, the program is opened with a file, as "Open With" does, and
-# only Split is clicked. The program must exit with status 0 every time.
+# close it; then a run that waits for a pipe is pictured and the window closed
+# during it; last, the program is opened with a file, as "Open With" does,
+# and only Split is clicked. The program must exit with status 0 every time.
 #
 # smoke.sh OSTREL FORMPOINTS XCLOSE GRABWINDOW INPUT.vcf OUTPUT-FOLDER
 set -euo pipefail
@@ -81,9 +82,21 @@ sleep 1
 "$grabwindow" "$window" "$out/smoke-window.png" || fail "no screenshot"
 close_program
 
+# Mid-run: the input is a pipe that keeps the run waiting, so the status bar
+# shows its (busy) progress bar when the picture is taken.
+mkfifo "$work/waiting.vcf"
+start_program "$work/waiting.vcf"
+xdotool mousemove --window "$window" "$split_x" "$split_y" click 1
+exec 3>"$work/waiting.vcf"
+cat "$input" >&3
+sleep 1
+"$grabwindow" "$window" "$out/smoke-window-running.png" || fail "no screenshot mid-run"
+close_program
+exec 3>&-
+
 cp "$input" "$work/opened.vcf"
 start_program "$work/opened.vcf"
 xdotool mousemove --window "$window" "$split_x" "$split_y" click 1
 await_sample_folder "$work/opened.vcf_samples"
 close_program
-echo "smoke: sample folders complete, screenshot in $out/smoke-window.png"
+echo "smoke: sample folders complete, screenshots in $out/smoke-window.png and smoke-window-running.png"
