@@ -26,7 +26,7 @@ build_instrumented() {
     for target in "$@"; do
         targets+=(--target "$target")
     done
-    cmake -S "$top" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DOSTREL_SANITIZE="$sanitizers" >/dev/null
+    cmake -S "$top" -B "$dir" -DCMAKE_CXX_COMPILER=clang++ -DOSTREL_SANITIZE="$sanitizers" -DOSTREL_TESTS=ON >/dev/null
     cmake --build "$dir" -j"$(nproc)" "${targets[@]}"
 }
 
@@ -47,10 +47,10 @@ fail_on_reports() {
 }
 
 # run_suite BUILD_DIR REPORTS_DIR: ctest, then the reports; fails on either.
-# The package check is left to the plain build: it would package these builds.
+# The package and script checks are left to the plain build, which they use.
 run_suite() {
     local status=0
-    ctest --test-dir "$1" --output-on-failure -E '^package[.]' || status=$?
+    ctest --test-dir "$1" --output-on-failure -E '^(package|script)[.]' || status=$?
     fail_on_reports "$2" || status=1
     return "$status"
 }

@@ -1,28 +1,36 @@
 #!/usr/bin/env bash
-# Installs what Ostrel needs to build and test, then configures and builds it in build/.
-# Sourced by run.sh and test.sh; safe to run again.
+# Installs what Ostrel needs, then configures and builds it in build/. Safe to
+# run again; the build's output is shown only when it fails.
+#   OSTREL_BOOTSTRAP=run   the two programs, and only what they need (run.sh)
+#   OSTREL_BOOTSTRAP=test  everything, with the tests and their tools (the default)
 set -euo pipefail
 
-ostrel_packages=(
+# Building and running the programs.
+ostrel_run_packages=(
     cmake g++ make pkgconf
-    libhts-dev zlib1g-dev tabix bcftools
-    dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin groff-base
+    libhts-dev zlib1g-dev
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
+)
+# The tests and what they check against: the field's tools, the package
+# checkers, an X server for the smoke test, and clang for the sanitizer builds.
+ostrel_test_packages=(
+    tabix bcftools
+    dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin groff-base
     xvfb xauth xdotool libx11-dev
     clang libclang-rt-14-dev llvm
 )
 
 ostrel_missing_packages() {
     local p
-    for p in "${ostrel_packages[@]}"; do
+    for p in "$@"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
     done
 }
 
 ostrel_install_packages() {
     local missing
-    missing=$(ostrel_missing_packages)
+    missing=$(ostrel_missing_packages "$@")
     [ -z "$missing" ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: $missing" >&2
@@ -35,12 +43,34 @@ ostrel_install_packages() {
     fi
 }
 
-ostrel_build() {
-    local top
-    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    cmake -S "$top" -B "$top/build" >/dev/null
-    cmake --build "$top/build" -j"$(nproc)"
+# ostrel_quietly LOG COMMAND...: runs the command, shows its output only if it fails.
+ostrel_quietly() {
+    local log=$1
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        cat "$log" >&2
+        return 1
+    fi
 }
 
-ostrel_install_packages
-ostrel_build
+ostrel_build() {
+    local top mode=$1
+    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    mkdir -p "$top/build"
+    if [ "$mode" = run ]; then
+        # Keeps the tests on in a build folder that the test command set up.
+        ostrel_quietly "$top/build/configure.log" cmake -S "$top" -B "$top/build"
+        ostrel_quietly "$top/build/build.log" cmake --build "$top/build" -j"$(nproc)" --target ostrel ostrel-split
+    else
+        ostrel_quietly "$top/build/configure.log" cmake -S "$top" -B "$top/build" -DOSTREL_TESTS=ON
+        ostrel_quietly "$top/build/build.log" cmake --build "$top/build" -j"$(nproc)"
+    fi
+}
+
+if [ "${OSTREL_BOOTSTRAP:-test}" = run ]; then
+    ostrel_install_packages "${ostrel_run_packages[@]}"
+    ostrel_build run
+else
+    ostrel_install_packages "${ostrel_run_packages[@]}" "${ostrel_test_packages[@]}"
+    ostrel_build test
+fi
