@@ -30,6 +30,17 @@ void Worker::setOutputDirectory(const QByteArray &path)
     outputDirectory = path;
 }
 
+void Worker::setOutputFormat(SplitOptions::Format format, int compressionLevel)
+{
+    options.format = format;
+    options.compressionLevel = compressionLevel;
+}
+
+void Worker::setIndex(SplitOptions::Index index)
+{
+    options.index = index;
+}
+
 void Worker::requestStop()
 {
     QMutexLocker locker(&mutex);
@@ -47,7 +58,7 @@ void Worker::splitFile()
     SplitReport report;
     report.message = [this](const QString &message) { emit sendProgressMsg(message); };
     report.stopRequested = [this] { return isStopRequested(); };
-    splitVcf(filePath, outputDirectory, report);
+    splitVcf(filePath, outputDirectory, report, options);
 }
 
 bool Worker::isStopRequested()

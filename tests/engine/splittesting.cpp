@@ -76,7 +76,7 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
     SplitReport report;
     report.message = [&messages](const QString &message) { messages.append(message); };
     report.stopRequested = [] { return false; };
-    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    splitVcf("/mem/in.vcf", QByteArray(), report, SplitOptions(), settings);
     return messages;
 }
 

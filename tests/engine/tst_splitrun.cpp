@@ -216,7 +216,7 @@ void TestSplitRun::stopsBeforeDataLines()
     SplitSettings settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    splitVcf("/mem/in.vcf", QByteArray(), report, SplitOptions(), settings);
 
     QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
