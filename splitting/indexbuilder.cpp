@@ -34,17 +34,25 @@ public:
     }
 
     void quit() { quitting = true; }
-    QString failure() const { return firstFailure; }
+
+    QString failure() const
+    {
+        if (failedFile < 0)
+            return QString();
+        const QByteArray &path = paths.at(failedFile);
+        return QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)) + QStringLiteral(": ")
+            + QString::fromLocal8Bit(std::strerror(failedCode));
+    }
 
 private:
+    // The first file in order that failed, whichever thread got there first.
     void fail(qsizetype file, int code)
     {
         quit();
         const std::lock_guard<std::mutex> lock(mutex);
-        if (firstFailure.isEmpty()) {
-            const QByteArray &path = paths.at(file);
-            firstFailure = QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)) + QStringLiteral(": ")
-                + QString::fromLocal8Bit(std::strerror(code));
+        if (failedFile < 0 || file < failedFile) {
+            failedFile = file;
+            failedCode = code;
         }
     }
 
@@ -55,7 +63,8 @@ private:
     std::atomic<qsizetype> next{0};
     std::atomic<bool> quitting{false};
     std::mutex mutex;
-    QString firstFailure;
+    qsizetype failedFile = -1;
+    int failedCode = 0;
 };
 
 } // namespace
@@ -65,13 +74,7 @@ QString buildIndexes(FileSystem &fileSystem, const QList<QByteArray> &paths, con
 {
     IndexBuilder builder(fileSystem, paths, indexPaths, csi);
     std::thread other([&builder] { builder.run(); });
-    try {
-        builder.run(stopRequested);
-    } catch (...) {
-        builder.quit();
-        other.join();
-        throw;
-    }
+    builder.run(stopRequested);
     other.join();
     return builder.failure();
 }

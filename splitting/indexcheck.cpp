@@ -12,12 +12,12 @@ namespace {
 constexpr long long tbiLimit = 1LL << 29;
 constexpr size_t maxPositionDigits = 18;
 
-// A decimal number as tabix reads it. Leading zeros (tabix reads them as
-// octal), signs and blanks are refused rather than guessed at.
+// A decimal number as tabix reads it; signs and blanks are refused rather
+// than guessed at.
 bool readPosition(const char *begin, const char *end, long long &value)
 {
     const size_t size = size_t(end - begin);
-    if (size == 0 || size > maxPositionDigits || (size > 1 && *begin == '0'))
+    if (size == 0 || size > maxPositionDigits)
         return false;
     value = 0;
     for (const char *p = begin; p != end; ++p) {
@@ -71,6 +71,11 @@ void IndexCheck::add(const char *line, size_t fixedFieldsSize)
     const char *const contigEnd = findTab(line, end);
     const char *const pos = contigEnd + 1;
     const char *const posEnd = findTab(pos, end);
+    // tabix would read it as octal.
+    if (posEnd - pos > 1 && *pos == '0') {
+        fail("POS with a leading zero", line, end);
+        return;
+    }
     long long position;
     if (!readPosition(pos, posEnd, position)) {
         fail("POS not a number", line, end);
