@@ -170,7 +170,8 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
     }
     if (!createSampleFiles() || !splitDataLines(capacity))
         return;
-    if (checkIndex)
+    // A stopped run is not kept waiting for indexes.
+    if (checkIndex && !report.stopRequested())
         indexSampleFiles();
     report.message(QStringLiteral("Done"));
 }
@@ -329,9 +330,12 @@ bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
     return true;
 }
 
+// Plain files need no ending.
 bool SplitJob::finishFilesFrom(int first)
 {
-    for (int sample = first; compressed && sample < sampleNames.size(); ++sample) {
+    if (!compressed)
+        return true;
+    for (int sample = first; sample < sampleNames.size(); ++sample) {
         OutputFile file(fileSystem, outputLevel());
         if (!file.openForAppend(samplePaths.at(sample), sampleFileStates.at(size_t(sample)), 0)) {
             failOpening(sample, file.errorCode());
