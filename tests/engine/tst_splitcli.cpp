@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -72,6 +73,7 @@ class TestSplitCli : public QObject
 private slots:
     void reportsOutcome_data();
     void reportsOutcome();
+    void printsHelp();
     void writesSameFilesUnderLowOpenFileLimit_data();
     void writesSameFilesUnderLowOpenFileLimit();
     void reportsWriteErrorUnderFileSizeLimit();
@@ -173,6 +175,20 @@ void TestSplitCli::reportsOutcome()
     }
     after.sort();
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), after);
+}
+
+void TestSplitCli::printsHelp()
+{
+    QTemporaryDir dir;
+    const Result result = runCli({"--help"}, dir.path());
+
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    const QByteArrayList lines = result.out.split('\n');
+    QCOMPARE(lines.first(), "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE");
+    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ", "  -q "})
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray &line) { return line.startsWith(option); }),
+                 option.constData());
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
