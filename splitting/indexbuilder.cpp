@@ -40,8 +40,8 @@ public:
         if (failedFile < 0)
             return QString();
         const QByteArray &path = paths.at(failedFile);
-        return QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)) + QStringLiteral(": ")
-            + QString::fromLocal8Bit(std::strerror(failedCode));
+        return QStringLiteral("htslib could not index ") + QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1))
+            + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(failedCode)) + QLatin1Char(')');
     }
 
 private:

@@ -490,6 +490,10 @@ void TestSplitRun::reportsWhyNotIndexed_data()
         << "Not indexed: data line starting with # at #20:5" << QString();
     QTest::newRow("no header lines: an empty first line")
         << columnLine + dataLine("20", "1") << "Not indexed: header line 1 does not start with #" << QString();
+    // Past what .csi holds too: htslib refuses, and its reason follows.
+    QTest::newRow("position beyond .csi")
+        << header + dataLine("20", "1") + dataLine("20", "5000000000")
+        << "Not indexed: htslib could not index A.vcf.gz (" << QString();
     QTest::newRow("lines without a sample field do not count")
         << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n" << QString() << ".tbi";
 }
@@ -509,10 +513,11 @@ void TestSplitRun::reportsWhyNotIndexed()
     const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
                                            compressedOutput(SplitOptions::Index::Tbi));
 
-    QStringList expectedMessages = done2;
+    QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
+    QCOMPARE(messages.first(), done2.first());
+    QCOMPARE(messages.last(), done2.last());
     if (!warning.isEmpty())
-        expectedMessages.insert(1, warning);
-    QCOMPARE(messages, expectedMessages);
+        QVERIFY2(messages.at(1).startsWith(warning), qPrintable(messages.at(1)));
     QStringList expectedFiles{"A.vcf.gz", "B.vcf.gz"};
     if (!indexSuffix.isEmpty())
         expectedFiles << "A.vcf.gz" + indexSuffix << "B.vcf.gz" + indexSuffix;
@@ -583,7 +588,7 @@ void TestSplitRun::reportsIndexFailureOfFileSystem()
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitSettings(),
                                              compressedOutput(SplitOptions::Index::Csi));
 
-    QCOMPARE(messages, QStringList({"Processing 2 samples", "Not indexed: A.vcf.gz: Operation not supported", "Done"}));
+    QCOMPARE(messages, QStringList({"Processing 2 samples", "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
     QCOMPARE(fileSystem.filesIn("/mem/in.vcf_samples").keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
     QCOMPARE(inflated(fileSystem.filesIn("/mem/in.vcf_samples")).value("A.vcf").count('\n'), 3 + 3);
 }
