@@ -551,7 +551,9 @@ void TestSplitRun::indexAnswersRegions()
     QByteArray input = "##fileformat=VCFv4.2\n##contig=<ID=1>\n" + columnLine;
     for (int pos = 100; pos <= 90000; pos += 97)
         input += dataLine("1", QByteArray::number(pos), pos % 5 ? "A" : "ACGTACGT");
-    input += dataLine("1", "95000", "A", "END=96000") + dataLine("1", "95500");
+    // The last line spans BGZF blocks.
+    input += dataLine("1", "95000", "A", "END=96000") + dataLine("1", "95500")
+        + dataLine("1", "95600", "A", "DP=" + QByteArray(70000, '7'));
     for (int pos = 50; pos <= 20000; pos += 13)
         input += dataLine("2", QByteArray::number(pos));
     input += extraLine + dataLine("X", "5");
