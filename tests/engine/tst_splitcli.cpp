@@ -186,9 +186,10 @@ void TestSplitCli::printsHelp()
     QCOMPARE(result.err, QByteArray());
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(), "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE");
-    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ", "  -q "})
-        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), [&](const QByteArray &line) { return line.startsWith(option); }),
-                 option.constData());
+    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ", "  -q "}) {
+        const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());
+    }
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()

@@ -283,8 +283,8 @@ void TestSplitRun::stopsBeforeDataLines()
     SplitSettings settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    splitVcf("/mem/in.vcf", QByteArray(), report, compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions(),
-             settings);
+    const SplitOptions options = compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions();
+    splitVcf("/mem/in.vcf", QByteArray(), report, options, settings);
 
     QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
     const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -349,7 +349,8 @@ void TestSplitRun::failsWithoutLeavingFiles_data()
     QTest::addColumn<bool>("compressed");
 
     const QString full = QStringLiteral("Write error: No space left on device");
-    QTest::newRow("a sample's file cannot be created") << "create" << 2 << 10 << "Unable to create file for sample B" << false;
+    QTest::newRow("a sample's file cannot be created")
+        << "create" << 2 << 10 << "Unable to create file for sample B" << false;
     QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << full << false;
     QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << full << false;
     QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << full << false;
@@ -590,7 +591,8 @@ void TestSplitRun::reportsIndexFailureOfFileSystem()
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitSettings(),
                                              compressedOutput(SplitOptions::Index::Csi));
 
-    QCOMPARE(messages, QStringList({"Processing 2 samples", "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
+    QCOMPARE(messages, QStringList({"Processing 2 samples",
+                                    "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
     QCOMPARE(fileSystem.filesIn("/mem/in.vcf_samples").keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
     QCOMPARE(inflated(fileSystem.filesIn("/mem/in.vcf_samples")).value("A.vcf").count('\n'), 3 + 3);
 }
