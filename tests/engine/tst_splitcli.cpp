@@ -285,16 +285,26 @@ void TestSplitCli::stopsOnSignal()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     QCOMPARE(err + process.readAllStandardError(), QByteArray("Processing 2 samples\nDone\n"));
-    // No index after a stop: the files are complete, but their lines may not be.
+    // The files are complete. A stop that lands before the indexing leaves
+    // no index; one that lands after the last line may not, and then each
+    // index finds every line written.
     const QString samples = dir.filePath("in.vcf_samples");
     const bool compressed = format == "-Oz";
     const FileContents files = compressed ? inflatedFiles(samples) : readDirectory(samples);
-    QCOMPARE(readDirectory(samples).keys(), compressed ? QByteArrayList({"A.vcf.gz", "B.vcf.gz"})
-                                                       : QByteArrayList({"A.vcf", "B.vcf"}));
+    const QByteArrayList names = readDirectory(samples).keys();
+    const QByteArrayList indexed{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
+    if (compressed && names != indexed)
+        QCOMPARE(names, QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
+    else if (!compressed)
+        QCOMPARE(names, QByteArrayList({"A.vcf", "B.vcf"}));
     QCOMPARE(files.size(), 2);
-    for (const QByteArray &content : files) {
-        QVERIFY(content.endsWith('\n'));
-        QVERIFY(content.count('\n') >= 3);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(it.value().endsWith('\n'));
+        QVERIFY(it.value().count('\n') >= 3);
+        if (names == indexed) {
+            const QByteArray dataLines = it.value().mid(it.value().indexOf("\n20\t") + 1);
+            QCOMPARE(programOutput(TABIX, {samples + '/' + QFile::decodeName(it.key()), "20"}), dataLines);
+        }
     }
 }
 
