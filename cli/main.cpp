@@ -19,30 +19,64 @@
 
 namespace {
 
-const char usageLine[] = "Usage: ostrel-split [-o DIR] [-q] FILE\n";
+const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE\n";
 const char helpText[] =
     "Splits a multi-sample VCF file into one VCF file per sample.\n"
     "\n"
     "The files go into a new directory beside FILE, named after it with\n"
     "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken).\n"
     "\n"
-    "  -o DIR     write the files into DIR instead; DIR must not exist yet\n"
-    "  -q         print only a failure message\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
+    "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
+    "                   (z; zN: compression level N, 0 to 9, 6 by default);\n"
+    "                   without -O, compressed when FILE is\n"
+    "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
+    "                   or .csi; .csi anyway where a position is beyond .tbi\n"
+    "  --no-index       write no index files\n"
+    "  -q               print only a failure message or \"Not indexed: ...\"\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n"
     "\n"
-    "Exit status: 0 done, 1 failed, 2 usage error, 129/130/143 stopped by\n"
-    "SIGHUP/SIGINT/SIGTERM (the files written so far are kept, each complete).\n";
+    "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
+    "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
+    "written so far are kept, each complete).\n";
 
 // Paths stay bytes, exactly as given: a name need not be valid UTF-8.
 struct Options
 {
     QByteArray input;
     QByteArray outputDirectory;
+    SplitOptions::Format format = SplitOptions::Format::SameAsInput;
+    int compressionLevel = SplitOptions().compressionLevel;
+    SplitOptions::Index index = SplitOptions().index;
     bool quiet = false;
 };
 
 enum class Parse { Run, Help, Version, Error };
+
+// bcftools' letters: v, z, or z and a level.
+bool parseFormat(const QByteArray &value, Options &options)
+{
+    if (value == "v") {
+        options.format = SplitOptions::Format::Plain;
+        return true;
+    }
+    const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
+    if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
+        return false;
+    options.format = SplitOptions::Format::Compressed;
+    if (withLevel)
+        options.compressionLevel = value.at(1) - '0';
+    return true;
+}
+
+bool parseIndex(const QByteArray &value, Options &options)
+{
+    if (value != "tbi" && value != "csi")
+        return false;
+    options.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
+    return true;
+}
 
 Parse parseArguments(int argc, char **argv, Options &options)
 {
@@ -61,6 +95,15 @@ Parse parseArguments(int argc, char **argv, Options &options)
             if (++i == argc || argv[i][0] == '\0')
                 return Parse::Error;
             options.outputDirectory = argv[i];
+        } else if (!optionsEnded && arg.startsWith("-O")) {
+            const QByteArray value = arg.size() > 2 ? arg.mid(2) : ++i < argc ? QByteArray(argv[i]) : QByteArray();
+            if (!parseFormat(value, options))
+                return Parse::Error;
+        } else if (!optionsEnded && arg == "--index") {
+            if (++i == argc || !parseIndex(argv[i], options))
+                return Parse::Error;
+        } else if (!optionsEnded && arg == "--no-index") {
+            options.index = SplitOptions::Index::None;
         } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
             return Parse::Error;
         } else if (options.input.isEmpty() && !arg.isEmpty()) {
@@ -173,13 +216,16 @@ int main(int argc, char **argv)
     Worker worker;
     worker.setFilePath(options.input);
     worker.setOutputDirectory(options.outputDirectory);
+    worker.setOutputFormat(options.format, options.compressionLevel);
+    worker.setIndex(options.index);
     QString lastMessage;
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
     QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) {
         lastMessage = message;
         progressLine.clear();
-        if (!options.quiet)
+        // A run that could not index its files is done, but the user should know.
+        if (!options.quiet || message.startsWith(QLatin1String("Not indexed: ")))
             printLine(message);
     });
     QObject::connect(&worker, &Worker::progressed, [&](qint64 done, qint64 total) { progressLine.show(done, total); });

@@ -1,5 +1,8 @@
 #include "filesystem.h"
 
+#include <htslib/hts_log.h>
+#include <htslib/tbx.h>
+
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -10,6 +13,8 @@ namespace {
 
 // How long a read waits for a pipe's data before it asks whether to stop.
 constexpr int stopCheckMilliseconds = 100;
+// The smallest bin of a CSI index, as tabix's: 16 KiB.
+constexpr int csiMinShift = 14;
 
 template<typename Result>
 Result orError(Result result)
@@ -41,6 +46,9 @@ FileState stateOf(const struct stat &info)
 class PosixFileSystem final : public FileSystem
 {
 public:
+    // htslib's own messages would mix with the run's on stderr.
+    PosixFileSystem() { hts_set_log_level(HTS_LOG_OFF); }
+
     // O_NONBLOCK keeps open() from waiting for a FIFO's writer; reads wait in
     // poll() instead, where a stop can end them.
     int openForReading(const QByteArray &path) override
@@ -112,6 +120,14 @@ public:
     int makeDirectory(const QByteArray &path) override { return orError(::mkdir(path.constData(), 0777)); }
     int removeFile(const QByteArray &path) override { return orError(::unlink(path.constData())); }
     int removeDirectory(const QByteArray &path) override { return orError(::rmdir(path.constData())); }
+
+    int indexVcf(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    {
+        errno = 0;
+        if (tbx_index_build2(path.constData(), indexPath.constData(), csi ? csiMinShift : 0, &tbx_conf_vcf) == 0)
+            return 0;
+        return errno != 0 ? -errno : -EIO;
+    }
 };
 
 } // namespace

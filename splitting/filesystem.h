@@ -55,6 +55,9 @@ public:
     virtual int makeDirectory(const QByteArray &path) = 0;
     virtual int removeFile(const QByteArray &path) = 0;
     virtual int removeDirectory(const QByteArray &path) = 0;
+    // Writes the tabix index of the BGZF-compressed VCF file at path to
+    // indexPath: CSI when csi, else TBI.
+    virtual int indexVcf(const QByteArray &path, const QByteArray &indexPath, bool csi) = 0;
 
     static FileSystem &real();
 };

@@ -1,6 +1,22 @@
 #include "outputfile.h"
 
+#include <htslib/bgzf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <utility>
+
+namespace {
+
+// Blocks are compressed here: one place per writing thread, not per file.
+uint8_t *blockScratch()
+{
+    thread_local const std::unique_ptr<uint8_t[]> scratch(new uint8_t[BGZF_MAX_BLOCK_SIZE]);
+    return scratch.get();
+}
+
+} // namespace
 
 OutputFile::~OutputFile()
 {
@@ -20,6 +36,7 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
         if (fd >= 0)
             fileSystem->close(fd);
         fileSystem = other.fileSystem;
+        level = other.level;
         fd = std::exchange(other.fd, -1);
         error = std::exchange(other.error, 0);
         buffer = std::move(other.buffer);
@@ -53,6 +70,10 @@ bool OutputFile::takeDescriptor(int result, size_t bufferSize)
     fd = result < 0 ? -1 : result;
     if (fd < 0)
         return false;
+    // Whole blocks per flush: a short block after every full one would
+    // compress worse.
+    if (level != plainText && bufferSize > BGZF_BLOCK_SIZE)
+        bufferSize -= bufferSize % BGZF_BLOCK_SIZE;
     if (capacity != bufferSize) {
         buffer.reset(new char[bufferSize]);
         capacity = bufferSize;
@@ -68,7 +89,7 @@ bool OutputFile::write(const char *data, size_t size)
         if (!flush())
             return false;
         if (capacity < size)
-            return writeAll(data, size);
+            return writeOut(data, size);
     }
     std::memcpy(buffer.get() + used, data, size);
     used += size;
@@ -81,7 +102,34 @@ bool OutputFile::flush()
         return false;
     const size_t pending = used;
     used = 0;
-    return writeAll(buffer.get(), pending);
+    return writeOut(buffer.get(), pending);
+}
+
+bool OutputFile::writeOut(const char *data, size_t size)
+{
+    if (level == plainText)
+        return writeAll(data, size);
+    // An empty block would read as the end of the file.
+    while (size > 0) {
+        const size_t piece = std::min<size_t>(size, BGZF_BLOCK_SIZE);
+        if (!writeBlock(data, piece))
+            return false;
+        data += piece;
+        size -= piece;
+    }
+    return true;
+}
+
+// size 0 makes the end-of-file block.
+bool OutputFile::writeBlock(const char *data, size_t size)
+{
+    uint8_t *const block = blockScratch();
+    size_t blockSize = BGZF_MAX_BLOCK_SIZE;
+    if (bgzf_compress(block, &blockSize, data, size, level) != 0) {
+        error = ENOMEM;
+        return false;
+    }
+    return writeAll(reinterpret_cast<const char *>(block), blockSize);
 }
 
 bool OutputFile::writeAll(const char *data, size_t size)
@@ -96,6 +144,13 @@ bool OutputFile::writeAll(const char *data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+bool OutputFile::finish()
+{
+    if (fd >= 0 && flush() && level != plainText)
+        writeBlock(nullptr, 0);
+    return close();
 }
 
 bool OutputFile::close()

@@ -9,13 +9,19 @@
 #include <cstring>
 #include <memory>
 
-// A file written through a buffer of its own. Every failed system call is
-// remembered (errorCode()) and makes the later calls fail too, so one check
-// at the end of a step is enough. The destructor closes without reporting.
+// A file written through a buffer of its own, as plain text or as BGZF blocks:
+// a compressed file turns each flush of its text into blocks. Every failed
+// call is remembered (errorCode()) and makes the later calls fail too, so one
+// check at the end of a step is enough. The destructor closes without
+// reporting.
 class OutputFile
 {
 public:
-    explicit OutputFile(FileSystem &fileSystem) : fileSystem(&fileSystem) {}
+    static constexpr int plainText = -1;
+
+    // compressionLevel: plainText, or a BGZF level from 0 (stored) to 9.
+    explicit OutputFile(FileSystem &fileSystem, int compressionLevel = plainText)
+        : fileSystem(&fileSystem), level(compressionLevel) {}
     ~OutputFile();
     OutputFile(OutputFile &&other) noexcept;
     OutputFile &operator=(OutputFile &&other) noexcept;
@@ -33,16 +39,22 @@ public:
     inline bool writeSampleLine(const char *prefix, size_t prefixSize,
                                 const char *field, size_t fieldSize);
     bool flush();
-    // Flushes and closes; reports an error of either.
+    // Flushes and closes; reports an error of either. More may be appended later.
     bool close();
+    // Closes a file whose data is complete: a compressed one gets BGZF's
+    // end-of-file block first.
+    bool finish();
 
     int errorCode() const { return error; }
 
 private:
     bool takeDescriptor(int result, size_t bufferSize);
+    bool writeOut(const char *data, size_t size);
+    bool writeBlock(const char *data, size_t size);
     bool writeAll(const char *data, size_t size);
 
     FileSystem *fileSystem;
+    int level;
     int fd = -1;
     int error = 0;
     std::unique_ptr<char[]> buffer;

@@ -35,9 +35,9 @@ QByteArray safeFileStem(const QByteArray &sampleName)
     return stem;
 }
 
-QByteArray sampleFileName(const QByteArray &stem, int attempt)
+QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension)
 {
     if (attempt <= 1)
-        return stem + ".vcf";
-    return stem + '_' + QByteArray::number(attempt) + ".vcf";
+        return stem + extension;
+    return stem + '_' + QByteArray::number(attempt) + extension;
 }

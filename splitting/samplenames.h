@@ -9,7 +9,8 @@
 // bytes at a UTF-8 character boundary.
 QByteArray safeFileStem(const QByteArray &sampleName);
 
-// The file name for the attempt-th try of a stem: "S.vcf", then "S_2.vcf", ...
-QByteArray sampleFileName(const QByteArray &stem, int attempt);
+// The file name for the attempt-th try of a stem with an extension such as
+// ".vcf": "S.vcf", then "S_2.vcf", ...
+QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension);
 
 #endif // SAMPLENAMES_H

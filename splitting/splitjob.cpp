@@ -2,9 +2,12 @@
 
 #include "blockwriter.h"
 #include "filesystem.h"
+#include "indexbuilder.h"
+#include "indexcheck.h"
 #include "linereader.h"
 #include "outputfile.h"
 #include "samplenames.h"
+#include "tabscan.h"
 
 #include <QDir>
 #include <QList>
@@ -26,6 +29,8 @@ const char columnHeaderPrefix[] = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO
 constexpr int fixedColumns = 9;
 constexpr qint64 progressInterval = 5000;
 constexpr size_t outputBudget = size_t(64) << 20;
+// Fuller buffers make fuller BGZF blocks, which compress better.
+constexpr size_t compressedOutputBudget = size_t(128) << 20;
 constexpr size_t minBufferSize = size_t(4) << 10;
 constexpr size_t maxBufferSize = size_t(1) << 20;
 constexpr int openSampleCeiling = int(outputBudget / minBufferSize);
@@ -103,8 +108,9 @@ private:
 class SplitJob
 {
 public:
-    SplitJob(const SplitReport &report, const SplitSettings &settings)
+    SplitJob(const SplitReport &report, const SplitOptions &options, const SplitSettings &settings)
         : report(report)
+        , options(options)
         , fileSystem(settings.fileSystem ? *settings.fileSystem : FileSystem::real())
         , maxOpenSamples(settings.maxOpenSamples)
         , bufferSize(settings.bufferSize)
@@ -127,17 +133,23 @@ private:
     bool createSampleFile(int sample, QSet<QByteArray> &usedNames);
     bool splitDataLines(int capacity);
     bool openGroup(int first, int capacity, SampleGroup &group);
+    bool finishFilesFrom(int first);
     bool skipToDataLines();
     PassResult splitPass(SampleGroup &group, int pass);
     size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
     void failWritingGroup(const SampleGroup &group);
     bool closeGroup(SampleGroup &group);
+    void indexSampleFiles();
+    int outputLevel() const { return compressed ? options.compressionLevel : OutputFile::plainText; }
+    void failOpening(int sample, int code);
     void fail(const QString &message);
     void failWriting(int code) { fail(QStringLiteral("Write error: ") + systemReason(code)); }
     void failReading() { fail(QStringLiteral("Read error: ") + readErrorReason(input.errorCode())); }
+    void removeIndexes();
     void removeOutput();
 
     const SplitReport &report;
+    const SplitOptions &options;
     FileSystem &fileSystem;
     const int maxOpenSamples;
     const size_t bufferSize;
@@ -149,7 +161,11 @@ private:
     QByteArray sampleDirectory;
     QList<QByteArray> samplePaths;
     std::vector<FileState> sampleFileStates;
+    QList<QByteArray> indexPaths;
     qint64 dataLineCount = 0;
+    bool compressed = false;
+    bool checkIndex = false;
+    IndexCheck indexCheck;
 };
 
 // A run that cannot go on for want of memory or threads fails like any
@@ -172,6 +188,9 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
             report.message(QStringLiteral("Unable to open file"));
         return;
     }
+    compressed = options.format == SplitOptions::Format::Compressed
+        || (options.format == SplitOptions::Format::SameAsInput && input.isCompressed());
+    checkIndex = compressed && options.index != SplitOptions::Index::None;
     if (!readColumnHeader()) {
         if (input.failed())
             failReading();
@@ -183,6 +202,8 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
         report.message(QStringLiteral("Multi-sample VCF not found"));
         return;
     }
+    if (checkIndex)
+        indexCheck.addHeader(headerBlock);
     report.message(QStringLiteral("Processing ") + QString::number(sampleNames.size())
                    + QStringLiteral(" samples"));
     raiseOpenFileLimit();
@@ -193,8 +214,12 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
         report.message(QStringLiteral("Unable to create directory"));
         return;
     }
-    if (createSampleFiles() && splitDataLines(capacity))
-        report.message(QStringLiteral("Done"));
+    if (!createSampleFiles() || !splitDataLines(capacity))
+        return;
+    // A stopped run is not kept waiting for indexes.
+    if (checkIndex && !report.stopRequested())
+        indexSampleFiles();
+    report.message(QStringLiteral("Done"));
 }
 
 // Collects the header block up to the first line that starts with "#C" and
@@ -269,9 +294,9 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
     const QByteArray &name = sampleNames.at(sample);
     const QByteArray stem = safeFileStem(name);
     const QByteArray directory = sampleDirectory + '/';
-    OutputFile file(fileSystem);
+    OutputFile file(fileSystem, outputLevel());
     for (int attempt = 1;; ++attempt) {
-        const QByteArray fileName = sampleFileName(stem, attempt);
+        const QByteArray fileName = sampleFileName(stem, attempt, compressed ? ".vcf.gz" : ".vcf");
         if (usedNames.contains(fileName))
             continue;
         if (file.create(directory + fileName, 0)) {
@@ -314,8 +339,11 @@ bool SplitJob::splitDataLines(int capacity)
             return false;
         if (!closeGroup(group))
             return false;
-        stopped = result == PassResult::Stopped;
         first = group.last();
+        stopped = result == PassResult::Stopped;
+        // Files of groups not reached yet are complete too.
+        if (stopped && !finishFilesFrom(first))
+            return false;
     }
     // Passes that read a file as it changed would disagree with each other.
     if (!input.checkUnchanged()) {
@@ -330,28 +358,53 @@ bool SplitJob::splitDataLines(int capacity)
 bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
 {
     const int last = std::min<int>(int(sampleNames.size()), first + capacity);
+    const size_t budget = compressed ? compressedOutputBudget : outputBudget;
     const size_t fileBufferSize = bufferSize > 0
         ? bufferSize
-        : std::clamp(outputBudget / size_t(last - first), minBufferSize, maxBufferSize);
+        : std::clamp(budget / size_t(last - first), minBufferSize, maxBufferSize);
     group.first = first;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
-        OutputFile file(fileSystem);
+        OutputFile file(fileSystem, outputLevel());
         if (!file.openForAppend(samplePaths.at(sample), sampleFileStates.at(size_t(sample)), fileBufferSize)) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
             if (outOfDescriptors && !group.files.empty())
                 return true;
-            if (file.errorCode() == ESTALE || file.errorCode() == ELOOP)
-                fail(QStringLiteral("Write error: ") + QString::fromLocal8Bit(samplePaths.at(sample))
-                     + QStringLiteral(" was replaced during the run"));
-            else
-                failWriting(file.errorCode());
+            failOpening(sample, file.errorCode());
             return false;
         }
         group.files.push_back(std::move(file));
     }
     return true;
+}
+
+// Plain files need no ending.
+bool SplitJob::finishFilesFrom(int first)
+{
+    if (!compressed)
+        return true;
+    for (int sample = first; sample < sampleNames.size(); ++sample) {
+        OutputFile file(fileSystem, outputLevel());
+        if (!file.openForAppend(samplePaths.at(sample), sampleFileStates.at(size_t(sample)), 0)) {
+            failOpening(sample, file.errorCode());
+            return false;
+        }
+        if (!file.finish()) {
+            failWriting(file.errorCode());
+            return false;
+        }
+    }
+    return true;
+}
+
+void SplitJob::failOpening(int sample, int code)
+{
+    if (code == ESTALE || code == ELOOP)
+        fail(QStringLiteral("Write error: ") + QString::fromLocal8Bit(samplePaths.at(sample))
+             + QStringLiteral(" was replaced during the run"));
+    else
+        failWriting(code);
 }
 
 bool SplitJob::skipToDataLines()
@@ -401,7 +454,8 @@ SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, int pass)
 }
 
 // Counts the data lines, sends the progress messages and asks for a stop
-// before each line; returns how many bytes of lines come before a stop.
+// before each line; returns how many bytes of lines come before a stop. The
+// first pass also follows the lines for the index.
 size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped)
 {
     const char *const end = lines + size;
@@ -417,7 +471,13 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
                            + QStringLiteral(" samples"));
         }
         const void *lineFeed = std::memchr(line, '\n', size_t(end - line));
-        line = lineFeed ? static_cast<const char *>(lineFeed) + 1 : end;
+        const char *const lineEnd = lineFeed ? static_cast<const char *>(lineFeed) : end;
+        // Only lines with a sample field reach the files.
+        if (reportProgress && checkIndex) {
+            if (const char *field = skipTabs(line, lineEnd, fixedColumns))
+                indexCheck.add(line, size_t(field - line) - 1);
+        }
+        line = lineFeed ? lineEnd + 1 : end;
     }
     return size_t(line - lines);
 }
@@ -435,12 +495,30 @@ void SplitJob::failWritingGroup(const SampleGroup &group)
 bool SplitJob::closeGroup(SampleGroup &group)
 {
     for (OutputFile &file : group.files) {
-        if (!file.close()) {
+        if (!file.finish()) {
             failWriting(file.errorCode());
             return false;
         }
     }
     return true;
+}
+
+// Indexes every file, or none when the lines do not allow it. A file that
+// htslib refuses takes every index away: none is better than a wrong one.
+void SplitJob::indexSampleFiles()
+{
+    if (!indexCheck.indexable()) {
+        report.message(QStringLiteral("Not indexed: ") + indexCheck.reason());
+        return;
+    }
+    const bool csi = options.index == SplitOptions::Index::Csi || indexCheck.needsCsi();
+    for (const QByteArray &path : std::as_const(samplePaths))
+        indexPaths.append(path + (csi ? ".csi" : ".tbi"));
+    const QString failure = buildIndexes(fileSystem, samplePaths, indexPaths, csi, report.stopRequested);
+    if (failure.isEmpty())
+        return;
+    removeIndexes();
+    report.message(QStringLiteral("Not indexed: ") + failure);
 }
 
 void SplitJob::fail(const QString &message)
@@ -449,9 +527,18 @@ void SplitJob::fail(const QString &message)
     removeOutput();
 }
 
-// Removes only what this run created: its sample files and its directory.
+void SplitJob::removeIndexes()
+{
+    for (const QByteArray &path : std::as_const(indexPaths))
+        fileSystem.removeFile(path);
+    indexPaths.clear();
+}
+
+// Removes only what this run created: its sample files, their indexes and
+// its directory.
 void SplitJob::removeOutput()
 {
+    removeIndexes();
     for (const QByteArray &path : std::as_const(samplePaths))
         fileSystem.removeFile(path);
     samplePaths.clear();
@@ -462,7 +549,7 @@ void SplitJob::removeOutput()
 } // namespace
 
 void splitVcf(const QByteArray &inputPath, const QByteArray &outputDirectory, const SplitReport &report,
-              const SplitSettings &settings)
+              const SplitOptions &options, const SplitSettings &settings)
 {
-    SplitJob(report, settings).run(inputPath, outputDirectory);
+    SplitJob(report, options, settings).run(inputPath, outputDirectory);
 }

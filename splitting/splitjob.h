@@ -24,6 +24,18 @@ struct SplitReport
     std::function<void(const QByteArray &path)> directoryCreated;
 };
 
+// What the sample files are: plain or BGZF-compressed VCF, and which index
+// the compressed ones get.
+struct SplitOptions
+{
+    enum class Format { SameAsInput, Plain, Compressed };
+    enum class Index { Tbi, Csi, None };
+
+    Format format = Format::SameAsInput;
+    int compressionLevel = 6;  // 0 (stored) to 9
+    Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+};
+
 // Where a run reads and writes, and the sizes it works with. Only tests and
 // the fuzzer change them.
 struct SplitSettings
@@ -40,6 +52,6 @@ struct SplitSettings
 // creates. Paths are bytes as the file system takes them. Every outcome is
 // reported as a message; a run that fails removes what it created.
 void splitVcf(const QByteArray &inputPath, const QByteArray &outputDirectory, const SplitReport &report,
-              const SplitSettings &settings = SplitSettings());
+              const SplitOptions &options = SplitOptions(), const SplitSettings &settings = SplitSettings());
 
 #endif // SPLITJOB_H

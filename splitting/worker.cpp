@@ -30,6 +30,17 @@ void Worker::setOutputDirectory(const QByteArray &path)
     outputDirectory = path;
 }
 
+void Worker::setOutputFormat(SplitOptions::Format format, int compressionLevel)
+{
+    options.format = format;
+    options.compressionLevel = compressionLevel;
+}
+
+void Worker::setIndex(SplitOptions::Index index)
+{
+    options.index = index;
+}
+
 void Worker::requestStop()
 {
     QMutexLocker locker(&mutex);
@@ -49,7 +60,7 @@ void Worker::splitFile()
     report.stopRequested = [this] { return isStopRequested(); };
     report.progress = [this](qint64 done, qint64 total) { emit progressed(done, total); };
     report.directoryCreated = [this](const QByteArray &path) { emit sampleFolderCreated(QFile::decodeName(path)); };
-    splitVcf(filePath, outputDirectory, report);
+    splitVcf(filePath, outputDirectory, report, options);
 }
 
 bool Worker::isStopRequested()

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "splitjob.h"
+
 // One split run: reads a multi-sample VCF and writes one VCF per sample into a
 // new directory beside it. Lives on a worker thread of its own; its signals are
 // its whole contract with the window and the command line.
@@ -23,6 +25,11 @@ public:
     // Write into this directory (created by the run, one level, must not exist)
     // instead of the candidates beside the input.
     void setOutputDirectory(const QByteArray &path);
+    // Plain or BGZF-compressed sample files (by default as the input is),
+    // at a compression level from 0 to 9.
+    void setOutputFormat(SplitOptions::Format format, int compressionLevel);
+    // The index each compressed file gets.
+    void setIndex(SplitOptions::Index index);
     void requestStop();
 
 signals:
@@ -47,6 +54,7 @@ private:
     QMutex mutex;
     QByteArray filePath;
     QByteArray outputDirectory;
+    SplitOptions options;
 };
 
 #endif // WORKER_H

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 
+#include <cerrno>
 #include <functional>
 #include <mutex>
 
@@ -29,6 +30,8 @@ public:
     int makeDirectory(const QByteArray &path) override;
     int removeFile(const QByteArray &path) override;
     int removeDirectory(const QByteArray &path) override;
+    // htslib indexes files on disk only.
+    int indexVcf(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
 
     // Files below a directory, by name.
     QMap<QByteArray, QByteArray> filesIn(const QByteArray &directory) const;

@@ -8,6 +8,10 @@
 #include <QFile>
 #include <QTest>
 
+#include <htslib/bgzf.h>
+#include <htslib/hts.h>
+#include <zlib.h>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,12 +69,62 @@ void removeDirectory(const QByteArray &directory)
     rmdir(directory.constData());
 }
 
+QByteArray inflateBgzf(const QByteArray &bytes)
+{
+    // The empty block that ends every BGZF file (the SAM/BAM format's EOF marker).
+    static const QByteArray eofBlock = QByteArray::fromHex(
+        "1f8b08040000000000ff0600424302001b0003000000000000000000");
+    if (!bytes.endsWith(eofBlock))
+        return QByteArray();
+    QByteArray text("");
+    z_stream stream{};
+    if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK)
+        return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData()));
+    stream.avail_in = uInt(bytes.size());
+    char out[65536];
+    int result = Z_OK;
+    while (result == Z_OK || (result == Z_STREAM_END && stream.avail_in > 0)) {
+        // Each block is a gzip member of its own.
+        if (result == Z_STREAM_END)
+            inflateReset(&stream);
+        stream.next_out = reinterpret_cast<Bytef *>(out);
+        stream.avail_out = sizeof out;
+        result = inflate(&stream, Z_NO_FLUSH);
+        text.append(out, qsizetype(sizeof out - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END ? text : QByteArray();
+}
+
+QByteArray readBgzfFile(const QByteArray &path)
+{
+    BGZF *file = bgzf_open(path.constData(), "r");
+    if (!file)
+        return QByteArray();
+    QByteArray text("");
+    char chunk[65536];
+    ssize_t n;
+    while ((n = bgzf_read(file, chunk, sizeof chunk)) > 0)
+        text.append(chunk, qsizetype(n));
+    const bool whole = n == 0 && bgzf_compression(file) == bgzf && bgzf_check_EOF(file) == 1;
+    bgzf_close(file);
+    return whole ? text : QByteArray();
+}
+
 QStringList runWorker(const QString &input, const QString &outputDirectory)
+{
+    return runWorker(input, outputDirectory, SplitOptions());
+}
+
+QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitOptions &options)
 {
     QStringList messages;
     Worker worker;
     worker.setFileName(input);
     worker.setOutputDirectory(QFile::encodeName(outputDirectory));
+    worker.setOutputFormat(options.format, options.compressionLevel);
+    worker.setIndex(options.index);
     QObject::connect(&worker, &Worker::sendProgressMsg,
                      [&messages](const QString &message) { messages.append(message); });
     worker.process();
@@ -79,13 +133,19 @@ QStringList runWorker(const QString &input, const QString &outputDirectory)
 
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitSettings settings)
 {
+    return runInMemory(fileSystem, input, settings, SplitOptions());
+}
+
+QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitSettings settings,
+                        const SplitOptions &options)
+{
     QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
     SplitReport report;
     report.message = [&messages](const QString &message) { messages.append(message); };
     report.stopRequested = [] { return false; };
-    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    splitVcf("/mem/in.vcf", QByteArray(), report, options, settings);
     return messages;
 }
 

@@ -17,8 +17,16 @@ FileContents readDirectory(const QByteArray &path);
 void removeDirectory(const QString &path);
 void removeDirectory(const QByteArray &path);
 
+// What a BGZF file holds: null unless every block is whole and the file ends
+// with BGZF's end-of-file block. From bytes (with zlib) or a file (with htslib).
+QByteArray inflateBgzf(const QByteArray &bytes);
+QByteArray readBgzfFile(const QByteArray &path);
+
+struct SplitOptions;
+
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
+QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitOptions &options);
 
 class MemoryFileSystem;
 struct SplitSettings;
@@ -27,6 +35,8 @@ struct SplitSettings;
 // (their file system is set to `fileSystem`) and returns the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitSettings settings);
+QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
+                        SplitSettings settings, const SplitOptions &options);
 
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.

@@ -10,6 +10,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -59,6 +60,32 @@ bool holdsOpen(qint64 pid, const QString &path)
     return false;
 }
 
+QByteArray programOutput(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+// What each compressed file holds, read by htslib; bgzip and zcat must read the same.
+FileContents inflatedFiles(const QString &directory)
+{
+    FileContents texts;
+    for (const QByteArray &name : readDirectory(directory).keys()) {
+        if (!name.endsWith(".gz"))
+            continue;
+        const QString path = directory + '/' + QFile::decodeName(name);
+        const QByteArray text = readBgzfFile(QFile::encodeName(path));
+        if (programOutput(BGZIP, {"-dc", path}) != text || programOutput("zcat", {path}) != text)
+            texts.insert(name, "bgzip -d or zcat read something else");
+        else
+            texts.insert(name, text);
+    }
+    return texts;
+}
+
 } // namespace
 
 class TestSplitCli : public QObject
@@ -68,6 +95,8 @@ class TestSplitCli : public QObject
 private slots:
     void reportsOutcome_data();
     void reportsOutcome();
+    void printsHelp();
+    void writesSameFilesUnderLowOpenFileLimit_data();
     void writesSameFilesUnderLowOpenFileLimit();
     void reportsWriteErrorUnderFileSizeLimit();
     void stopsOnSignal_data();
@@ -91,25 +120,53 @@ void TestSplitCli::reportsOutcome_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QByteArray>("err");
     QTest::addColumn<QString>("filesIn");
+    QTest::addColumn<QByteArrayList>("files");
 
-    const QByteArray usage = "Usage: ostrel-split [-o DIR] [-q] FILE\n";
-    QTest::newRow("no arguments") << QStringList() << 2 << usage << QString();
-    QTest::newRow("unknown option") << QStringList{"-x", "in.vcf"} << 2 << usage << QString();
-    QTest::newRow("two files") << QStringList{"in.vcf", "in.vcf"} << 2 << usage << QString();
-    QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << usage << QString();
-    QTest::newRow("split") << QStringList{"in.vcf"} << 0 << QByteArray("Processing 2 samples\nDone\n")
-                           << "in.vcf_samples";
-    QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples";
+    const QByteArray usage = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE\n";
+    const QByteArray done = "Processing 2 samples\nDone\n";
+    const QByteArrayList plain{"A.vcf", "B.vcf"};
+    const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
+    const QByteArrayList tbi{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
+    const QByteArrayList csi{"A.vcf.gz", "A.vcf.gz.csi", "B.vcf.gz", "B.vcf.gz.csi"};
+    QTest::newRow("no arguments") << QStringList() << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("unknown option") << QStringList{"-x", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("two files") << QStringList{"in.vcf", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-O without format") << QStringList{"in.vcf", "-O"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-O b") << QStringList{"-O", "b", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-Oz10") << QStringList{"-Oz10", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
+    QTest::newRow("--index bai") << QStringList{"--index", "bai", "in.vcf"} << 2 << usage << QString()
+                                 << QByteArrayList();
+    QTest::newRow("--index without kind") << QStringList{"in.vcf", "--index"} << 2 << usage << QString()
+                                          << QByteArrayList();
+    QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
+    QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples" << plain;
     QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1 << QByteArray("Unable to open file\n")
-                                   << QString();
+                                   << QString() << QByteArrayList();
     QTest::newRow("quiet failure") << QStringList{"-q", "one.vcf"} << 1 << QByteArray("Multi-sample VCF not found\n")
-                                   << QString();
-    QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0
-                                      << QByteArray("Processing 2 samples\nDone\n") << "out";
+                                   << QString() << QByteArrayList();
+    QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
     QTest::newRow("-o existing directory") << QStringList{"-o", "existing", "in.vcf"} << 1
                                            << QByteArray("Processing 2 samples\nUnable to create directory\n")
-                                           << QString();
-    QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples";
+                                           << QString() << QByteArrayList();
+    QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples"
+                                   << plain;
+    QTest::newRow("-O v") << QStringList{"-O", "v", "in.vcf"} << 0 << done << "in.vcf_samples" << plain;
+    QTest::newRow("-O z") << QStringList{"-O", "z", "in.vcf"} << 0 << done << "in.vcf_samples" << tbi;
+    QTest::newRow("-Oz0") << QStringList{"-Oz0", "in.vcf"} << 0 << done << "in.vcf_samples" << tbi;
+    QTest::newRow("-O z9 --index csi") << QStringList{"-O", "z9", "--index", "csi", "in.vcf"} << 0 << done
+                                       << "in.vcf_samples" << csi;
+    QTest::newRow("--index tbi after --index csi") << QStringList{"--index", "csi", "-Oz", "--index", "tbi", "in.vcf"}
+                                                   << 0 << done << "in.vcf_samples" << tbi;
+    QTest::newRow("-Oz --no-index") << QStringList{"-Oz", "--no-index", "in.vcf"} << 0 << done << "in.vcf_samples"
+                                    << compressed;
+    QTest::newRow("--index on plain input: plain output") << QStringList{"--index", "csi", "in.vcf"} << 0 << done
+                                                          << "in.vcf_samples" << plain;
+    QTest::newRow("quiet, not indexed") << QStringList{"-q", "-Oz", "unsorted.vcf"} << 0
+                                        << QByteArray("Not indexed: positions not sorted at 20:10\n")
+                                        << "unsorted.vcf_samples" << compressed;
 }
 
 void TestSplitCli::reportsOutcome()
@@ -118,10 +175,14 @@ void TestSplitCli::reportsOutcome()
     QFETCH(int, exitCode);
     QFETCH(QByteArray, err);
     QFETCH(QString, filesIn);
+    QFETCH(QByteArrayList, files);
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 3));
     writeFile(dir.filePath("-dash.vcf"), makeVcf({"A", "B"}, 3));
+    QByteArray unsorted = makeVcf({"A", "B"}, 3);
+    unsorted.replace("\n20\t30\t", "\n20\t10\t");
+    writeFile(dir.filePath("unsorted.vcf"), unsorted);
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
     QVERIFY(QDir(dir.path()).mkdir("existing"));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -134,26 +195,74 @@ void TestSplitCli::reportsOutcome()
     QStringList after = before;
     if (!filesIn.isEmpty()) {
         after.append(filesIn);
-        QCOMPARE(readDirectory(dir.filePath(filesIn)).keys(), QByteArrayList({"A.vcf", "B.vcf"}));
+        QCOMPARE(readDirectory(dir.filePath(filesIn)).keys(), files);
+        const FileContents texts = inflatedFiles(dir.filePath(filesIn));
+        if (!texts.isEmpty()) {
+            QCOMPARE(runCli({"-q", "-Ov", "-o", "plain", arguments.last()}, dir.path()).exitCode, 0);
+            const FileContents plain = readDirectory(dir.filePath("plain"));
+            QCOMPARE(texts.keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
+            for (auto it = texts.cbegin(); it != texts.cend(); ++it)
+                QCOMPARE(it.value(), plain.value(it.key().chopped(3)));
+            after.append("plain");
+        }
     }
     after.sort();
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), after);
 }
 
+void TestSplitCli::printsHelp()
+{
+    QTemporaryDir dir;
+    const Result result = runCli({"--help"}, dir.path());
+
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QByteArray());
+    const QByteArrayList lines = result.out.split('\n');
+    QCOMPARE(lines.first(), "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE");
+    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ", "  -q "}) {
+        const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
+        QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());
+    }
+}
+
+void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
+{
+    QTest::addColumn<QStringList>("format");
+    QTest::addColumn<QString>("limit");
+
+    QTest::newRow("plain") << QStringList() << "ulimit -n 64";
+    QTest::newRow("compressed") << QStringList{"-Oz"} << "ulimit -n 40";
+}
+
+// Samples written in groups, each in a pass of its own: compressed files hold
+// the same text, each ends once, and each gets its index.
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit()
 {
+    QFETCH(QStringList, format);
+    QFETCH(QString, limit);
+
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), makeVcf(sampleNames(300), 50));
 
-    const Result unlimited = runCli({"-q", "-o", "unlimited", "in.vcf"}, dir.path());
-    const Result limited = runCli({"-q", "-o", "limited", "in.vcf"}, dir.path(), "ulimit -n 64");
+    const Result unlimited = runCli(format + QStringList{"-q", "-o", "unlimited", "in.vcf"}, dir.path());
+    const Result limited = runCli(format + QStringList{"-q", "-o", "limited", "in.vcf"}, dir.path(), limit);
 
     QCOMPARE(unlimited.exitCode, 0);
     QCOMPARE(limited.err, QByteArray());
     QCOMPARE(limited.exitCode, 0);
     const FileContents expected = readDirectory(dir.filePath("unlimited"));
-    QCOMPARE(expected.size(), 300);
-    QVERIFY(readDirectory(dir.filePath("limited")) == expected);
+    const FileContents written = readDirectory(dir.filePath("limited"));
+    QCOMPARE(written.keys(), expected.keys());
+    if (format.isEmpty()) {
+        QCOMPARE(expected.size(), 300);
+        QVERIFY(written == expected);
+        return;
+    }
+    QCOMPARE(expected.size(), 600);
+    const FileContents texts = inflatedFiles(dir.filePath("limited"));
+    QCOMPARE(texts.size(), 300);
+    QVERIFY(texts == inflatedFiles(dir.filePath("unlimited")));
+    QCOMPARE(texts.value("S0299.vcf.gz").count('\n'), 3 + 50);
 }
 
 void TestSplitCli::reportsWriteErrorUnderFileSizeLimit()
@@ -172,10 +281,12 @@ void TestSplitCli::stopsOnSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("format");
 
-    QTest::newRow("SIGINT") << SIGINT << 130;
-    QTest::newRow("SIGTERM") << SIGTERM << 143;
-    QTest::newRow("SIGHUP") << SIGHUP << 129;
+    QTest::newRow("SIGINT") << SIGINT << 130 << "-Ov";
+    QTest::newRow("SIGTERM") << SIGTERM << 143 << "-Ov";
+    QTest::newRow("SIGHUP") << SIGHUP << 129 << "-Ov";
+    QTest::newRow("SIGTERM, compressed") << SIGTERM << 143 << "-Oz";
 }
 
 // The run reads a pipe, so it is surely still going when the signal comes.
@@ -183,6 +294,7 @@ void TestSplitCli::stopsOnSignal()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
+    QFETCH(QString, format);
 
     QTemporaryDir dir;
     const QString fifo = dir.filePath("in.vcf");
@@ -190,7 +302,7 @@ void TestSplitCli::stopsOnSignal()
     QProcess process;
     // As from a terminal: a shell that runs jobs in the background ignores SIGINT for them.
     process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
-    process.start(QStringLiteral(OSTREL_SPLIT), {fifo});
+    process.start(QStringLiteral(OSTREL_SPLIT), {format, fifo});
     QFile pipe(fifo);
     QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     const QByteArray input = makeVcf({"A", "B"}, 4);
@@ -207,11 +319,26 @@ void TestSplitCli::stopsOnSignal()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     QCOMPARE(err + process.readAllStandardError(), QByteArray("Processing 2 samples\nDone\n"));
-    const FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
-    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
-    for (const QByteArray &content : files) {
-        QVERIFY(content.endsWith('\n'));
-        QVERIFY(content.count('\n') >= 3);
+    // The files are complete. A stop that lands before the indexing leaves
+    // no index; one that lands after the last line may not, and then each
+    // index finds every line written.
+    const QString samples = dir.filePath("in.vcf_samples");
+    const bool compressed = format == "-Oz";
+    const FileContents files = compressed ? inflatedFiles(samples) : readDirectory(samples);
+    const QByteArrayList names = readDirectory(samples).keys();
+    const QByteArrayList indexed{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
+    if (compressed && names != indexed)
+        QCOMPARE(names, QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
+    else if (!compressed)
+        QCOMPARE(names, QByteArrayList({"A.vcf", "B.vcf"}));
+    QCOMPARE(files.size(), 2);
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        QVERIFY(it.value().endsWith('\n'));
+        QVERIFY(it.value().count('\n') >= 3);
+        if (names == indexed) {
+            const QByteArray dataLines = it.value().mid(it.value().indexOf("\n20\t") + 1);
+            QCOMPARE(programOutput(TABIX, {samples + '/' + QFile::decodeName(it.key()), "20"}), dataLines);
+        }
     }
 }
 

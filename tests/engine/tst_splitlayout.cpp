@@ -1,5 +1,6 @@
 // What a run writes, file by file and byte by byte, for small inputs.
 
+#include "splitjob.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -127,6 +128,8 @@ void TestSplitLayout::writesLayout_data()
                         {QByteArray(239, 'm') + ".vcf", "\n" + columns + "\t" + straddling + "\n" + fixed + "\t10\n"}};
 }
 
+// Plain, and compressed at two levels: a compressed file is the plain one,
+// with ".gz" after its name.
 void TestSplitLayout::writesLayout()
 {
     QFETCH(QByteArray, input);
@@ -143,6 +146,22 @@ void TestSplitLayout::writesLayout()
     QCOMPARE(readDirectory(sampleDirectory), files);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), files.isEmpty() ? 1 : 2);
     removeDirectory(sampleDirectory);
+
+    for (const int level : {0, 6}) {
+        SplitOptions options;
+        options.format = SplitOptions::Format::Compressed;
+        options.compressionLevel = level;
+        options.index = SplitOptions::Index::None;
+        QCOMPARE(runWorker(path, QString(), options), messages);
+        FileContents inflated;
+        for (const QByteArray &name : readDirectory(sampleDirectory).keys())
+            inflated.insert(name, readBgzfFile(QFile::encodeName(sampleDirectory) + '/' + name));
+        FileContents expected;
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            expected.insert(it.key() + ".gz", it.value());
+        QCOMPARE(inflated, expected);
+        removeDirectory(sampleDirectory);
+    }
 }
 
 void TestSplitLayout::decodesByteOrderMarks_data()

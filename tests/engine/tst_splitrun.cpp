@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +31,63 @@ struct Layout
     int chunkSize;
     int maxOpenSamples;
     int openLimit;
+    int compressionLevel;
 };
+
+SplitOptions compressedOutput(SplitOptions::Index index = SplitOptions::Index::None)
+{
+    SplitOptions options;
+    options.format = SplitOptions::Format::Compressed;
+    options.index = index;
+    return options;
+}
+
+// Compressed files by their plain names, as inflateBgzf() reads them.
+QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
+{
+    QMap<QByteArray, QByteArray> plain;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        if (it.key().endsWith(".vcf.gz"))
+            plain.insert(it.key().chopped(3), inflateBgzf(it.value()));
+    }
+    return plain;
+}
+
+QByteArray runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+const QByteArray columnLine = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n";
+
+QByteArray dataLine(const QByteArray &chrom, const QByteArray &pos, const QByteArray &ref = "A",
+                    const QByteArray &info = ".")
+{
+    return chrom + '\t' + pos + "\t.\t" + ref + "\tG\t.\tPASS\t" + info + "\tGT\t0|1\t1|0\n";
+}
+
+// The data lines of a VCF text that overlap chrom:from-to, the way tabix
+// sees a record: from POS over REF's length, or to INFO's END.
+QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 from, qint64 to)
+{
+    QByteArray found;
+    for (const QByteArray &line : vcf.split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (line.startsWith('#') || fields.size() < 8 || fields.at(0) != chrom)
+            continue;
+        const qint64 start = fields.at(1).toLongLong();
+        qint64 end = start + fields.at(3).size() - 1;
+        if (fields.at(7).startsWith("END="))
+            end = fields.at(7).mid(4).toLongLong();
+        if (start <= to && end >= from)
+            found += line + '\n';
+    }
+    return found;
+}
 
 } // namespace
 
@@ -50,6 +107,11 @@ private slots:
     void stopsBeforeDataLines_data();
     void stopsBeforeDataLines();
     void stopsDuringDataLines();
+    void reportsWhyNotIndexed_data();
+    void reportsWhyNotIndexed();
+    void indexAnswersRegions_data();
+    void indexAnswersRegions();
+    void reportsIndexFailureOfFileSystem();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
     void writesSameBytesInAnyChunkAndGroupSize_data();
@@ -208,15 +270,20 @@ void TestSplitRun::reportsProgress()
 void TestSplitRun::stopsBeforeDataLines_data()
 {
     QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<bool>("compressed");
 
-    QTest::newRow("all files open") << 0;
-    QTest::newRow("one sample a pass") << 1;
+    QTest::newRow("all files open") << 0 << false;
+    QTest::newRow("one sample a pass") << 1 << false;
+    QTest::newRow("all files open, compressed") << 0 << true;
+    QTest::newRow("one sample a pass, compressed") << 1 << true;
 }
 
 // The directory and every file with its header part are there; no data line.
+// Compressed files of samples whose pass never came end like the others.
 void TestSplitRun::stopsBeforeDataLines()
 {
     QFETCH(int, maxOpenSamples);
+    QFETCH(bool, compressed);
 
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 10));
@@ -227,11 +294,14 @@ void TestSplitRun::stopsBeforeDataLines()
     SplitSettings settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    const SplitOptions options = compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions();
+    splitVcf("/mem/in.vcf", QByteArray(), report, options, settings);
 
     QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
-    const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
-    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
+    const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(written.keys(), compressed ? QByteArrayList({"A.vcf.gz", "B.vcf.gz", "C.vcf.gz"})
+                                        : QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
+    const auto files = compressed ? inflated(written) : written;
     for (const QByteArray &name : {"A", "B", "C"}) {
         QCOMPARE(files.value(name + ".vcf"),
                  "##fileformat=VCFv4.2\n##source=test\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t" + name + "\n");
@@ -287,13 +357,20 @@ void TestSplitRun::failsWithoutLeavingFiles_data()
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("compressed");
 
-    QTest::newRow("a sample's file cannot be created") << "create" << 2 << 10 << "Unable to create file for sample B";
-    QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << "Write error: No space left on device";
-    QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << "Write error: No space left on device";
-    QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << "Write error: No space left on device";
-    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error";
-    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error";
+    const QString full = QStringLiteral("Write error: No space left on device");
+    QTest::newRow("a sample's file cannot be created")
+        << "create" << 2 << 10 << "Unable to create file for sample B" << false;
+    QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << full << false;
+    QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << full << false;
+    QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << full << false;
+    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error" << false;
+    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error" << false;
+    QTest::newRow("compressed: disk full while writing headers") << "space" << 100 << 10 << full << true;
+    QTest::newRow("compressed: disk full in the data loop") << "space" << 20000 << 30000 << full << true;
+    QTest::newRow("compressed: disk full at the last flush") << "space" << 400 << 10 << full << true;
+    QTest::newRow("compressed: close fails") << "close" << 5 << 10 << "Write error: Input/output error" << true;
 }
 
 void TestSplitRun::failsWithoutLeavingFiles()
@@ -302,6 +379,7 @@ void TestSplitRun::failsWithoutLeavingFiles()
     QFETCH(int, at);
     QFETCH(int, lines);
     QFETCH(QString, failure);
+    QFETCH(bool, compressed);
 
     MemoryFileSystem fileSystem;
     if (fault == "create") {
@@ -317,7 +395,8 @@ void TestSplitRun::failsWithoutLeavingFiles()
     }
     SplitSettings settings;
     settings.chunkSize = 1024;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings);
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
+                                             compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions());
 
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), failure);
@@ -364,18 +443,169 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
     QCOMPARE(referenceFiles.size(), 12);
 
-    const Layout layouts[] = {{1, 0, 0}, {2, 0, 0}, {3, 5, 0}, {5, 1, 0}, {64, 7, 0}, {4096, 0, 5}};
+    const Layout layouts[] = {{1, 0, 0, 0}, {2, 0, 0, 9}, {3, 5, 0, 1}, {5, 1, 0, 6}, {64, 7, 0, 0}, {4096, 0, 5, 6}};
     for (const Layout &layout : layouts) {
-        MemoryFileSystem fileSystem;
-        fileSystem.openLimit = layout.openLimit;
         SplitSettings settings;
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
         const QString context = QStringLiteral("chunk %1, group %2, open limit %3")
                                     .arg(layout.chunkSize).arg(layout.maxOpenSamples).arg(layout.openLimit);
+        MemoryFileSystem fileSystem;
+        fileSystem.openLimit = layout.openLimit;
         QVERIFY2(runInMemory(fileSystem, input, settings) == referenceMessages, qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
+
+        MemoryFileSystem compressedFileSystem;
+        compressedFileSystem.openLimit = layout.openLimit;
+        SplitOptions options = compressedOutput();
+        options.compressionLevel = layout.compressionLevel;
+        const QString compressedContext = context + QStringLiteral(", level %1").arg(layout.compressionLevel);
+        QVERIFY2(runInMemory(compressedFileSystem, input, settings, options) == referenceMessages,
+                 qPrintable(compressedContext));
+        const auto files = compressedFileSystem.filesIn("/mem/in.vcf_samples");
+        QVERIFY2(files.size() == referenceFiles.size() && inflated(files) == referenceFiles,
+                 qPrintable(compressedContext));
     }
+}
+
+void TestSplitRun::reportsWhyNotIndexed_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("indexSuffix");
+
+    const QByteArray header = "##fileformat=VCFv4.2\n" + columnLine;
+    QTest::newRow("sorted, three contigs")
+        << header + dataLine("1", "100") + dataLine("1", "100") + dataLine("1", "200") + dataLine("2", "5")
+               + dataLine("X", "1")
+        << QString() << ".tbi";
+    QTest::newRow("POS 0 and 1 tie")
+        << header + dataLine("1", "1") + dataLine("1", "0") << QString() << ".tbi";
+    QTest::newRow("position beyond .tbi")
+        << header + dataLine("20", "1") + dataLine("20", "600000000") << QString() << ".csi";
+    QTest::newRow("END beyond .tbi")
+        << header + dataLine("20", "1", "A", "DP=3;END=600000000") << QString() << ".csi";
+    QTest::newRow("positions not sorted")
+        << header + dataLine("20", "100") + dataLine("20", "200") + dataLine("20", "150") + dataLine("20", "140")
+        << "Not indexed: positions not sorted at 20:150" << QString();
+    QTest::newRow("contig lines not contiguous")
+        << header + dataLine("20", "1") + dataLine("21", "1") + dataLine("20", "5")
+        << "Not indexed: contig lines not contiguous at 20:5" << QString();
+    QTest::newRow("POS not a number")
+        << header + dataLine("20", "1") + dataLine("20", "12x") + dataLine("20", "")
+        << "Not indexed: POS not a number at 20:12x" << QString();
+    QTest::newRow("POS with a leading zero")
+        << header + dataLine("20", "7") + dataLine("20", "010")
+        << "Not indexed: POS with a leading zero at 20:010" << QString();
+    QTest::newRow("data line starting with #")
+        << header + dataLine("20", "1") + dataLine("#20", "5")
+        << "Not indexed: data line starting with # at #20:5" << QString();
+    QTest::newRow("no header lines: an empty first line")
+        << columnLine + dataLine("20", "1") << "Not indexed: header line 1 does not start with #" << QString();
+    // Past what .csi holds too: htslib refuses, and its reason follows.
+    QTest::newRow("position beyond .csi")
+        << header + dataLine("20", "1") + dataLine("20", "5000000000")
+        << "Not indexed: htslib could not index A.vcf.gz (" << QString();
+    QTest::newRow("lines without a sample field do not count")
+        << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n" << QString() << ".tbi";
+}
+
+// Files that cannot be indexed stay, without an index; the reason comes
+// once, before "Done".
+void TestSplitRun::reportsWhyNotIndexed()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, warning);
+    QFETCH(QString, indexSuffix);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("plain")), done2);
+
+    const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
+                                           compressedOutput(SplitOptions::Index::Tbi));
+
+    QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
+    QCOMPARE(messages.first(), done2.first());
+    QCOMPARE(messages.last(), done2.last());
+    if (!warning.isEmpty())
+        QVERIFY2(messages.at(1).startsWith(warning), qPrintable(messages.at(1)));
+    QStringList expectedFiles{"A.vcf.gz", "B.vcf.gz"};
+    if (!indexSuffix.isEmpty())
+        expectedFiles << "A.vcf.gz" + indexSuffix << "B.vcf.gz" + indexSuffix;
+    expectedFiles.sort();
+    QCOMPARE(entries(dir.filePath("out")), expectedFiles);
+    const FileContents plain = readDirectory(dir.filePath("plain"));
+    for (const QByteArray &name : {"A.vcf", "B.vcf"})
+        QCOMPARE(readBgzfFile(QFile::encodeName(dir.filePath("out/" + name + ".gz"))), plain.value(name));
+}
+
+void TestSplitRun::indexAnswersRegions_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QByteArray>("extraLine");
+    QTest::addColumn<QString>("indexSuffix");
+
+    QTest::newRow(".tbi") << int(SplitOptions::Index::Tbi) << QByteArray() << ".tbi";
+    QTest::newRow(".csi") << int(SplitOptions::Index::Csi) << QByteArray() << ".csi";
+    QTest::newRow(".csi for a position beyond .tbi") << int(SplitOptions::Index::Tbi)
+                                                     << dataLine("2", "700000000") << ".csi";
+}
+
+// What tabix finds for a region is what a look through the file finds, and
+// bcftools reads every record.
+void TestSplitRun::indexAnswersRegions()
+{
+    QFETCH(int, index);
+    QFETCH(QByteArray, extraLine);
+    QFETCH(QString, indexSuffix);
+
+    QByteArray input = "##fileformat=VCFv4.2\n##contig=<ID=1>\n" + columnLine;
+    for (int pos = 100; pos <= 90000; pos += 97)
+        input += dataLine("1", QByteArray::number(pos), pos % 5 ? "A" : "ACGTACGT");
+    // The last line spans BGZF blocks.
+    input += dataLine("1", "95000", "A", "END=96000") + dataLine("1", "95500")
+        + dataLine("1", "95600", "A", "DP=" + QByteArray(70000, '7'));
+    for (int pos = 50; pos <= 20000; pos += 13)
+        input += dataLine("2", QByteArray::number(pos));
+    input += extraLine + dataLine("X", "5");
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    SplitOptions options = compressedOutput(SplitOptions::Index(index));
+    options.compressionLevel = 1;
+
+    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), options), done2);
+
+    const QString file = dir.filePath("out/B.vcf.gz");
+    QVERIFY(QFile::exists(file + indexSuffix));
+    const QByteArray text = readBgzfFile(QFile::encodeName(file));
+    QVERIFY(!text.isEmpty());
+    const struct { const char *chrom; qint64 from; qint64 to; } regions[] = {
+        {"1", 1, 99}, {"1", 103, 105}, {"1", 1070, 1070}, {"1", 40000, 70000}, {"1", 95400, 95600},
+        {"2", 1, 1000000000}, {"2", 600000000, 800000000}, {"X", 5, 5}, {"Y", 1, 100}};
+    for (const auto &region : regions) {
+        const QString name = QStringLiteral("%1:%2-%3").arg(region.chrom).arg(region.from).arg(region.to);
+        QCOMPARE(runProgram(TABIX, {file, name}), linesInRegion(text, region.chrom, region.from, region.to));
+    }
+    QByteArray records;
+    for (const QByteArray &line : text.split('\n')) {
+        if (!line.isEmpty() && !line.startsWith('#'))
+            records += line + '\n';
+    }
+    QCOMPARE(runProgram(BCFTOOLS, {"view", "-H", file}), records);
+}
+
+// A file system that cannot index leaves the files without index files.
+void TestSplitRun::reportsIndexFailureOfFileSystem()
+{
+    MemoryFileSystem fileSystem;
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitSettings(),
+                                             compressedOutput(SplitOptions::Index::Csi));
+
+    QCOMPARE(messages, QStringList({"Processing 2 samples",
+                                    "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
+    QCOMPARE(fileSystem.filesIn("/mem/in.vcf_samples").keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
+    QCOMPARE(inflated(fileSystem.filesIn("/mem/in.vcf_samples")).value("A.vcf").count('\n'), 3 + 3);
 }
 
 void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()
@@ -506,7 +736,7 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
     };
     SplitSettings settings;
     settings.maxOpenSamples = 1;
-    splitVcf(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, settings);
+    splitVcf(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, SplitOptions(), settings);
 
     QVERIFY(replaced);
     QCOMPARE(messages, QStringList({"Processing 2 samples",
@@ -550,7 +780,7 @@ void TestSplitRun::reportsProgressOverAllPasses()
     settings.maxOpenSamples = maxOpenSamples;
     QElapsedTimer elapsed;
     elapsed.start();
-    splitVcf("/mem/in.vcf", QByteArray(), report, settings);
+    splitVcf("/mem/in.vcf", QByteArray(), report, SplitOptions(), settings);
     const qint64 milliseconds = elapsed.elapsed();
 
     QVERIFY(!done.isEmpty());

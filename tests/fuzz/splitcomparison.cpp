@@ -109,6 +109,21 @@ QString leftoverDifference(const MemoryFileSystem &fileSystem, bool directoryExp
     return QString();
 }
 
+// Compressed files by their plain names, decompressed; a file that is not
+// whole BGZF keeps a name the reference never writes.
+QMap<QByteArray, QByteArray> inflatedFiles(const QMap<QByteArray, QByteArray> &files)
+{
+    QMap<QByteArray, QByteArray> plain;
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QByteArray text = inflateBgzf(it.value());
+        if (it.key().endsWith(".vcf.gz") && !text.isNull())
+            plain.insert(it.key().chopped(3), text);
+        else
+            plain.insert(it.key() + " (not whole BGZF)", it.value());
+    }
+    return plain;
+}
+
 int settingByte(const QByteArray &bytes, int index)
 {
     return index < bytes.size() ? static_cast<unsigned char>(bytes.at(index)) : 0;
@@ -122,6 +137,7 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
     const int chunkByte = settingByte(bytes, 0);
     splitCase.chunkSize = chunkByte == defaultChunkSizeByte ? 0 : size_t(1 + chunkByte % smallChunkSizes);
     splitCase.maxOpenSamples = settingByte(bytes, 1) % maxOpenSamplesChoices;
+    splitCase.compressed = settingByte(bytes, 1) / maxOpenSamplesChoices % 2 == 1;
     splitCase.input = bytes.mid(2);
     return splitCase;
 }
@@ -134,7 +150,10 @@ QString differenceFromReference(const SplitCase &splitCase)
     settings.maxOpenSamples = splitCase.maxOpenSamples;
     // Small buffers keep runs fast and make lines overflow them; short reads get tiny ones.
     settings.bufferSize = splitCase.chunkSize > 0 ? 3 * splitCase.chunkSize : 4096;
-    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, splitCase.input, settings));
+    SplitOptions options;
+    options.format = splitCase.compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
+    options.index = SplitOptions::Index::None;
+    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, splitCase.input, settings, options));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
 
@@ -144,7 +163,8 @@ QString differenceFromReference(const SplitCase &splitCase)
     }
     if (fileSystem.files.value(inputPath) != splitCase.input)
         return QStringLiteral("the input was changed");
-    const QString files = fileDifference(fileSystem.filesIn(sampleDirectory), reference.files);
+    const QMap<QByteArray, QByteArray> written = fileSystem.filesIn(sampleDirectory);
+    const QString files = fileDifference(splitCase.compressed ? inflatedFiles(written) : written, reference.files);
     if (!files.isEmpty())
         return files;
     return leftoverDifference(fileSystem, !reference.files.empty());

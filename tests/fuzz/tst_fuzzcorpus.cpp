@@ -1,5 +1,6 @@
 // Every case of the fuzzer's corpus splits the same with the engine as with
-// the reference splitter: with its own settings and with the smallest ones.
+// the reference splitter: with its own settings and with the smallest ones,
+// the latter writing the other output format.
 
 #include "splitcomparison.h"
 
@@ -36,14 +37,16 @@ void TestFuzzCorpus::engineMatchesReference_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("chunkSize");
     QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<bool>("compressed");
 
     for (const QString &name : corpusFiles()) {
         QFile file(QDir(QStringLiteral(OSTREL_FUZZ_CORPUS)).filePath(name));
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         const SplitCase splitCase = splitCaseFromBytes(file.readAll());
         QTest::addRow("%s", qPrintable(name))
-            << splitCase.input << int(splitCase.chunkSize) << splitCase.maxOpenSamples;
-        QTest::addRow("%s, 1-byte chunks, one file open", qPrintable(name)) << splitCase.input << 1 << 1;
+            << splitCase.input << int(splitCase.chunkSize) << splitCase.maxOpenSamples << splitCase.compressed;
+        QTest::addRow("%s, 1-byte chunks, one file open, other format", qPrintable(name))
+            << splitCase.input << 1 << 1 << !splitCase.compressed;
     }
 }
 
@@ -52,8 +55,9 @@ void TestFuzzCorpus::engineMatchesReference()
     QFETCH(QByteArray, input);
     QFETCH(int, chunkSize);
     QFETCH(int, maxOpenSamples);
+    QFETCH(bool, compressed);
 
-    const QString difference = differenceFromReference(SplitCase{size_t(chunkSize), maxOpenSamples, input});
+    const QString difference = differenceFromReference(SplitCase{size_t(chunkSize), maxOpenSamples, input, compressed});
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

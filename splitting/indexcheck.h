@@ -1,0 +1,42 @@
+#ifndef INDEXCHECK_H
+#define INDEXCHECK_H
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <unordered_set>
+
+// Follows the data lines as a run passes them, for what keeps the sample files
+// from getting a tabix index: a POS that is not a plain number, a contig whose
+// lines are not together, positions going back within a contig, a data line
+// starting with '#' or a header line not starting with it (tabix reads each
+// wrongly). Also tells whether the positions fit a .tbi index.
+class IndexCheck
+{
+public:
+    // The lines before the column header, each ended by LF.
+    void addHeader(const QByteArray &header);
+    // line: a data line; fixedFieldsSize: the bytes of its first nine fields,
+    // which a tab follows.
+    void add(const char *line, size_t fixedFieldsSize);
+
+    bool indexable() const { return problem.isEmpty(); }
+    // Why not, with the first offending place: "positions not sorted at 20:14370".
+    const QString &reason() const { return problem; }
+    // A position lies beyond what .tbi can hold.
+    bool needsCsi() const;
+
+private:
+    void fail(const char *what, const char *line, const char *end);
+
+    QString problem;
+    std::string contig;
+    bool started = false;
+    std::unordered_set<std::string> earlierContigs;
+    long long lastStart = 0;
+    long long maxEnd = 0;
+};
+
+#endif // INDEXCHECK_H
