@@ -24,6 +24,9 @@ QByteArray safeFileStem(const QByteArray &sampleName)
         if (isUnsafeInFileName(c))
             c = '_';
     }
+    // A name that is empty or starts with '.' would make a hidden file.
+    if (stem.isEmpty() || stem.startsWith('.'))
+        stem.prepend('_');
     if (stem.size() > maxStemBytes) {
         // Back off over at most three continuation bytes: a UTF-8 character is
         // never longer, and other encodings must not lose the whole name.

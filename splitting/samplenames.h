@@ -5,7 +5,8 @@
 #include <QSet>
 
 // Turns sample names into file names that stay inside the sample directory:
-// '/', '\' and control bytes become '_', and the name is cut to at most 240
+// '/', '\' and control bytes become '_', a name that is empty or starts with
+// '.' gets a leading '_' (no hidden files), and the name is cut to at most 240
 // bytes at a UTF-8 character boundary.
 QByteArray safeFileStem(const QByteArray &sampleName);
 

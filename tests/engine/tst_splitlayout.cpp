@@ -83,7 +83,7 @@ void TestSplitLayout::writesLayout_data()
         << QStringList{"Processing 3 samples", "Done"}
         << FileContents{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n"},
                         {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n"},
-                        {".vcf", "\n" + columns + "\t\n" + fixed + "\tc\n"}};
+                        {"_.vcf", "\n" + columns + "\t\n" + fixed + "\tc\n"}};
 
     QTest::newRow("CRLF and stray CRs dropped, last line without LF")
         << "##h\r\n" + columns + "\tA\tB\r\n1\t1\r00\t.\tA\tG\t50\tPASS\t.\tGT\ta\tb\r\r\n\r" + fixed
@@ -117,7 +117,7 @@ void TestSplitLayout::writesLayout_data()
                + fixed + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\n"
         << QStringList{"Processing 10 samples", "Done"}
         << FileContents{{"a_b.vcf", "\n" + columns + "\ta/b\n" + fixed + "\t1\n"},
-                        {"...vcf", "\n" + columns + "\t..\n" + fixed + "\t2\n"},
+                        {"_...vcf", "\n" + columns + "\t..\n" + fixed + "\t2\n"},
                         {"back_slash.vcf", "\n" + columns + "\tback\\slash\n" + fixed + "\t3\n"},
                         {"c_d.vcf", "\n" + columns + "\tc\x01" "d\n" + fixed + "\t4\n"},
                         {"e_.vcf", "\n" + columns + "\te\x7f\n" + fixed + "\t5\n"},

@@ -154,12 +154,12 @@ bool isUtf8Continuation(char c)
     return (uint8_t(c) & 0xC0) == 0x80;
 }
 
-// The sample name made safe as a file name and cut to 240 bytes. A cut inside
+// The sample name made safe as a file name, never hidden, and cut to 240 bytes. A cut inside
 // a UTF-8 character drops that character's first bytes too, but never more
 // than a character can have (names need not be UTF-8).
 std::string fileStem(const std::string &sampleName)
 {
-    std::string stem;
+    std::string stem = sampleName.empty() || sampleName[0] == '.' ? "_" : "";
     for (const char c : sampleName)
         stem += isUnsafeInFileName(c) ? '_' : c;
     if (stem.size() <= maxStemBytes)

@@ -142,7 +142,7 @@ void TestReferenceSplitter::writesLayout_data()
                  {"B.vcf", "#chrom\t1\t2\t3\t4\t5\t6\t7\t8\tx\ty\n" + columns + "\tB\n" + columns + "\tD\n"}};
     QTest::newRow("trailing tab names an empty sample")
         << "##h\n" + columns + "\tA\t\n" << done2 << Files{{"A.vcf", "##h\n" + columns + "\tA\n"},
-                                                          {".vcf", "##h\n" + columns + "\t\n"}};
+                                                          {"_.vcf", "##h\n" + columns + "\t\n"}};
     QTest::newRow("invalid UTF-8 copied as is")
         << "##\xFF\xC3\n" + columns + "\tA\xE9\tB\n" << done2
         << Files{{"A\xE9.vcf", "##\xFF\xC3\n" + columns + "\tA\xE9\n"}, {"B.vcf", "##\xFF\xC3\n" + columns + "\tB\n"}};
@@ -224,10 +224,12 @@ void TestReferenceSplitter::namesFiles_data()
     const QByteArray a236(236, 'a');
     QTest::newRow("unsafe characters")
         << QList<QByteArray>{"a/b", "c\\d", QByteArray("e\x01\0f", 4), "\x7F", "..", "\xC3\xA9\x80"}
-        << QList<QByteArray>{"a_b.vcf", "c_d.vcf", "e__f.vcf", "_.vcf", "...vcf", "\xC3\xA9\x80.vcf"};
+        << QList<QByteArray>{"a_b.vcf", "c_d.vcf", "e__f.vcf", "_.vcf", "_...vcf", "\xC3\xA9\x80.vcf"};
+    QTest::newRow("hidden names") << QList<QByteArray>{".profile", "", QByteArray(300, '.')}
+                                  << QList<QByteArray>{"_.profile.vcf", "_.vcf", "_" + QByteArray(239, '.') + ".vcf"};
     QTest::newRow("duplicates take the first free number")
         << QList<QByteArray>{"A", "A", "A_2", "A", "", ""}
-        << QList<QByteArray>{"A.vcf", "A_2.vcf", "A_2_2.vcf", "A_3.vcf", ".vcf", "_2.vcf"};
+        << QList<QByteArray>{"A.vcf", "A_2.vcf", "A_2_2.vcf", "A_3.vcf", "_.vcf", "__2.vcf"};
     QTest::newRow("unsafe characters can make duplicates")
         << QList<QByteArray>{"a/b", "a\\b", "a_b"} << QList<QByteArray>{"a_b.vcf", "a_b_2.vcf", "a_b_3.vcf"};
     QTest::newRow("cut at 240 bytes")
