@@ -128,6 +128,76 @@ bool isIgnored(int signalNumber)
     return sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
 }
 
+// The sample folder goes to stdout, alone on its line, so that a script can
+// take it: dir=$(ostrel-split -q x.vcf).
+void printFolder(const QByteArray &path)
+{
+    const QByteArray line = path + '\n';
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The run's messages on stderr, one line each. A failure is followed by a
+// detail line (two spaces, the path, the reason); a stopped run ends with
+// "Stopped: ..." instead of "Done". With -q only what must be told is
+// printed: a failure (at the end), a warning, a stop.
+class RunPrinter
+{
+public:
+    RunPrinter(bool quiet, ProgressLine &progressLine) : quiet(quiet), progressLine(progressLine) {}
+
+    void message(const QString &text)
+    {
+        lastMessage = text;
+        const bool isDone = text == QLatin1String("Done");
+        if (isDone && stoppedLines >= 0)
+            print(QStringLiteral("Stopped: the files hold the first %1 data lines").arg(stoppedLines));
+        else if (!quiet || isWarning(text))
+            print(text);
+    }
+
+    void detail(const QString &text)
+    {
+        lastDetail = QStringLiteral("  ") + text;
+        if (!quiet)
+            print(lastDetail);
+    }
+
+    void stopped(qint64 dataLines) { stoppedLines = dataLines; }
+
+    void finish()
+    {
+        progressLine.clear();
+        if (quiet && !succeeded() && !lastMessage.isEmpty()) {
+            print(lastMessage);
+            if (!lastDetail.isEmpty())
+                print(lastDetail);
+        }
+    }
+
+    bool succeeded() const { return lastMessage == QLatin1String("Done"); }
+
+private:
+    // A run that could not index its files, or whose lines are ragged, is
+    // done, but the user should know.
+    static bool isWarning(const QString &text)
+    {
+        return text.startsWith(QLatin1String("Not indexed: ")) || text.startsWith(QLatin1String("Note: "));
+    }
+
+    void print(const QString &text)
+    {
+        progressLine.clear();
+        printLine(text);
+    }
+
+    const bool quiet;
+    ProgressLine &progressLine;
+    QString lastMessage;
+    QString lastDetail;
+    qint64 stoppedLines = -1;
+};
+
 // Turns SIGHUP, SIGINT and SIGTERM into a stop request, so a stopped run
 // still flushes and closes its files; a signal ignored when the program
 // started (a background job's SIGINT) stays ignored. The signals are blocked
@@ -218,27 +288,21 @@ int main(int argc, char **argv)
     worker.setOutputDirectory(options.outputDirectory);
     worker.setOutputFormat(options.format, options.compressionLevel);
     worker.setIndex(options.index);
-    QString lastMessage;
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
-    QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) {
-        lastMessage = message;
-        progressLine.clear();
-        // A run that could not index its files is done, but the user should know.
-        if (!options.quiet || message.startsWith(QLatin1String("Not indexed: ")))
-            printLine(message);
-    });
+    RunPrinter printer(options.quiet, progressLine);
+    QObject::connect(&worker, &Worker::sampleFolderCreated, [](const QByteArray &path) { printFolder(path); });
+    QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) { printer.message(message); });
+    QObject::connect(&worker, &Worker::sendFailureDetail, [&](const QString &detail) { printer.detail(detail); });
+    QObject::connect(&worker, &Worker::stoppedAfter, [&](qint64 dataLines) { printer.stopped(dataLines); });
     QObject::connect(&worker, &Worker::progressed, [&](qint64 done, qint64 total) { progressLine.show(done, total); });
 
     StopOnSignal stopOnSignal(worker);
     worker.process();
     const int signalNumber = stopOnSignal.finish();
 
-    progressLine.clear();
-    const bool done = lastMessage == QLatin1String("Done");
-    if (!done && options.quiet && !lastMessage.isEmpty())
-        printLine(lastMessage);
+    printer.finish();
     if (signalNumber != 0)
         return 128 + signalNumber;
-    return done ? 0 : 1;
+    return printer.succeeded() ? 0 : 1;
 }

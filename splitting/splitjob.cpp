@@ -10,6 +10,7 @@
 #include "tabscan.h"
 
 #include <QDir>
+#include <QFile>
 #include <QList>
 #include <QSet>
 
@@ -128,7 +129,7 @@ private:
     void split(const QByteArray &inputPath, const QByteArray &outputDirectory);
     bool readColumnHeader();
     bool fitsOnePassIfUnseekable(int capacity);
-    bool createSampleDirectory(const QByteArray &inputPath, const QByteArray &outputDirectory);
+    bool createSampleDirectory(const QByteArray &outputDirectory);
     bool createSampleFiles();
     bool createSampleFile(int sample, QSet<QByteArray> &usedNames);
     bool splitDataLines(int capacity);
@@ -137,14 +138,23 @@ private:
     bool skipToDataLines();
     PassResult splitPass(SampleGroup &group, int pass);
     size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
+    void countIfRagged(const char *line, const char *lineEnd);
     void failWritingGroup(const SampleGroup &group);
     bool closeGroup(SampleGroup &group);
     void indexSampleFiles();
     int outputLevel() const { return compressed ? options.compressionLevel : OutputFile::plainText; }
     void failOpening(int sample, int code);
-    void fail(const QString &message);
-    void failWriting(int code) { fail(QStringLiteral("Write error: ") + systemReason(code)); }
-    void failReading() { fail(QStringLiteral("Read error: ") + readErrorReason(input.errorCode())); }
+    void fail(const QString &message, const QByteArray &path = QByteArray(), const QString &reason = QString());
+    void failWriting(const QByteArray &path, int code)
+    {
+        fail(QStringLiteral("Write error: ") + systemReason(code), path, systemReason(code));
+    }
+    void failReading()
+    {
+        const QString reason = readErrorReason(input.errorCode());
+        fail(QStringLiteral("Read error: ") + reason, inputPath, reason);
+    }
+    void sendDetail(const QByteArray &path, const QString &reason);
     void removeIndexes();
     void removeOutput();
 
@@ -158,11 +168,15 @@ private:
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
     QList<QByteArray> sampleNames;
+    QByteArray inputPath;
     QByteArray sampleDirectory;
     QList<QByteArray> samplePaths;
     std::vector<FileState> sampleFileStates;
     QList<QByteArray> indexPaths;
-    qint64 dataLineCount = 0;
+    qint64 dataLineCount = 0;   // counted in the first pass
+    qint64 passLineCount = 0;   // taken in the current pass
+    qint64 raggedLineCount = 0;
+    qint64 firstRaggedLine = 0; // counted from 1, header lines included
     bool compressed = false;
     bool checkIndex = false;
     IndexCheck indexCheck;
@@ -181,11 +195,14 @@ void SplitJob::run(const QByteArray &inputPath, const QByteArray &outputDirector
     }
 }
 
-void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirectory)
+void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirectory)
 {
+    inputPath = inputFile;
     if (!input.open(inputPath)) {
-        if (!input.stopped())
+        if (!input.stopped()) {
             report.message(QStringLiteral("Unable to open file"));
+            sendDetail(inputPath, systemReason(input.errorCode()));
+        }
         return;
     }
     compressed = options.format == SplitOptions::Format::Compressed
@@ -195,11 +212,13 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
         if (input.failed())
             failReading();
         else if (!input.stopped())
-            report.message(QStringLiteral("Multi-sample VCF not found"));
+            fail(QStringLiteral("Multi-sample VCF not found"), inputPath,
+                 QStringLiteral("no line starts with #C (the column line)"));
         return;
     }
     if (sampleNames.size() < 2) {
-        report.message(QStringLiteral("Multi-sample VCF not found"));
+        fail(QStringLiteral("Multi-sample VCF not found"), inputPath,
+             QStringLiteral("the column line names %1 sample(s), not two or more").arg(sampleNames.size()));
         return;
     }
     if (checkIndex)
@@ -210,15 +229,18 @@ void SplitJob::split(const QByteArray &inputPath, const QByteArray &outputDirect
     const int capacity = maxOpenSamples > 0 ? maxOpenSamples : openSampleCapacity();
     if (!fitsOnePassIfUnseekable(capacity))
         return;
-    if (!createSampleDirectory(inputPath, outputDirectory)) {
-        report.message(QStringLiteral("Unable to create directory"));
+    if (!createSampleDirectory(outputDirectory))
         return;
-    }
     if (!createSampleFiles() || !splitDataLines(capacity))
         return;
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !report.stopRequested())
         indexSampleFiles();
+    if (raggedLineCount > 0) {
+        report.message(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line %2")
+                           .arg(raggedLineCount)
+                           .arg(firstRaggedLine));
+    }
     report.message(QStringLiteral("Done"));
 }
 
@@ -255,7 +277,8 @@ bool SplitJob::fitsOnePassIfUnseekable(int capacity)
     return false;
 }
 
-bool SplitJob::createSampleDirectory(const QByteArray &inputPath, const QByteArray &outputDirectory)
+// Says which name failed last, and why, when none could be created.
+bool SplitJob::createSampleDirectory(const QByteArray &outputDirectory)
 {
     QList<QByteArray> candidates;
     if (!outputDirectory.isEmpty()) {
@@ -266,14 +289,17 @@ bool SplitJob::createSampleDirectory(const QByteArray &inputPath, const QByteArr
         for (int number = 2; number <= 10; ++number)
             candidates.append(stem + QByteArray::number(number));
     }
+    int result = 0;
     for (const QByteArray &candidate : std::as_const(candidates)) {
-        if (fileSystem.makeDirectory(candidate) == 0) {
+        result = fileSystem.makeDirectory(candidate);
+        if (result == 0) {
             sampleDirectory = candidate;
             if (report.directoryCreated)
                 report.directoryCreated(sampleDirectory);
             return true;
         }
     }
+    fail(QStringLiteral("Unable to create directory"), candidates.last(), systemReason(-result));
     return false;
 }
 
@@ -307,13 +333,14 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
         }
         // Taken by another sample's file on a case-insensitive file system.
         if (file.errorCode() != EEXIST) {
-            fail(QStringLiteral("Unable to create file for sample ") + QString::fromUtf8(name));
+            fail(QStringLiteral("Unable to create file for sample ") + QString::fromUtf8(name), directory + fileName,
+                 systemReason(file.errorCode()));
             return false;
         }
     }
     const QByteArray headerPart = headerBlock + columnHeaderPrefix + name + '\n';
     if (!file.write(headerPart.constData(), size_t(headerPart.size())) || !file.close()) {
-        failWriting(file.errorCode());
+        failWriting(samplePaths.last(), file.errorCode());
         return false;
     }
     return true;
@@ -326,7 +353,8 @@ bool SplitJob::splitDataLines(int capacity)
     const int sampleCount = int(sampleNames.size());
     progress.start(input.fileSize(), (sampleCount + capacity - 1) / capacity);
     bool stopped = false;
-    for (int first = 0, pass = 0; first < sampleCount && !stopped; ++pass) {
+    int first = 0;
+    for (int pass = 0; first < sampleCount && !stopped; ++pass) {
         if (pass > 0 && !skipToDataLines()) {
             failReading();
             return false;
@@ -345,6 +373,8 @@ bool SplitJob::splitDataLines(int capacity)
         if (stopped && !finishFilesFrom(first))
             return false;
     }
+    if (stopped && report.stopped)
+        report.stopped(first < sampleCount ? 0 : passLineCount);
     // Passes that read a file as it changed would disagree with each other.
     if (!input.checkUnchanged()) {
         failReading();
@@ -391,7 +421,7 @@ bool SplitJob::finishFilesFrom(int first)
             return false;
         }
         if (!file.finish()) {
-            failWriting(file.errorCode());
+            failWriting(samplePaths.at(sample), file.errorCode());
             return false;
         }
     }
@@ -404,7 +434,7 @@ void SplitJob::failOpening(int sample, int code)
         fail(QStringLiteral("Write error: ") + QString::fromLocal8Bit(samplePaths.at(sample))
              + QStringLiteral(" was replaced during the run"));
     else
-        failWriting(code);
+        failWriting(samplePaths.at(sample), code);
 }
 
 bool SplitJob::skipToDataLines()
@@ -426,6 +456,7 @@ bool SplitJob::skipToDataLines()
 SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, int pass)
 {
     const bool reportProgress = pass == 0;
+    passLineCount = 0;
     const int middle = group.first + int(group.files.size()) / 2;
     std::unique_ptr<BlockWriter> otherHalf;
     if (middle > group.first)
@@ -465,6 +496,7 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
             stopped = true;
             break;
         }
+        ++passLineCount;
         if (reportProgress && ++dataLineCount % progressInterval == 0) {
             report.message(QStringLiteral("Finished with ") + QString::number(dataLineCount)
                            + QStringLiteral(" lines for ") + QString::number(sampleNames.size())
@@ -472,6 +504,8 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
         }
         const void *lineFeed = std::memchr(line, '\n', size_t(end - line));
         const char *const lineEnd = lineFeed ? static_cast<const char *>(lineFeed) : end;
+        if (reportProgress)
+            countIfRagged(line, lineEnd);
         // Only lines with a sample field reach the files.
         if (reportProgress && checkIndex) {
             if (const char *field = skipTabs(line, lineEnd, fixedColumns))
@@ -482,11 +516,21 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
     return size_t(line - lines);
 }
 
+// A line with one field per sample has as many tabs as the column line.
+void SplitJob::countIfRagged(const char *line, const char *lineEnd)
+{
+    const auto tabs = std::count(line, lineEnd, '\t');
+    if (tabs == fixedColumns - 1 + sampleNames.size())
+        return;
+    if (raggedLineCount++ == 0)
+        firstRaggedLine = headerLineCount + 1 + dataLineCount;
+}
+
 void SplitJob::failWritingGroup(const SampleGroup &group)
 {
-    for (const OutputFile &file : group.files) {
-        if (file.errorCode() != 0) {
-            failWriting(file.errorCode());
+    for (size_t i = 0; i < group.files.size(); ++i) {
+        if (group.files[i].errorCode() != 0) {
+            failWriting(samplePaths.at(group.first + int(i)), group.files[i].errorCode());
             return;
         }
     }
@@ -494,9 +538,9 @@ void SplitJob::failWritingGroup(const SampleGroup &group)
 
 bool SplitJob::closeGroup(SampleGroup &group)
 {
-    for (OutputFile &file : group.files) {
-        if (!file.finish()) {
-            failWriting(file.errorCode());
+    for (size_t i = 0; i < group.files.size(); ++i) {
+        if (!group.files[i].finish()) {
+            failWriting(samplePaths.at(group.first + int(i)), group.files[i].errorCode());
             return false;
         }
     }
@@ -521,10 +565,18 @@ void SplitJob::indexSampleFiles()
     report.message(QStringLiteral("Not indexed: ") + failure);
 }
 
-void SplitJob::fail(const QString &message)
+void SplitJob::fail(const QString &message, const QByteArray &path, const QString &reason)
 {
     report.message(message);
+    if (!path.isEmpty())
+        sendDetail(path, reason);
     removeOutput();
+}
+
+void SplitJob::sendDetail(const QByteArray &path, const QString &reason)
+{
+    if (report.failureDetail)
+        report.failureDetail(QFile::decodeName(path) + QStringLiteral(": ") + reason);
 }
 
 void SplitJob::removeIndexes()

@@ -22,6 +22,12 @@ struct SplitReport
     std::function<void(qint64 bytesDone, qint64 bytesTotal)> progress;
     // The sample directory, as soon as the run has created it. Optional.
     std::function<void(const QByteArray &path)> directoryCreated;
+    // Right after a failure message: the path concerned and why, as
+    // "PATH: REASON". Optional.
+    std::function<void(const QString &detail)> failureDetail;
+    // A stop ended the run; every file holds at least the first dataLines
+    // data lines (files of groups not reached hold none). Optional.
+    std::function<void(qint64 dataLines)> stopped;
 };
 
 // What the sample files are: plain or BGZF-compressed VCF, and which index

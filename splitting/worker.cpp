@@ -59,7 +59,9 @@ void Worker::splitFile()
     report.message = [this](const QString &message) { emit sendProgressMsg(message); };
     report.stopRequested = [this] { return isStopRequested(); };
     report.progress = [this](qint64 done, qint64 total) { emit progressed(done, total); };
-    report.directoryCreated = [this](const QByteArray &path) { emit sampleFolderCreated(QFile::decodeName(path)); };
+    report.directoryCreated = [this](const QByteArray &path) { emit sampleFolderCreated(path); };
+    report.failureDetail = [this](const QString &detail) { emit sendFailureDetail(detail); };
+    report.stopped = [this](qint64 dataLines) { emit stoppedAfter(dataLines); };
     splitVcf(filePath, outputDirectory, report, options);
 }
 

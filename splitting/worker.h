@@ -39,8 +39,14 @@ signals:
     // compressed bytes for a compressed file). Rises once to bytesTotal, about
     // ten times a second at most; not sent for an input of unknown size.
     void progressed(qint64 bytesDone, qint64 bytesTotal);
-    // The folder the run writes into, as soon as it exists.
-    void sampleFolderCreated(const QString &path);
+    // The folder the run writes into, as soon as it exists (bytes, as the
+    // file system names it).
+    void sampleFolderCreated(const QByteArray &path);
+    // Right after a failure message: "PATH: REASON".
+    void sendFailureDetail(const QString &detail);
+    // A stop ended the run: every file holds at least the first dataLines
+    // data lines. Sent before the last message ("Done").
+    void stoppedAfter(qint64 dataLines);
 
 public slots:
     void process();

@@ -89,7 +89,7 @@ MainWindow::~MainWindow()
 void MainWindow::postStatus(const QString &message)
 {
     ui->statusLabel->setText(message);
-    if (message.startsWith(QLatin1String("Not indexed: ")))
+    if (message.startsWith(QLatin1String("Not indexed: ")) || message.startsWith(QLatin1String("Note: ")))
         statusBar()->showMessage(message);
 }
 
@@ -122,6 +122,7 @@ void MainWindow::on_splitButton_clicked()
 
     setControlsEnabled(false);
     statusBar()->clearMessage();
+    ui->statusLabel->setToolTip(QString());
     splitRunning = true;
     thread = new QThread;
     worker = new Worker;
@@ -134,7 +135,13 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
-    connect(worker, &Worker::sampleFolderCreated, runStatus, &RunStatus::setFolder);
+    connect(worker, &Worker::sampleFolderCreated, runStatus,
+            [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });
+    // Why a run failed: the path and the system's reason.
+    connect(worker, &Worker::sendFailureDetail, this, [this](const QString &detail) {
+        ui->statusLabel->setToolTip(detail);
+        statusBar()->showMessage(detail);
+    });
     runStatus->runStarted();
     thread->start(QThread::InheritPriority);
 

@@ -3,6 +3,7 @@
 #include "timeleft.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
@@ -17,7 +18,6 @@ RunStatus::RunStatus(QStatusBar *statusBar)
     bar->setMinimumWidth(220);
     bar->setVisible(false);
     link->setObjectName(QStringLiteral("showFiles"));
-    link->setText(QStringLiteral("<a href=\"folder\">%1</a>").arg(tr("Show files")));
     link->setVisible(false);
     connect(link, &QLabel::linkActivated, this, [this] { openFolder(); });
     statusBar->addPermanentWidget(link);
@@ -36,9 +36,12 @@ void RunStatus::runStarted()
     elapsed.start();
 }
 
+// The folder by name, its whole path as the tooltip.
 void RunStatus::runEnded(bool done)
 {
     bar->setVisible(false);
+    link->setText(QStringLiteral("%1 · <a href=\"folder\">%2</a>")
+                      .arg(QFileInfo(sampleFolder).fileName().toHtmlEscaped(), tr("Show files")));
     link->setToolTip(sampleFolder);
     link->setVisible(done && !sampleFolder.isEmpty());
 }

@@ -143,14 +143,29 @@ void TestSplitCli::reportsOutcome_data()
                                           << QByteArrayList();
     QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples" << plain;
-    QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1 << QByteArray("Unable to open file\n")
+    QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1
+                                   << QByteArray("Unable to open file\n  missing.vcf: No such file or directory\n")
                                    << QString() << QByteArrayList();
-    QTest::newRow("quiet failure") << QStringList{"-q", "one.vcf"} << 1 << QByteArray("Multi-sample VCF not found\n")
+    QTest::newRow("input is a directory") << QStringList{"existing"} << 1
+                                          << QByteArray("Unable to open file\n  existing: Is a directory\n")
+                                          << QString() << QByteArrayList();
+    QTest::newRow("quiet failure") << QStringList{"-q", "one.vcf"} << 1
+                                   << QByteArray("Multi-sample VCF not found\n"
+                                                 "  one.vcf: the column line names 1 sample(s), not two or more\n")
                                    << QString() << QByteArrayList();
     QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
     QTest::newRow("-o existing directory") << QStringList{"-o", "existing", "in.vcf"} << 1
-                                           << QByteArray("Processing 2 samples\nUnable to create directory\n")
+                                           << QByteArray("Processing 2 samples\nUnable to create directory\n"
+                                                         "  existing: File exists\n")
                                            << QString() << QByteArrayList();
+    QTest::newRow("-o below a missing folder")
+        << QStringList{"-q", "-o", "missing/out", "in.vcf"} << 1
+        << QByteArray("Unable to create directory\n  missing/out: No such file or directory\n") << QString()
+        << QByteArrayList();
+    QTest::newRow("all ten names taken") << QStringList{"taken.vcf"} << 1
+                                         << QByteArray("Processing 2 samples\nUnable to create directory\n"
+                                                       "  taken.vcf_samples10: File exists\n")
+                                         << QString() << QByteArrayList();
     QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples"
                                    << plain;
     QTest::newRow("-O v") << QStringList{"-O", "v", "in.vcf"} << 0 << done << "in.vcf_samples" << plain;
@@ -185,13 +200,17 @@ void TestSplitCli::reportsOutcome()
     writeFile(dir.filePath("unsorted.vcf"), unsorted);
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
     QVERIFY(QDir(dir.path()).mkdir("existing"));
+    writeFile(dir.filePath("taken.vcf"), makeVcf({"A", "B"}, 3));
+    for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+        QVERIFY(QDir(dir.path()).mkdir("taken.vcf_samples" + suffix));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const Result result = runCli(arguments, dir.path());
 
     QCOMPARE(result.exitCode, exitCode);
     QCOMPARE(result.err, err);
-    QCOMPARE(result.out, QByteArray());
+    // The folder, for scripts: dir=$(ostrel-split -q FILE).
+    QCOMPARE(result.out, filesIn.isEmpty() ? QByteArray() : filesIn.toUtf8() + '\n');
     QStringList after = before;
     if (!filesIn.isEmpty()) {
         after.append(filesIn);
@@ -273,7 +292,8 @@ void TestSplitCli::reportsWriteErrorUnderFileSizeLimit()
     const Result result = runCli({"in.vcf"}, dir.path(), "ulimit -f 16");
 
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, QByteArray("Processing 2 samples\nWrite error: File too large\n"));
+    QCOMPARE(result.err, QByteArray("Processing 2 samples\nWrite error: File too large\n"
+                                    "  in.vcf_samples/A.vcf: File too large\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"in.vcf"}));
 }
 
@@ -318,7 +338,14 @@ void TestSplitCli::stopsOnSignal()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    QCOMPARE(err + process.readAllStandardError(), QByteArray("Processing 2 samples\nDone\n"));
+    // The last line tells how far the run got: stopped after K data lines,
+    // or done if the stop came after the last one.
+    err += process.readAllStandardError();
+    const QRegularExpressionMatch ending =
+        QRegularExpression("^Processing 2 samples\n(?:Done|Stopped: the files hold the first (\\d+) data lines)\n$")
+            .match(QString::fromUtf8(err));
+    QVERIFY2(ending.hasMatch(), err.constData());
+    const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
     // The files are complete. A stop that lands before the indexing leaves
     // no index; one that lands after the last line may not, and then each
     // index finds every line written.
@@ -334,7 +361,7 @@ void TestSplitCli::stopsOnSignal()
     QCOMPARE(files.size(), 2);
     for (auto it = files.cbegin(); it != files.cend(); ++it) {
         QVERIFY(it.value().endsWith('\n'));
-        QVERIFY(it.value().count('\n') >= 3);
+        QCOMPARE(it.value().count('\n'), 3 + dataLinesKept);
         if (names == indexed) {
             const QByteArray dataLines = it.value().mid(it.value().indexOf("\n20\t") + 1);
             QCOMPARE(programOutput(TABIX, {samples + '/' + QFile::decodeName(it.key()), "20"}), dataLines);
@@ -447,7 +474,14 @@ void TestSplitCli::keepsIgnoredInterruptIgnored()
 
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(err + process.readAllStandardError(), QByteArray("Processing 2 samples\nDone\n"));
+    // The last line tells how far the run got: stopped after K data lines,
+    // or done if the stop came after the last one.
+    err += process.readAllStandardError();
+    const QRegularExpressionMatch ending =
+        QRegularExpression("^Processing 2 samples\n(?:Done|Stopped: the files hold the first (\\d+) data lines)\n$")
+            .match(QString::fromUtf8(err));
+    QVERIFY2(ending.hasMatch(), err.constData());
+    const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
     for (const QByteArray &content : readDirectory(dir.filePath("in.vcf_samples")))
         QCOMPARE(content.count('\n'), 3 + 4);
 }

@@ -45,7 +45,7 @@ void TestSplitLayout::writesLayout_data()
                       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n"
                       "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\n"
                       "1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0\n")
-        << done2
+        << QStringList{"Processing 2 samples", "Note: 1 data lines do not have one field per sample; the first is line 4", "Done"}
         << FileContents{{"S1.vcf", "##fileformat=VCFv4.1\n"
                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\n"
                                    "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\n"
@@ -95,7 +95,7 @@ void TestSplitLayout::writesLayout_data()
     QTest::newRow("short, long and empty data lines")
         << columns + "\tA\tB\n" + fixed + "\ta\n\n1\t2\t3\t4\t5\t6\t7\t8\t9\n" + fixed
                + "\ta\tb\textra\tmore\n" + fixed + "\t\n#not\ta\theader\n\n"
-        << done2
+        << QStringList{"Processing 2 samples", "Note: 7 data lines do not have one field per sample; the first is line 2", "Done"}
         << FileContents{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n" + fixed + "\ta\n" + fixed + "\t\n"},
                         {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n"}};
 

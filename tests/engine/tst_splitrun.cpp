@@ -125,6 +125,8 @@ private slots:
     void refusesSampleFileReplacedBetweenPasses();
     void reportsProgressOverAllPasses_data();
     void reportsProgressOverAllPasses();
+    void notesRaggedLinesOnce_data();
+    void notesRaggedLinesOnce();
 };
 
 void TestSplitRun::choosesDirectory_data()
@@ -520,10 +522,15 @@ void TestSplitRun::reportsWhyNotIndexed()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), input);
-    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("plain")), done2);
+    // Ragged lines get a note of their own; here only the index counts.
+    const auto withoutNote = [](QStringList messages) {
+        messages.removeIf([](const QString &message) { return message.startsWith("Note: "); });
+        return messages;
+    };
+    QCOMPARE(withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("plain"))), done2);
 
-    const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
-                                           compressedOutput(SplitOptions::Index::Tbi));
+    const QStringList messages = withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
+                                                       compressedOutput(SplitOptions::Index::Tbi)));
 
     QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
     QCOMPARE(messages.first(), done2.first());
@@ -792,6 +799,44 @@ void TestSplitRun::reportsProgressOverAllPasses()
         QCOMPARE(done.last(), qint64(input.size()));
     // One at the start, one at the end, and at most one each tenth of a second between.
     QVERIFY2(done.size() <= 2 + milliseconds / 100 + 1, qPrintable(QString::number(done.size())));
+}
+
+void TestSplitRun::notesRaggedLinesOnce_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<QString>("note");
+
+    // makeVcf: two header lines and the column line, so data line k is line 3 + k.
+    const QByteArray whole = makeVcf({"A", "B", "C"}, 300);
+    QTest::newRow("none") << whole << 0 << QString();
+    QTest::newRow("a cut last line") << whole.chopped(8) << 0
+                                     << "Note: 1 data lines do not have one field per sample; the first is line 303";
+    QByteArrayList lines = whole.split('\n');
+    lines[101].truncate(lines[101].lastIndexOf('\t'));
+    lines[202].append("\textra");
+    const QByteArray shortAndLong = lines.join('\n');
+    QTest::newRow("short and long, one sample a pass")
+        << shortAndLong << 1 << "Note: 2 data lines do not have one field per sample; the first is line 102";
+}
+
+// Counted in the first pass only, whatever the number of passes.
+void TestSplitRun::notesRaggedLinesOnce()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, maxOpenSamples);
+    QFETCH(QString, note);
+
+    MemoryFileSystem fileSystem;
+    SplitSettings settings;
+    settings.maxOpenSamples = maxOpenSamples;
+    const QStringList messages = runInMemory(fileSystem, input, settings);
+
+    QStringList expected{"Processing 3 samples"};
+    if (!note.isEmpty())
+        expected.append(note);
+    expected.append("Done");
+    QCOMPARE(messages, expected);
 }
 
 QTEST_GUILESS_MAIN(TestSplitRun)

@@ -222,8 +222,13 @@ ReferenceSplit referenceSplit(const std::string &input)
         contents.push_back(headerBlock + fixedColumnNames + "\t" + sample + "\n");
 
     const std::vector<std::string> dataLines(columnLine + 1, lines.end());
-    for (const std::string &line : dataLines) {
-        const std::vector<std::string> fields = splitAt(line, '\t');
+    const size_t firstDataLineNumber = size_t(columnLine - lines.begin()) + 2;
+    size_t raggedLines = 0;
+    size_t firstRaggedLine = 0;
+    for (size_t index = 0; index < dataLines.size(); ++index) {
+        const std::vector<std::string> fields = splitAt(dataLines[index], '\t');
+        if (fields.size() != columns.size() && raggedLines++ == 0)
+            firstRaggedLine = firstDataLineNumber + index;
         for (size_t sample = 0; sample < samples.size(); ++sample) {
             if (fixedColumnCount + sample < fields.size())
                 contents[sample] += joined(fields, fixedColumnCount) + "\t" + fields[fixedColumnCount + sample] + "\n";
@@ -231,6 +236,11 @@ ReferenceSplit referenceSplit(const std::string &input)
     }
     for (size_t count = progressInterval; count <= dataLines.size(); count += progressInterval)
         split.messages.push_back("Finished with " + std::to_string(count) + " lines for " + sampleCount + " samples");
+    if (raggedLines > 0) {
+        split.messages.push_back("Note: " + std::to_string(raggedLines)
+                                 + " data lines do not have one field per sample; the first is line "
+                                 + std::to_string(firstRaggedLine));
+    }
     split.messages.push_back("Done");
 
     const std::vector<std::string> names = sampleFileNames(samples);

@@ -119,11 +119,12 @@ void TestReferenceSplitter::writesLayout_data()
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<Files>("files");
 
-    QTest::newRow("worked example") << workedExample << done2 << workedExampleFiles;
+    QTest::newRow("worked example") << workedExample << QStringList{"Processing 2 samples", "Note: 1 data lines do not have one field per sample; the first is line 4", "Done"}
+                                    << workedExampleFiles;
     QTest::newRow("CRLF and stray CRs, no final LF")
         << QByteArray("##a\r\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS\r2\r\n"
                       "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\r\n1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0")
-        << done2
+        << QStringList{"Processing 2 samples", "Note: 1 data lines do not have one field per sample; the first is line 4", "Done"}
         << Files{{"S1.vcf", "##a\n" + columns + "\tS1\n" + fixed + "\t0/1\n" + "1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0\n"},
                  {"S2.vcf", "##a\n" + columns + "\tS2\n" + fixed + "\t1/1\n"}};
     QTest::newRow("no header lines: one empty line")
@@ -132,7 +133,7 @@ void TestReferenceSplitter::writesLayout_data()
                  {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n"}};
     QTest::newRow("short, empty and long data lines")
         << columns + "\tA\tB\n\n1\t2\n" + fixed + "\n" + fixed + "\ta\tb\tc\td\n#C\t\t\t\t\t\t\t\t\t\t\n"
-        << done2
+        << QStringList{"Processing 2 samples", "Note: 4 data lines do not have one field per sample; the first is line 2", "Done"}
         << Files{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n" + "#C\t\t\t\t\t\t\t\t\t\n"},
                  {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n" + "#C\t\t\t\t\t\t\t\t\t\n"}};
     QTest::newRow("first #C line is the column line")
@@ -272,7 +273,7 @@ void TestReferenceSplitter::reportsProgress_data()
     QTest::newRow("15000") << 15000 << QList<int>{5000, 10000, 15000};
 }
 
-// Empty data lines write nothing but count.
+// Empty data lines write nothing but count, and have no field per sample.
 void TestReferenceSplitter::reportsProgress()
 {
     QFETCH(int, dataLines);
@@ -282,6 +283,8 @@ void TestReferenceSplitter::reportsProgress()
     QStringList messages = {QStringLiteral("Processing 3 samples")};
     for (const int count : progress)
         messages.append(QStringLiteral("Finished with %1 lines for 3 samples").arg(count));
+    if (dataLines > 0)
+        messages.append(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line 2").arg(dataLines));
     messages.append(QStringLiteral("Done"));
     QCOMPARE(messagesOf(referenceSplit(input.toStdString())), messages);
 }

@@ -254,7 +254,15 @@ void SplitButtonTest::statusBarFollowsRun()
     QCOMPARE(status->folderLink()->isVisible(), done);
     if (done) {
         QCOMPARE(status->folder(), path + QStringLiteral("_samples"));
+        QVERIFY(status->folderLink()->text().contains(QFileInfo(status->folder()).fileName()));
+        QCOMPARE(status->folderLink()->toolTip(), status->folder());
         QCOMPARE(status->progressBar()->value(), 100);
+        QCOMPARE(ui->statusLabel->toolTip(), QString());
+    } else {
+        // Why: the path and the reason, as tooltip and in the status bar.
+        const QString detail = path + QStringLiteral(": the column line names 1 sample(s), not two or more");
+        QCOMPARE(ui->statusLabel->toolTip(), detail);
+        QCOMPARE(window->statusBar()->currentMessage(), detail);
     }
 }
 
