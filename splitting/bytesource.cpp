@@ -1,5 +1,6 @@
 #include "bytesource.h"
 
+#include "gzipsource.h"
 #include "plainsource.h"
 
 #include <cstring>
@@ -36,5 +37,14 @@ std::unique_ptr<ByteSource> openByteSource(FileSystem &fileSystem, const QByteAr
         error = -result;
         return nullptr;
     }
-    return std::make_unique<PlainSource>(fileSystem, fd, opened, stop);
+    auto raw = std::make_unique<PlainSource>(fileSystem, fd, opened, stop);
+    unsigned char magic[2];
+    const ssize_t got = raw->peek(reinterpret_cast<char *>(magic), sizeof magic);
+    if (got < 0) {
+        error = int(-got);
+        return nullptr;
+    }
+    if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b)
+        return std::make_unique<GzipSource>(std::move(raw), stop);
+    return raw;
 }

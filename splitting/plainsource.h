@@ -18,6 +18,8 @@ public:
     // Reads up to size bytes and keeps them to be read again; fewer only at
     // the end of the input.
     ssize_t peek(char *into, size_t size);
+    // Replaces the stop check; only while no read runs.
+    void setStop(const StopCheck &check) { stop = check; }
 
     ssize_t read(char *into, size_t size) override;
     int rewind() override;
@@ -33,7 +35,7 @@ private:
     FileSystem &fileSystem;
     const int fd;
     const FileState opened;
-    const StopCheck stop;
+    StopCheck stop;
     QByteArray peeked;
     // Another thread may read the file on the reader's behalf.
     std::atomic<qint64> consumed{0};

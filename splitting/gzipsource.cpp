@@ -1,0 +1,238 @@
+#include "gzipsource.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr size_t bufferSize = size_t(2) << 20;
+constexpr size_t inputSize = size_t(256) << 10;
+// What a step returns when decompressing may go on.
+constexpr int moreToCome = 1;
+constexpr int windowBitsForGzipOnly = 15 + 16;
+
+} // namespace
+
+// Turns the raw bytes into the members' data, one member after another.
+class GzipSource::Inflater
+{
+public:
+    explicit Inflater(ByteSource &raw)
+        : raw(raw)
+        , input(new char[inputSize])
+    {
+        if (inflateInit2(&stream, windowBitsForGzipOnly) != Z_OK)
+            throw std::bad_alloc();
+        restart();
+    }
+
+    ~Inflater() { inflateEnd(&stream); }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    void restart()
+    {
+        inflateReset(&stream);
+        stream.next_in = inputStart();
+        stream.avail_in = 0;
+        memberEnded = false;
+        inputEnded = false;
+    }
+
+    // Decompresses into [into, into + capacity). Returns moreToCome when the
+    // buffer is full, 0 at the end of the input, or minus an error code.
+    int fill(char *into, size_t capacity, size_t &produced)
+    {
+        stream.next_out = reinterpret_cast<Bytef *>(into);
+        stream.avail_out = uInt(capacity);
+        int result = moreToCome;
+        while (result == moreToCome && stream.avail_out > 0)
+            result = step();
+        produced = capacity - stream.avail_out;
+        return result;
+    }
+
+private:
+    Bytef *inputStart() { return reinterpret_cast<Bytef *>(input.get()); }
+
+    int step()
+    {
+        if (memberEnded)
+            return startNextMember();
+        if (stream.avail_in == 0 && !inputEnded) {
+            const ssize_t got = readMore();
+            if (got < 0)
+                return int(got);
+            inputEnded = got == 0;
+        }
+        switch (inflate(&stream, Z_NO_FLUSH)) {
+        case Z_OK:
+            return moreToCome;
+        case Z_STREAM_END:
+            memberEnded = true;
+            return moreToCome;
+        case Z_BUF_ERROR:  // no progress: it needs input that will not come
+            return -CompressedDataTruncated;
+        case Z_MEM_ERROR:
+            throw std::bad_alloc();
+        default:
+            return -CompressedDataCorrupt;
+        }
+    }
+
+    // After a member: the end of the input, the next member, or stray bytes.
+    int startNextMember()
+    {
+        while (stream.avail_in < 2 && !inputEnded) {
+            const ssize_t got = readMore();
+            if (got < 0)
+                return int(got);
+            inputEnded = got == 0;
+        }
+        if (stream.avail_in == 0)
+            return 0;
+        // A lone first magic byte is a member cut short; inflate says so.
+        if (stream.next_in[0] != 0x1f || (stream.avail_in > 1 && stream.next_in[1] != 0x8b))
+            return -DataAfterCompressedData;
+        inflateReset(&stream);
+        memberEnded = false;
+        return moreToCome;
+    }
+
+    // Reads after the bytes not yet taken, which move to the front.
+    ssize_t readMore()
+    {
+        std::memmove(inputStart(), stream.next_in, stream.avail_in);
+        stream.next_in = inputStart();
+        const ssize_t got = raw.read(input.get() + stream.avail_in, inputSize - stream.avail_in);
+        if (got > 0)
+            stream.avail_in += uInt(got);
+        return got;
+    }
+
+    ByteSource &raw;
+    std::unique_ptr<char[]> input;
+    z_stream stream{};
+    bool memberEnded = false;
+    bool inputEnded = false;
+};
+
+GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop)
+    : raw(std::move(rawSource))
+    , inflater(std::make_unique<Inflater>(*raw))
+{
+    // Ends a raw read that waits on a pipe when the thread must quit.
+    raw->setStop([this, stop] { return quitting.load() || (stop && stop()); });
+    for (Buffer &buffer : buffers)
+        buffer.data.reset(new char[bufferSize]);
+}
+
+GzipSource::~GzipSource()
+{
+    stopThread();
+}
+
+ssize_t GzipSource::read(char *into, size_t size)
+{
+    if (!thread.joinable())
+        startThread();
+    Buffer &buffer = filledBuffer();
+    if (buffer.taken == buffer.size) {
+        if (buffer.thrown)
+            std::rethrow_exception(buffer.thrown);
+        return buffer.result;
+    }
+    const size_t n = std::min(size, buffer.size - buffer.taken);
+    std::memcpy(into, buffer.data.get() + buffer.taken, n);
+    buffer.taken += n;
+    if (buffer.taken == buffer.size && !buffer.last)
+        release(buffer);
+    return ssize_t(n);
+}
+
+int GzipSource::rewind()
+{
+    stopThread();
+    if (const int result = raw->rewind(); result < 0)
+        return result;
+    inflater->restart();
+    for (Buffer &buffer : buffers)
+        buffer.full = false;
+    readIndex = 0;
+    return 0;
+}
+
+// The buffer to read from, once the thread has filled it.
+GzipSource::Buffer &GzipSource::filledBuffer()
+{
+    Buffer &buffer = buffers[readIndex];
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&buffer] { return buffer.full; });
+    return buffer;
+}
+
+void GzipSource::release(Buffer &buffer)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        buffer.full = false;
+    }
+    changed.notify_all();
+    readIndex = (readIndex + 1) % bufferCount;
+}
+
+void GzipSource::decompress()
+{
+    for (int index = 0;; index = (index + 1) % bufferCount) {
+        Buffer &buffer = buffers[index];
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [this, &buffer] { return !buffer.full || quitting; });
+            if (quitting)
+                return;
+        }
+        size_t produced = 0;
+        int result = 0;
+        std::exception_ptr thrown;
+        try {
+            result = inflater->fill(buffer.data.get(), bufferSize, produced);
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        const bool last = result != moreToCome;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            buffer.size = produced;
+            buffer.taken = 0;
+            buffer.last = last;
+            buffer.result = result;
+            buffer.thrown = thrown;
+            buffer.full = true;
+        }
+        changed.notify_all();
+        if (last)
+            return;
+    }
+}
+
+void GzipSource::startThread()
+{
+    thread = std::thread([this] { decompress(); });
+}
+
+void GzipSource::stopThread()
+{
+    if (!thread.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        quitting = true;
+    }
+    changed.notify_all();
+    thread.join();
+    quitting = false;
+}
