@@ -44,13 +44,16 @@ public:
     }
 
     // Decompresses into [into, into + capacity). Returns moreToCome when the
-    // buffer is full, 0 at the end of the input, or minus an error code.
+    // buffer is full or the raw input has no more for now (a pipe: what is
+    // there is handed out rather than kept while the next read waits), 0 at
+    // the end of the input, or minus an error code.
     int fill(char *into, size_t capacity, size_t &produced)
     {
         stream.next_out = reinterpret_cast<Bytef *>(into);
         stream.avail_out = uInt(capacity);
         int result = moreToCome;
-        while (result == moreToCome && stream.avail_out > 0)
+        readShort = false;
+        while (result == moreToCome && stream.avail_out > 0 && !(readShort && stream.avail_out < capacity))
             result = step();
         produced = capacity - stream.avail_out;
         return result;
@@ -108,9 +111,11 @@ private:
     {
         std::memmove(inputStart(), stream.next_in, stream.avail_in);
         stream.next_in = inputStart();
-        const ssize_t got = raw.read(input.get() + stream.avail_in, inputSize - stream.avail_in);
+        const size_t wanted = inputSize - stream.avail_in;
+        const ssize_t got = raw.read(input.get() + stream.avail_in, wanted);
         if (got > 0)
             stream.avail_in += uInt(got);
+        readShort = got >= 0 && size_t(got) < wanted;
         return got;
     }
 
@@ -119,6 +124,7 @@ private:
     z_stream stream{};
     bool memberEnded = false;
     bool inputEnded = false;
+    bool readShort = false;
 };
 
 GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop)

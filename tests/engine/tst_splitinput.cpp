@@ -1,0 +1,313 @@
+// Compressed input: every gzip form splits exactly as the plain file does,
+// damage fails the run, and a stop or an early end still ends a read that
+// waits on a compressed pipe.
+
+#include "memoryfilesystem.h"
+#include "splitjob.h"
+#include "splittesting.h"
+#include "worker.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <htslib/bgzf.h>
+#include <sys/stat.h>
+#include <zlib.h>
+
+namespace {
+
+// One gzip member; each part but the last ends in a sync flush, so a reader
+// can decompress it all before the next part arrives.
+QList<QByteArray> gzipParts(const QList<QByteArray> &parts)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QList<QByteArray> compressed;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QByteArray &part = parts.at(i);
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(part.size())) + 64), '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.constData()));
+        stream.avail_in = uInt(part.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, i + 1 == parts.size() ? Z_FINISH : Z_SYNC_FLUSH);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        compressed.append(out);
+    }
+    deflateEnd(&stream);
+    return compressed;
+}
+
+QByteArray gzip(const QByteArray &data)
+{
+    return gzipParts({data}).join();
+}
+
+// Members cut at odd places (inside a line, a CRLF or a UTF-16 unit), with
+// empty members among them.
+QByteArray gzipMembers(const QByteArray &data)
+{
+    const qsizetype third = data.size() / 3 | 1;
+    return gzip(QByteArray()) + gzip(data.left(third)) + gzip(data.mid(third, third)) + gzip(QByteArray())
+        + gzip(data.mid(2 * third));
+}
+
+// As htslib writes it, end-of-file block included.
+QByteArray bgzf(const QByteArray &data)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("data.gz")));
+    BGZF *file = bgzf_open(path.constData(), "w");
+    if (!file)
+        return {};
+    const bool written = bgzf_write(file, data.constData(), size_t(data.size())) == data.size();
+    if (bgzf_close(file) != 0 || !written)
+        return {};
+    QFile result(QFile::decodeName(path));
+    return result.open(QIODevice::ReadOnly) ? result.readAll() : QByteArray();
+}
+
+QByteArray withByteFlipped(QByteArray bytes, qsizetype at)
+{
+    bytes[at] = char(bytes.at(at) ^ 0x55);
+    return bytes;
+}
+
+// CRLF lines, a header line longer than a BGZF block and non-ASCII text, as UTF-16.
+QByteArray utf16WithLongLine()
+{
+    const QByteArray vcf = makeVcf({"A", "B", "C"}, 200).replace("##source=test\n",
+                                                                   "##note=" + QByteArray(100000, 'n') + "\n");
+    const QString text = QString::fromUtf8(vcf).replace(QStringLiteral("PASS"), QString::fromUtf8("P\xc3\xa9\xf0\x9d\x84\x9e"))
+                             .replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    QStringEncoder encoder(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+struct Layout
+{
+    int chunkSize;
+    int maxOpenSamples;
+};
+
+const QByteArray inputPath = "/mem/in.vcf";
+
+} // namespace
+
+class TestSplitInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void splitsLikePlainInput_data();
+    void splitsLikePlainInput();
+    void failsOnDamagedInput_data();
+    void failsOnDamagedInput();
+    void splitsFileFromBgzip();
+    void endsWaitOnCompressedPipe_data();
+    void endsWaitOnCompressedPipe();
+};
+
+void TestSplitInput::splitsLikePlainInput_data()
+{
+    QTest::addColumn<QByteArray>("plain");
+    QTest::addColumn<QByteArray>("compressed");
+    QTest::addColumn<QString>("outcome");
+
+    const struct
+    {
+        const char *name;
+        QByteArray vcf;
+        const char *outcome;
+    } inputs[] = {
+        {"12 samples", makeVcf(sampleNames(12), 400), "Done"},
+        {"UTF-16, CRLF, 100 KB line", utf16WithLongLine(), "Done"},
+        {"UTF-8 mark, no final LF", "\xef\xbb\xbf" + makeVcf({"A", "B", "C"}, 50).chopped(1), "Done"},
+        // Read only up to its column line, so the source goes while its thread is busy.
+        {"one sample, 7 MB", makeVcf({"A"}, 150000), "Multi-sample VCF not found"},
+    };
+    for (const auto &input : inputs) {
+        const QByteArray blocked = bgzf(input.vcf);
+        const QByteArray endOfFileBlock = QByteArray::fromHex("1f8b08040000000000ff0600424302001b0003000000000000000000");
+        QTest::addRow("%s, BGZF", input.name) << input.vcf << blocked << input.outcome;
+        // Cut at a block boundary: nothing tells it from a complete file.
+        QTest::addRow("%s, BGZF without its end block", input.name)
+            << input.vcf << blocked.chopped(endOfFileBlock.size()) << input.outcome;
+        QTest::addRow("%s, gzip", input.name) << input.vcf << gzip(input.vcf) << input.outcome;
+        QTest::addRow("%s, gzip members", input.name) << input.vcf << gzipMembers(input.vcf) << input.outcome;
+    }
+}
+
+// Whatever the form and however it is read (tiny reads, passes over sample
+// groups), the files are those of the plain input.
+void TestSplitInput::splitsLikePlainInput()
+{
+    QFETCH(QByteArray, plain);
+    QFETCH(QByteArray, compressed);
+    QFETCH(QString, outcome);
+
+    QVERIFY(compressed.startsWith("\x1f\x8b"));
+    MemoryFileSystem reference;
+    const QStringList referenceMessages = runInMemory(reference, plain, SplitSettings());
+    QCOMPARE(referenceMessages.last(), outcome);
+    const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
+
+    const Layout layouts[] = {{1, 0}, {3, 5}, {4096, 1}, {0, 2}};
+    for (const Layout &layout : layouts) {
+        MemoryFileSystem fileSystem;
+        SplitSettings settings;
+        settings.chunkSize = size_t(layout.chunkSize);
+        settings.maxOpenSamples = layout.maxOpenSamples;
+        const QString context = QStringLiteral("chunk %1, group %2").arg(layout.chunkSize).arg(layout.maxOpenSamples);
+        QVERIFY2(runInMemory(fileSystem, compressed, settings) == referenceMessages, qPrintable(context));
+        QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
+        QVERIFY2(fileSystem.openCount() == 0, qPrintable(context));
+    }
+}
+
+void TestSplitInput::failsOnDamagedInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<int>("throwingRead");
+    QTest::addColumn<QString>("failure");
+
+    const QByteArray vcf = makeVcf(sampleNames(3), 3000);
+    const QByteArray plain = gzip(vcf);
+    const QByteArray blocked = bgzf(vcf);
+    const QString corrupt = QStringLiteral("Read error: the compressed data is corrupt");
+    const QString truncated = QStringLiteral("Read error: the compressed data ends too early (the file is truncated)");
+    const QString after = QStringLiteral("Read error: unexpected data after the compressed data");
+
+    QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << truncated;
+    QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << truncated;
+    QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << truncated;
+    QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << truncated;
+    QTest::newRow("flipped byte in the deflate data") << withByteFlipped(plain, plain.size() / 2) << 0 << 0 << corrupt;
+    QTest::newRow("flipped byte in a BGZF block") << withByteFlipped(blocked, blocked.size() / 2) << 0 << 0 << corrupt;
+    QTest::newRow("bad CRC") << withByteFlipped(plain, plain.size() - 8) << 0 << 0 << corrupt;
+    QTest::newRow("bad length") << withByteFlipped(plain, plain.size() - 1) << 0 << 0 << corrupt;
+    QTest::newRow("unknown compression method") << withByteFlipped(plain, 2) << 0 << 0 << corrupt;
+    QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << after;
+    QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << after;
+    QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << after;
+    QTest::newRow("the file cannot be read") << blocked << 2 << 0 << "Read error: Input/output error";
+    QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << "Out of memory";
+}
+
+void TestSplitInput::failsOnDamagedInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, failingRead);
+    QFETCH(int, throwingRead);
+    QFETCH(QString, failure);
+
+    for (const int maxOpenSamples : {0, 1}) {
+        MemoryFileSystem fileSystem;
+        fileSystem.failingRead = failingRead;
+        fileSystem.readError = EIO;
+        fileSystem.throwingRead = throwingRead;
+        SplitSettings settings;
+        settings.chunkSize = 1024;
+        settings.maxOpenSamples = maxOpenSamples;
+        const QStringList messages = runInMemory(fileSystem, input, settings);
+
+        QCOMPARE(messages.last(), failure);
+        QVERIFY(!messages.contains("Done"));
+        QCOMPARE(fileSystem.files.keys(), QByteArrayList({inputPath}));
+        QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+        QCOMPARE(fileSystem.openCount(), 0);
+    }
+}
+
+// The real tool's output, through the Worker and the real file system.
+void TestSplitInput::splitsFileFromBgzip()
+{
+    QTemporaryDir dir;
+    const QByteArray vcf = makeVcf(sampleNames(4), 60000);
+    writeFile(dir.filePath("in.vcf"), vcf);
+    QProcess bgzip;
+    bgzip.setStandardOutputFile(dir.filePath("in.vcf.gz"));
+    bgzip.start(QStringLiteral("bgzip"), {QStringLiteral("-c"), dir.filePath("in.vcf")});
+    QVERIFY2(bgzip.waitForFinished(60000), qPrintable(bgzip.errorString()));
+    QCOMPARE(bgzip.exitCode(), 0);
+
+    const QStringList plainMessages = runWorker(dir.filePath("in.vcf"));
+    const QStringList messages = runWorker(dir.filePath("in.vcf.gz"));
+
+    QCOMPARE(messages.last(), "Done");
+    QCOMPARE(messages, plainMessages);
+    const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
+    QCOMPARE(files.size(), 4);
+    QCOMPARE(files, readDirectory(dir.filePath("in.vcf_samples")));
+}
+
+void TestSplitInput::endsWaitOnCompressedPipe_data()
+{
+    QTest::addColumn<QByteArray>("vcf");
+    QTest::addColumn<QString>("stopAfter");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("dataLines");
+
+    QTest::newRow("stopped while the next line is awaited")
+        << makeVcf({"A", "B"}, 5001) << "Finished with 5000 lines for 2 samples"
+        << QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}) << 5000;
+    QTest::newRow("one sample: the input is dropped while more is awaited")
+        << makeVcf({"A"}, 10) << QString() << QStringList({"Multi-sample VCF not found"}) << -1;
+}
+
+// All but the last line is sent, decompressible, and the pipe stays open: the
+// worker must still finish, by a stop or because it needs no more.
+void TestSplitInput::endsWaitOnCompressedPipe()
+{
+    QFETCH(QByteArray, vcf);
+    QFETCH(QString, stopAfter);
+    QFETCH(QStringList, expected);
+    QFETCH(int, dataLines);
+
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("in.vcf.gz");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const qsizetype lastLine = vcf.lastIndexOf('\n', vcf.size() - 2) + 1;
+    const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
+
+    QThread thread;
+    Worker *worker = new Worker;
+    worker->setFileName(fifo);
+    worker->moveToThread(&thread);
+    QStringList messages;
+    bool finished = false;
+    connect(&thread, &QThread::started, worker, &Worker::process);
+    connect(worker, &Worker::sendProgressMsg, this, [&messages](const QString &m) { messages.append(m); });
+    connect(worker, &Worker::finished, this, [&finished] { finished = true; });
+    connect(worker, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    thread.start();
+
+    QFile pipe(fifo);
+    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    QCOMPARE(pipe.write(sent), sent.size());
+    if (!stopAfter.isEmpty()) {
+        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(stopAfter), 20000);
+        worker->requestStop();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    pipe.close();
+    QVERIFY(thread.wait(20000));
+    delete worker;
+
+    QCOMPARE(messages, expected);
+    const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
+    QCOMPARE(files.size(), dataLines < 0 ? 0 : 2);
+    for (const QByteArray &content : files) {
+        QCOMPARE(content.count('\n'), 3 + dataLines);
+        QVERIFY(content.endsWith('\n'));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestSplitInput)
+#include "tst_splitinput.moc"
