@@ -11,12 +11,15 @@
 
 #include <algorithm>
 
+#include <zlib.h>
+
 namespace {
 
 // The engine's default chunk is large and slow to set up under the
 // sanitizers, so only one value of the first byte chooses it.
 constexpr int defaultChunkSizeByte = 0xFF;
 constexpr int smallChunkSizes = 64;
+constexpr int gzipInputBit = 0x40;
 constexpr int maxOpenSamplesChoices = 9; // 0 = the system's limit, then 1..8
 const QByteArray inputPath = "/mem/in.vcf";
 const QByteArray sampleDirectory = "/mem/in.vcf_samples";
@@ -124,6 +127,29 @@ QMap<QByteArray, QByteArray> inflatedFiles(const QMap<QByteArray, QByteArray> &f
     return plain;
 }
 
+QByteArray gzipMember(const QByteArray &data)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
+    stream.avail_in = uInt(data.size());
+    stream.next_out = reinterpret_cast<Bytef *>(out.data());
+    stream.avail_out = uInt(out.size());
+    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+    out.truncate(out.size() - qsizetype(stream.avail_out));
+    deflateEnd(&stream);
+    return finished ? out : QByteArray();
+}
+
+// Two members, cut in the middle: wherever that falls, it must not show.
+QByteArray gzipMembers(const QByteArray &data)
+{
+    const qsizetype half = data.size() / 2;
+    return gzipMember(data.left(half)) + gzipMember(data.mid(half));
+}
+
 int settingByte(const QByteArray &bytes, int index)
 {
     return index < bytes.size() ? static_cast<unsigned char>(bytes.at(index)) : 0;
@@ -136,6 +162,7 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
     SplitCase splitCase;
     const int chunkByte = settingByte(bytes, 0);
     splitCase.chunkSize = chunkByte == defaultChunkSizeByte ? 0 : size_t(1 + chunkByte % smallChunkSizes);
+    splitCase.gzipInput = chunkByte != defaultChunkSizeByte && (chunkByte & gzipInputBit);
     splitCase.maxOpenSamples = settingByte(bytes, 1) % maxOpenSamplesChoices;
     splitCase.compressed = settingByte(bytes, 1) / maxOpenSamplesChoices % 2 == 1;
     splitCase.input = bytes.mid(2);
@@ -153,7 +180,8 @@ QString differenceFromReference(const SplitCase &splitCase)
     SplitOptions options;
     options.format = splitCase.compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
     options.index = SplitOptions::Index::None;
-    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, splitCase.input, settings, options));
+    const QByteArray engineInput = splitCase.gzipInput ? gzipMembers(splitCase.input) : splitCase.input;
+    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, options));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
 
@@ -161,7 +189,7 @@ QString differenceFromReference(const SplitCase &splitCase)
         return QStringLiteral("messages: engine %1, reference %2")
             .arg(shown(engineMessages), shown(referenceMessages));
     }
-    if (fileSystem.files.value(inputPath) != splitCase.input)
+    if (fileSystem.files.value(inputPath) != engineInput)
         return QStringLiteral("the input was changed");
     const QMap<QByteArray, QByteArray> written = fileSystem.filesIn(sampleDirectory);
     const QString files = fileDifference(splitCase.compressed ? inflatedFiles(written) : written, reference.files);
