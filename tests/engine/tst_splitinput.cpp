@@ -95,6 +95,14 @@ struct Layout
     int maxOpenSamples;
 };
 
+// A compressed input gives compressed files unless told otherwise.
+SplitOptions plainOutput()
+{
+    SplitOptions options;
+    options.format = SplitOptions::Format::Plain;
+    return options;
+}
+
 const QByteArray inputPath = "/mem/in.vcf";
 
 } // namespace
@@ -164,7 +172,8 @@ void TestSplitInput::splitsLikePlainInput()
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
         const QString context = QStringLiteral("chunk %1, group %2").arg(layout.chunkSize).arg(layout.maxOpenSamples);
-        QVERIFY2(runInMemory(fileSystem, compressed, settings) == referenceMessages, qPrintable(context));
+        QVERIFY2(runInMemory(fileSystem, compressed, settings, plainOutput()) == referenceMessages,
+                 qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
         QVERIFY2(fileSystem.openCount() == 0, qPrintable(context));
     }
@@ -225,7 +234,8 @@ void TestSplitInput::failsOnDamagedInput()
     }
 }
 
-// The real tool's output, through the Worker and the real file system.
+// The real tool's output, through the Worker and the real file system: by
+// default the files are compressed, with an index, as the input is.
 void TestSplitInput::splitsFileFromBgzip()
 {
     QTemporaryDir dir;
@@ -233,7 +243,7 @@ void TestSplitInput::splitsFileFromBgzip()
     writeFile(dir.filePath("in.vcf"), vcf);
     QProcess bgzip;
     bgzip.setStandardOutputFile(dir.filePath("in.vcf.gz"));
-    bgzip.start(QStringLiteral("bgzip"), {QStringLiteral("-c"), dir.filePath("in.vcf")});
+    bgzip.start(QStringLiteral(BGZIP), {QStringLiteral("-c"), dir.filePath("in.vcf")});
     QVERIFY2(bgzip.waitForFinished(60000), qPrintable(bgzip.errorString()));
     QCOMPARE(bgzip.exitCode(), 0);
 
@@ -242,9 +252,14 @@ void TestSplitInput::splitsFileFromBgzip()
 
     QCOMPARE(messages.last(), "Done");
     QCOMPARE(messages, plainMessages);
+    const FileContents plainFiles = readDirectory(dir.filePath("in.vcf_samples"));
     const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
-    QCOMPARE(files.size(), 4);
-    QCOMPARE(files, readDirectory(dir.filePath("in.vcf_samples")));
+    QCOMPARE(plainFiles.size(), 4);
+    QCOMPARE(files.size(), 2 * plainFiles.size());
+    for (auto it = plainFiles.cbegin(); it != plainFiles.cend(); ++it) {
+        QCOMPARE(inflateBgzf(files.value(it.key() + ".gz")), it.value());
+        QVERIFY(files.contains(it.key() + ".gz.tbi"));
+    }
 }
 
 void TestSplitInput::endsWaitOnCompressedPipe_data()
@@ -279,6 +294,7 @@ void TestSplitInput::endsWaitOnCompressedPipe()
     QThread thread;
     Worker *worker = new Worker;
     worker->setFileName(fifo);
+    worker->setOutputFormat(SplitOptions::Format::Plain, 0);
     worker->moveToThread(&thread);
     QStringList messages;
     bool finished = false;
