@@ -173,3 +173,31 @@ QStringList sampleNames(int count)
         names.append(QStringLiteral("S%1").arg(i, 4, 10, QLatin1Char('0')));
     return names;
 }
+
+// One gzip member; each part but the last ends in a sync flush, so a reader
+// can decompress it all before the next part arrives.
+QList<QByteArray> gzipParts(const QList<QByteArray> &parts)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return {};
+    QList<QByteArray> compressed;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QByteArray &part = parts.at(i);
+        QByteArray out(qsizetype(deflateBound(&stream, uLong(part.size())) + 64), '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.constData()));
+        stream.avail_in = uInt(part.size());
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        deflate(&stream, i + 1 == parts.size() ? Z_FINISH : Z_SYNC_FLUSH);
+        out.truncate(out.size() - qsizetype(stream.avail_out));
+        compressed.append(out);
+    }
+    deflateEnd(&stream);
+    return compressed;
+}
+
+QByteArray gzipped(const QByteArray &data)
+{
+    return gzipParts({data}).join();
+}

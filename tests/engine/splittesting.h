@@ -21,6 +21,10 @@ void removeDirectory(const QByteArray &path);
 // with BGZF's end-of-file block. From bytes (with zlib) or a file (with htslib).
 QByteArray inflateBgzf(const QByteArray &bytes);
 QByteArray readBgzfFile(const QByteArray &path);
+// One gzip member; each part but the last ends in a sync flush, so a reader
+// can decompress it all before the next part arrives.
+QList<QByteArray> gzipParts(const QList<QByteArray> &parts);
+QByteArray gzipped(const QByteArray &data);
 
 struct SplitOptions;
 

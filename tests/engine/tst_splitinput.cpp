@@ -20,41 +20,13 @@
 
 namespace {
 
-// One gzip member; each part but the last ends in a sync flush, so a reader
-// can decompress it all before the next part arrives.
-QList<QByteArray> gzipParts(const QList<QByteArray> &parts)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, 6, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QList<QByteArray> compressed;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QByteArray &part = parts.at(i);
-        QByteArray out(qsizetype(deflateBound(&stream, uLong(part.size())) + 64), '\0');
-        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(part.constData()));
-        stream.avail_in = uInt(part.size());
-        stream.next_out = reinterpret_cast<Bytef *>(out.data());
-        stream.avail_out = uInt(out.size());
-        deflate(&stream, i + 1 == parts.size() ? Z_FINISH : Z_SYNC_FLUSH);
-        out.truncate(out.size() - qsizetype(stream.avail_out));
-        compressed.append(out);
-    }
-    deflateEnd(&stream);
-    return compressed;
-}
-
-QByteArray gzip(const QByteArray &data)
-{
-    return gzipParts({data}).join();
-}
-
 // Members cut at odd places (inside a line, a CRLF or a UTF-16 unit), with
 // empty members among them.
 QByteArray gzipMembers(const QByteArray &data)
 {
     const qsizetype third = data.size() / 3 | 1;
-    return gzip(QByteArray()) + gzip(data.left(third)) + gzip(data.mid(third, third)) + gzip(QByteArray())
-        + gzip(data.mid(2 * third));
+    return gzipped(QByteArray()) + gzipped(data.left(third)) + gzipped(data.mid(third, third)) + gzipped(QByteArray())
+        + gzipped(data.mid(2 * third));
 }
 
 // As htslib writes it, end-of-file block included.
@@ -146,7 +118,7 @@ void TestSplitInput::splitsLikePlainInput_data()
         // Cut at a block boundary: nothing tells it from a complete file.
         QTest::addRow("%s, BGZF without its end block", input.name)
             << input.vcf << blocked.chopped(endOfFileBlock.size()) << input.outcome;
-        QTest::addRow("%s, gzip", input.name) << input.vcf << gzip(input.vcf) << input.outcome;
+        QTest::addRow("%s, gzip", input.name) << input.vcf << gzipped(input.vcf) << input.outcome;
         QTest::addRow("%s, gzip members", input.name) << input.vcf << gzipMembers(input.vcf) << input.outcome;
     }
 }
@@ -187,7 +159,7 @@ void TestSplitInput::failsOnDamagedInput_data()
     QTest::addColumn<QString>("failure");
 
     const QByteArray vcf = makeVcf(sampleNames(3), 3000);
-    const QByteArray plain = gzip(vcf);
+    const QByteArray plain = gzipped(vcf);
     const QByteArray blocked = bgzf(vcf);
     const QString corrupt = QStringLiteral("Read error: the compressed data is corrupt");
     const QString truncated = QStringLiteral("Read error: the compressed data ends too early (the file is truncated)");

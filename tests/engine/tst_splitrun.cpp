@@ -756,11 +756,13 @@ void TestSplitRun::reportsProgressOverAllPasses_data()
 {
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<int>("stopAtLine");
+    QTest::addColumn<bool>("compressed");
 
-    QTest::newRow("one pass") << 0 << 0;
-    QTest::newRow("a pass per sample") << 1 << 0;
-    QTest::newRow("two samples a pass") << 2 << 0;
-    QTest::newRow("stopped in the second pass") << 1 << 3000;
+    QTest::newRow("one pass") << 0 << 0 << false;
+    QTest::newRow("a pass per sample") << 1 << 0 << false;
+    QTest::newRow("two samples a pass") << 2 << 0 << false;
+    QTest::newRow("stopped in the second pass") << 1 << 3000 << false;
+    QTest::newRow("compressed input, a pass per sample") << 1 << 0 << true;
 }
 
 // Reads of 64 bytes make thousands of chunks, each a chance to report.
@@ -768,8 +770,10 @@ void TestSplitRun::reportsProgressOverAllPasses()
 {
     QFETCH(int, maxOpenSamples);
     QFETCH(int, stopAtLine);
+    QFETCH(bool, compressed);
 
-    const QByteArray input = makeVcf({"A", "B", "C"}, 2000);
+    // A compressed input counts its compressed bytes.
+    const QByteArray input = compressed ? gzipped(makeVcf({"A", "B", "C"}, 2000)) : makeVcf({"A", "B", "C"}, 2000);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
     QList<qint64> done;
