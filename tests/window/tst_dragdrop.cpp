@@ -6,6 +6,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -55,6 +56,7 @@ private slots:
     void dragAndDrop_data();
     void dragAndDrop();
     void duringRun();
+    void droppedCompressedCohortGivesIndexedFiles();
 
 private:
     QUrl fileUrl(const QString &name) const;
@@ -185,6 +187,42 @@ void DragDropTest::duringRun()
     delete window;
     window = nullptr;
     QTRY_VERIFY(feeder.readerClosed());
+}
+
+// A bgzipped cohort, as users hold them: the files come out compressed, each
+// with an index that answers region queries as filtering the cohort would.
+void DragDropTest::droppedCompressedCohortGivesIndexedFiles()
+{
+    const VcfFixture fixture(4, 3000);
+    const QString plain = directory.filePath(QStringLiteral("cohort.vcf"));
+    QVERIFY(fixture.writeTo(plain));
+    const QString cohort = plain + QStringLiteral(".gz");
+    QProcess bgzip;
+    bgzip.setStandardOutputFile(cohort);
+    bgzip.start(QStringLiteral(BGZIP), {QStringLiteral("-c"), plain});
+    QVERIFY(bgzip.waitForFinished(60000) && bgzip.exitCode() == 0);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(cohort)});
+    QVERIFY(dragEnter(*window, data).accepted);
+    drop(*window, data);
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::splitRunning(*window), runTimeout);
+
+    QCOMPARE(ui->statusLabel->text(), QStringLiteral("Done"));
+    const QDir samples(cohort + QStringLiteral("_samples"));
+    QCOMPARE(samples.entryList(QDir::Files).size(), 2 * fixture.sampleCount());
+    for (int sample = 0; sample < fixture.sampleCount(); ++sample) {
+        const QString file = samples.filePath(fixture.sampleName(sample) + QStringLiteral(".vcf.gz"));
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".tbi")));
+        // POS is 1000 + the line's index: lines 500 to 1700.
+        QByteArray expected;
+        for (int index = 500; index <= 1700; ++index)
+            expected += fixture.expectedDataLine(index, sample);
+        QProcess tabix;
+        tabix.start(QStringLiteral(TABIX), {file, QStringLiteral("20:1500-2700")});
+        QVERIFY(tabix.waitForFinished(60000));
+        QCOMPARE(tabix.readAllStandardOutput(), expected);
+    }
 }
 
 QTEST_MAIN(DragDropTest)
