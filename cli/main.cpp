@@ -21,10 +21,12 @@ namespace {
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE\n";
 const char helpText[] =
-    "Splits a multi-sample VCF file into one VCF file per sample.\n"
+    "Splits a multi-sample VCF file (plain, or gzip-compressed: BGZF or gzip)\n"
+    "into one VCF file per sample.\n"
     "\n"
     "The files go into a new directory beside FILE, named after it with\n"
-    "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken).\n"
+    "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
+    "its path is printed on stdout as soon as it exists.\n"
     "\n"
     "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
     "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
@@ -33,7 +35,8 @@ const char helpText[] =
     "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
     "                   or .csi; .csi anyway where a position is beyond .tbi\n"
     "  --no-index       write no index files\n"
-    "  -q               print only a failure message or \"Not indexed: ...\"\n"
+    "  -q               print only a failure, a warning (\"Not indexed: ...\",\n"
+    "                   \"Note: ...\") or the \"Stopped: ...\" line\n"
     "  --help           show this help\n"
     "  --version        show the version\n"
     "\n"
