@@ -2,6 +2,8 @@
 #define SPLITTESTING_H
 
 #include <QByteArray>
+#include <QObject>
+#include <QThread>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,29 @@ struct SplitOptions;
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
 QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitOptions &options);
+
+class Worker;
+
+// A Worker on a thread of its own, as the window runs one, with its messages
+// collected on the test's thread. The destructor waits for the thread.
+class WorkerThread : public QObject
+{
+public:
+    explicit WorkerThread(const QString &input);
+    ~WorkerThread() override;
+
+    Worker &worker() { return *runner; }
+    void start() { thread.start(); }
+    // The run has finished and its thread ended.
+    bool waitForFinished(int milliseconds);
+
+    QStringList messages;
+    bool finished = false;
+
+private:
+    QThread thread;
+    Worker *runner;
+};
 
 class MemoryFileSystem;
 struct SplitSettings;

@@ -106,7 +106,6 @@ private slots:
     void finishesWhenMessagesCannotBeWritten();
     void stopsWhileInputStalls_data();
     void stopsWhileInputStalls();
-    void keepsIgnoredInterruptIgnored();
     void takesPathsAsBytes_data();
     void takesPathsAsBytes();
     void refusesPipeThatNeedsSeveralPasses();
@@ -302,11 +301,14 @@ void TestSplitCli::stopsOnSignal_data()
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("format");
+    QTest::addColumn<bool>("ignoredAtStart");
 
-    QTest::newRow("SIGINT") << SIGINT << 130 << "-Ov";
-    QTest::newRow("SIGTERM") << SIGTERM << 143 << "-Ov";
-    QTest::newRow("SIGHUP") << SIGHUP << 129 << "-Ov";
-    QTest::newRow("SIGTERM, compressed") << SIGTERM << 143 << "-Oz";
+    QTest::newRow("SIGINT") << SIGINT << 130 << "-Ov" << false;
+    QTest::newRow("SIGTERM") << SIGTERM << 143 << "-Ov" << false;
+    QTest::newRow("SIGHUP") << SIGHUP << 129 << "-Ov" << false;
+    QTest::newRow("SIGTERM, compressed") << SIGTERM << 143 << "-Oz" << false;
+    // A background job of a script starts with SIGINT ignored, and keeps it so.
+    QTest::newRow("SIGINT ignored at start") << SIGINT << 0 << "-Ov" << true;
 }
 
 // The run reads a pipe, so it is surely still going when the signal comes.
@@ -315,13 +317,15 @@ void TestSplitCli::stopsOnSignal()
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
     QFETCH(QString, format);
+    QFETCH(bool, ignoredAtStart);
 
     QTemporaryDir dir;
     const QString fifo = dir.filePath("in.vcf");
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess process;
-    // As from a terminal: a shell that runs jobs in the background ignores SIGINT for them.
-    process.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
+    // As from a terminal (a shell that runs jobs in the background ignores
+    // SIGINT for them), or as such a job.
+    process.setChildProcessModifier([ignoredAtStart] { std::signal(SIGINT, ignoredAtStart ? SIG_IGN : SIG_DFL); });
     process.start(QStringLiteral(OSTREL_SPLIT), {format, fifo});
     QFile pipe(fifo);
     QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -449,41 +453,6 @@ void TestSplitCli::stopsWhileInputStalls()
     QCOMPARE(process.exitCode(), 130);
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList({"in.vcf"}));
-}
-
-// A background job of a script starts with SIGINT ignored, and keeps it so.
-void TestSplitCli::keepsIgnoredInterruptIgnored()
-{
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("in.vcf");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QProcess process;
-    process.setChildProcessModifier([] { std::signal(SIGINT, SIG_IGN); });
-    process.start(QStringLiteral(OSTREL_SPLIT), {fifo});
-    QFile pipe(fifo);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray input = makeVcf({"A", "B"}, 4);
-    const qsizetype lastLine = input.lastIndexOf('\n', input.size() - 2) + 1;
-    pipe.write(input.left(lastLine));
-    QByteArray err;
-    QTRY_VERIFY_WITH_TIMEOUT((err += process.readAllStandardError()).contains("Processing 2 samples\n"), 20000);
-
-    ::kill(pid_t(process.processId()), SIGINT);
-    pipe.write(input.mid(lastLine));
-    pipe.close();
-
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 0);
-    // The last line tells how far the run got: stopped after K data lines,
-    // or done if the stop came after the last one.
-    err += process.readAllStandardError();
-    const QRegularExpressionMatch ending =
-        QRegularExpression("^Processing 2 samples\n(?:Done|Stopped: the files hold the first (\\d+) data lines)\n$")
-            .match(QString::fromUtf8(err));
-    QVERIFY2(ending.hasMatch(), err.constData());
-    const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
-    for (const QByteArray &content : readDirectory(dir.filePath("in.vcf_samples")))
-        QCOMPARE(content.count('\n'), 3 + 4);
 }
 
 void TestSplitCli::takesPathsAsBytes_data()

@@ -263,32 +263,22 @@ void TestSplitInput::endsWaitOnCompressedPipe()
     const qsizetype lastLine = vcf.lastIndexOf('\n', vcf.size() - 2) + 1;
     const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
 
-    QThread thread;
-    Worker *worker = new Worker;
-    worker->setFileName(fifo);
-    worker->setOutputFormat(SplitOptions::Format::Plain, 0);
-    worker->moveToThread(&thread);
-    QStringList messages;
-    bool finished = false;
-    connect(&thread, &QThread::started, worker, &Worker::process);
-    connect(worker, &Worker::sendProgressMsg, this, [&messages](const QString &m) { messages.append(m); });
-    connect(worker, &Worker::finished, this, [&finished] { finished = true; });
-    connect(worker, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    thread.start();
+    WorkerThread run(fifo);
+    run.worker().setOutputFormat(SplitOptions::Format::Plain, 0);
+    run.start();
 
     QFile pipe(fifo);
     QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(pipe.write(sent), sent.size());
     if (!stopAfter.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(messages.contains(stopAfter), 20000);
-        worker->requestStop();
+        QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains(stopAfter), 20000);
+        run.worker().requestStop();
     }
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(run.finished, 20000);
     pipe.close();
-    QVERIFY(thread.wait(20000));
-    delete worker;
+    QVERIFY(run.waitForFinished(20000));
 
-    QCOMPARE(messages, expected);
+    QCOMPARE(run.messages, expected);
     const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
     QCOMPARE(files.size(), dataLines < 0 ? 0 : 2);
     for (const QByteArray &content : files) {

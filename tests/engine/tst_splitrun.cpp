@@ -320,31 +320,20 @@ void TestSplitRun::stopsDuringDataLines()
     const QByteArray input = makeVcf({"A", "B"}, 5001);
     const qsizetype lastLine = input.lastIndexOf('\n', input.size() - 2) + 1;
 
-    QThread thread;
-    Worker *worker = new Worker;
-    worker->setFileName(fifo);
-    worker->moveToThread(&thread);
-    QStringList messages;
-    bool finished = false;
-    connect(&thread, &QThread::started, worker, &Worker::process);
-    connect(worker, &Worker::sendProgressMsg, this, [&messages](const QString &m) { messages.append(m); });
-    connect(worker, &Worker::finished, this, [&finished] { finished = true; });
-    connect(worker, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
-    thread.start();
+    WorkerThread run(fifo);
+    run.start();
 
     QFile pipe(fifo);
     QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     QCOMPARE(pipe.write(input.left(lastLine)), lastLine);
     // Sent before the 5000th line is taken: the stop lands while the worker waits for line 5001.
-    QTRY_VERIFY_WITH_TIMEOUT(messages.contains("Finished with 5000 lines for 2 samples"), 20000);
-    worker->requestStop();
+    QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains("Finished with 5000 lines for 2 samples"), 20000);
+    run.worker().requestStop();
     QCOMPARE(pipe.write(input.mid(lastLine)), input.size() - lastLine);
     pipe.close();
 
-    QTRY_VERIFY_WITH_TIMEOUT(finished, 20000);
-    QVERIFY(thread.wait(20000));
-    delete worker;
-    QCOMPARE(messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
+    QVERIFY(run.waitForFinished(20000));
+    QCOMPARE(run.messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
     const FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
     for (const QByteArray &content : files) {
