@@ -138,6 +138,7 @@ private:
     bool skipToDataLines();
     PassResult splitPass(SampleGroup &group, int pass);
     size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
+    void takeLine(const char *line, const char *lineEnd, const char *next, bool firstPass);
     void countIfRagged(const char *line, const char *lineEnd);
     void failWritingGroup(const SampleGroup &group);
     bool closeGroup(SampleGroup &group);
@@ -177,6 +178,8 @@ private:
     qint64 passLineCount = 0;   // taken in the current pass
     qint64 raggedLineCount = 0;
     qint64 firstRaggedLine = 0; // counted from 1, header lines included
+    std::unique_ptr<RegionFilter> regionFilter;
+    std::vector<char> keptLines; // the lines of a run that lie in the regions
     bool compressed = false;
     bool checkIndex = false;
     IndexCheck indexCheck;
@@ -208,6 +211,8 @@ void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirect
     compressed = options.format == SplitOptions::Format::Compressed
         || (options.format == SplitOptions::Format::SameAsInput && input.isCompressed());
     checkIndex = compressed && options.index != SplitOptions::Index::None;
+    if (options.selectRegions)
+        regionFilter = std::make_unique<RegionFilter>(options.regions);
     if (!readColumnHeader()) {
         if (input.failed())
             failReading();
@@ -465,7 +470,12 @@ SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, int pass)
     size_t size;
     while (input.nextLines(lines, size)) {
         bool stopped = false;
-        const size_t writable = linesBeforeStop(lines, size, reportProgress, stopped);
+        keptLines.clear();
+        size_t writable = linesBeforeStop(lines, size, reportProgress, stopped);
+        if (regionFilter) {
+            lines = keptLines.data();
+            writable = keptLines.size();
+        }
         if (otherHalf)
             otherHalf->start(lines, writable);
         const bool written = writeSampleLines(lines, writable, group, middle, group.last());
@@ -504,16 +514,30 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
         }
         const void *lineFeed = std::memchr(line, '\n', size_t(end - line));
         const char *const lineEnd = lineFeed ? static_cast<const char *>(lineFeed) : end;
-        if (reportProgress)
-            countIfRagged(line, lineEnd);
-        // Only lines with a sample field reach the files.
-        if (reportProgress && checkIndex) {
-            if (const char *field = skipTabs(line, lineEnd, fixedColumns))
-                indexCheck.add(line, size_t(field - line) - 1);
-        }
-        line = lineFeed ? lineEnd + 1 : end;
+        const char *const next = lineFeed ? lineEnd + 1 : end;
+        takeLine(line, lineEnd, next, reportProgress);
+        line = next;
     }
     return size_t(line - lines);
+}
+
+// Keeps a line that lies in the regions (every line without regions); the
+// first pass follows the kept lines for the note on ragged lines and the index.
+void SplitJob::takeLine(const char *line, const char *lineEnd, const char *next, bool firstPass)
+{
+    if (regionFilter) {
+        if (!regionFilter->contains(line, lineEnd))
+            return;
+        keptLines.insert(keptLines.end(), line, next);
+    }
+    if (!firstPass)
+        return;
+    countIfRagged(line, lineEnd);
+    // Only lines with a sample field reach the files.
+    if (checkIndex) {
+        if (const char *field = skipTabs(line, lineEnd, fixedColumns))
+            indexCheck.add(line, size_t(field - line) - 1);
+    }
 }
 
 // A line with one field per sample has as many tabs as the column line.

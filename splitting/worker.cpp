@@ -41,6 +41,12 @@ void Worker::setIndex(SplitOptions::Index index)
     options.index = index;
 }
 
+void Worker::setRegions(const QList<Region> &regions)
+{
+    options.selectRegions = true;
+    options.regions = regions;
+}
+
 void Worker::requestStop()
 {
     QMutexLocker locker(&mutex);

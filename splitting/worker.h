@@ -30,6 +30,8 @@ public:
     void setOutputFormat(SplitOptions::Format format, int compressionLevel);
     // The index each compressed file gets.
     void setIndex(SplitOptions::Index index);
+    // Only the data lines in these regions (none when the list is empty).
+    void setRegions(const QList<Region> &regions);
     void requestStop();
 
 signals:

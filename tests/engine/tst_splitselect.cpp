@@ -1,0 +1,206 @@
+// Which data lines reach the files: regions.
+
+#include "memoryfilesystem.h"
+#include "selection.h"
+#include "splitjob.h"
+#include "splittesting.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QByteArray input = "##fileformat=VCFv4.2\n"
+                         "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n"
+                         "1\t95\tdel\tACGTACGTACGT\tA\t.\tPASS\t.\tGT\t0/1\t0/0\t./.\n"
+                         "1\t100\ta\tA\tG\t.\tPASS\t.\tGT:DP\t0/0:1\t0|1:2\t1/1:3\n"
+                         "1\t200\tb\tA\tG\t.\tPASS\t.\tGT\t.\t./2\t0\n"
+                         "1\t300\tc\tA\tG\t.\tPASS\t.\tGT\t1\t0|0\t0/10\n"
+                         "1\t300\td\tA\tT\t.\tPASS\t.\tDP:GT\t5:0/0\t6:0/0\t7:0/0\n"
+                         "2\t50\te\tA\tG\t.\tPASS\t.\t.\t.\t.\t.\n"
+                         "2\t150\tf\tA\tG\t.\tPASS\t.\tGT\t0|0\t1|0\t./.\n"
+                         "X\t10\tg\tA\tG\t.\tPASS\t.\tGTX\t0/0\t0/0\t0/0\n";
+
+// The lines of a file whose ID is listed, headers kept: the selection by hand.
+QByteArray keepIds(const QByteArray &file, const QByteArray &ids)
+{
+    const QByteArrayList wanted = ids.split(',');
+    QByteArray kept;
+    for (const QByteArray &line : file.split('\n')) {
+        if (line.startsWith('#') || (!line.isEmpty() && wanted.contains(line.split('\t').value(2))))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+// Each file of the full split, cut to the listed IDs.
+QMap<QByteArray, QByteArray> expectedFiles(const QMap<QByteArray, QByteArray> &full, const QByteArray &ids)
+{
+    QMap<QByteArray, QByteArray> files;
+    for (auto it = full.cbegin(); it != full.cend(); ++it)
+        files.insert(it.key(), keepIds(it.value(), ids));
+    return files;
+}
+
+// Compressed files by their plain names.
+QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
+{
+    QMap<QByteArray, QByteArray> plain;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        plain.insert(it.key().chopped(3), inflateBgzf(it.value()));
+    return plain;
+}
+
+QMap<QByteArray, QByteArray> fullSplit()
+{
+    MemoryFileSystem fileSystem;
+    runInMemory(fileSystem, input, SplitSettings());
+    return fileSystem.filesIn("/mem/in.vcf_samples");
+}
+
+// Runs in one pass and in passes of one sample, with tiny reads, plain and
+// compressed; every run must write `expected`.
+void checkAllLayouts(const SplitOptions &options, const QStringList &messages,
+                     const QMap<QByteArray, QByteArray> &expected)
+{
+    for (const int group : {0, 1, 2}) {
+        for (const bool compressed : {false, true}) {
+            const QString context = QStringLiteral("group %1, compressed %2").arg(group).arg(compressed);
+            SplitSettings settings;
+            settings.maxOpenSamples = group;
+            settings.chunkSize = group == 1 ? 7 : 0;
+            SplitOptions runOptions = options;
+            runOptions.format = compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
+            runOptions.index = SplitOptions::Index::None;
+            MemoryFileSystem fileSystem;
+            QVERIFY2(runInMemory(fileSystem, input, settings, runOptions) == messages, qPrintable(context));
+            const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
+            QVERIFY2((compressed ? inflated(files) : files) == expected, qPrintable(context));
+        }
+    }
+}
+
+// ostrel-split's exit code, its stderr after the sample count, and the files it wrote.
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray err;
+    QMap<QByteArray, QByteArray> files;
+};
+
+CliRun runCli(const QString &directory, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(OSTREL_SPLIT), QStringList{"-o", "out"} + arguments);
+    CliRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = process.readAllStandardError();
+    run.files = readDirectory(directory + QStringLiteral("/out"));
+    return run;
+}
+
+} // namespace
+
+class TestSplitSelect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsLinesInRegions_data();
+    void keepsLinesInRegions();
+    void refusesMalformedRegions_data();
+    void refusesMalformedRegions();
+    void selectsOnCommandLine_data();
+    void selectsOnCommandLine();
+};
+
+void TestSplitSelect::keepsLinesInRegions_data()
+{
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArray>("ids");
+
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d");
+    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a");
+    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d");
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g");
+    QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
+                                                 << QByteArray("del,a,b,c,d");
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b");
+    QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
+                                                                << QByteArray("c,d,e,f");
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f");
+    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray();
+    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray();
+}
+
+void TestSplitSelect::keepsLinesInRegions()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, ids);
+
+    SplitOptions options;
+    options.selectRegions = true;
+    QByteArray bad;
+    QVERIFY(parseRegions(regions, options.regions, bad));
+    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(), ids));
+}
+
+void TestSplitSelect::refusesMalformedRegions_data()
+{
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArray>("bad");
+
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("");
+    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6");
+    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5");
+    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8");
+    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3");
+    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-");
+    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5");
+}
+
+void TestSplitSelect::refusesMalformedRegions()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, bad);
+
+    QList<Region> parsed;
+    QByteArray found = "unset";
+    QVERIFY(!parseRegions(regions, parsed, found));
+    QCOMPARE(found, bad);
+}
+
+void TestSplitSelect::selectsOnCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("ids");
+
+    QTest::newRow("-r") << QStringList{"-r", "1:100-200"} << QByteArray("a,b");
+    QTest::newRow("-R, comments and CRLF") << QStringList{"-R", "regions.tsv"} << QByteArray("a,c,d,g");
+    QTest::newRow("-r and -R together") << QStringList{"--regions", "2:150", "--regions-file", "regions.tsv"}
+                                        << QByteArray("a,c,d,f,g");
+}
+
+void TestSplitSelect::selectsOnCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, ids);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    writeFile(dir.filePath("regions.tsv"), "# CHR\tFROM\tTO\r\n1\t100\t100\r\n1\t250\t400\nX\t1\t10\n");
+
+    const CliRun run = runCli(dir.path(), QStringList{"-Ov", "-q"} + arguments + QStringList{"in.vcf"});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.files, expectedFiles(fullSplit(), ids));
+}
+
+QTEST_GUILESS_MAIN(TestSplitSelect)
+#include "tst_splitselect.moc"
