@@ -21,7 +21,7 @@
 namespace {
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-                         "[-r REGIONS] [-R FILE] [-q] FILE\n";
+                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
 const char helpText[] =
     "Splits a multi-sample VCF file into one VCF file per sample.\n"
     "\n"
@@ -35,6 +35,15 @@ const char helpText[] =
     "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
     "                   or .csi; .csi anyway where a position is beyond .tbi\n"
     "  --no-index       write no index files\n"
+    "  -s, --samples [^]LIST\n"
+    "                   only these samples (comma-separated) get a file; with\n"
+    "                   ^, all samples but these\n"
+    "  -S, --samples-file FILE\n"
+    "                   the samples from a file, one a line, each optionally\n"
+    "                   followed by a tab and its file name (without suffix)\n"
+    "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
+    "                   file only when the sample's GT holds an allele other\n"
+    "                   than 0\n"
     "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
     "                   only the data lines whose CHROM matches and whose POS\n"
     "                   lies in a region (1-based, inclusive); each line once\n"
@@ -58,6 +67,10 @@ struct Options
     SplitOptions::Format format = SplitOptions::Format::SameAsInput;
     int compressionLevel = SplitOptions().compressionLevel;
     SplitOptions::Index index = SplitOptions().index;
+    bool selectSamples = false;
+    bool excludeSamples = false;
+    QList<ChosenSample> samples;
+    bool altOnly = false;
     bool selectRegions = false;
     QList<Region> regions;
     bool quiet = false;
@@ -117,6 +130,23 @@ Parse parseRegionOption(const QByteArray &option, const QByteArray &value, Optio
     return Parse::BadValue;
 }
 
+Parse parseSampleOption(const QByteArray &option, const QByteArray &value, Options &options)
+{
+    // One list of samples: two would leave unclear which wins.
+    if (options.selectSamples)
+        return Parse::Error;
+    options.selectSamples = true;
+    if (option == "-s" || option == "--samples") {
+        options.samples = parseSampleList(value, options.excludeSamples);
+        return Parse::Run;
+    }
+    QByteArray text;
+    if (!readWholeFile(value, text, options))
+        return Parse::BadValue;
+    options.samples = parseSamplesFile(text);
+    return Parse::Run;
+}
+
 Parse parseArguments(int argc, char **argv, Options &options)
 {
     bool optionsEnded = false;
@@ -148,6 +178,13 @@ Parse parseArguments(int argc, char **argv, Options &options)
                 return Parse::Error;
             if (const Parse result = parseRegionOption(arg, argv[i], options); result != Parse::Run)
                 return result;
+        } else if (!optionsEnded && (arg == "-s" || arg == "--samples" || arg == "-S" || arg == "--samples-file")) {
+            if (++i == argc)
+                return Parse::Error;
+            if (const Parse result = parseSampleOption(arg, argv[i], options); result != Parse::Run)
+                return result;
+        } else if (!optionsEnded && arg == "--alt-only") {
+            options.altOnly = true;
         } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
             return Parse::Error;
         } else if (options.input.isEmpty() && !arg.isEmpty()) {
@@ -335,6 +372,9 @@ int main(int argc, char **argv)
     worker.setOutputDirectory(options.outputDirectory);
     worker.setOutputFormat(options.format, options.compressionLevel);
     worker.setIndex(options.index);
+    if (options.selectSamples)
+        worker.setSamples(options.samples, options.excludeSamples);
+    worker.setAltOnly(options.altOnly);
     if (options.selectRegions)
         worker.setRegions(options.regions);
     // Scripts and logs (stderr not a terminal) see only the message lines.

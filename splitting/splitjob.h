@@ -43,6 +43,14 @@ struct SplitOptions
     Format format = Format::SameAsInput;
     int compressionLevel = 6;  // 0 (stored) to 9
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+    // Only these samples get a file, when selectSamples; all but these with
+    // excludeSamples.
+    bool selectSamples = false;
+    bool excludeSamples = false;
+    QList<ChosenSample> samples;
+    // A line whose FORMAT starts with GT goes only to the samples whose GT
+    // holds an allele index other than 0.
+    bool altOnly = false;
     // Only data lines whose CHROM and POS lie in one of the regions, when
     // selectRegions; none when there are no regions.
     bool selectRegions = false;

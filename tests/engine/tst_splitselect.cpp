@@ -1,4 +1,5 @@
-// Which data lines reach the files: regions.
+// Which samples get a file and which data lines reach it: sample lists,
+// ALT-only genotypes and regions, alone and together.
 
 #include "memoryfilesystem.h"
 #include "selection.h"
@@ -52,17 +53,23 @@ QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
     return plain;
 }
 
-QMap<QByteArray, QByteArray> fullSplit()
+// Two samples named A.
+const QByteArray twinInput = "##fileformat=VCFv4.2\n"
+                             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tA\tC\n"
+                             "1\t5\t.\tA\tG\t.\tPASS\t.\tGT\t0/1\t1/1\t0/0\t1|0\n"
+                             "1\t9\t.\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\t1/1\t0|0\n";
+
+QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
 {
     MemoryFileSystem fileSystem;
-    runInMemory(fileSystem, input, SplitSettings());
+    runInMemory(fileSystem, vcf, SplitSettings());
     return fileSystem.filesIn("/mem/in.vcf_samples");
 }
 
 // Runs in one pass and in passes of one sample, with tiny reads, plain and
 // compressed; every run must write `expected`.
 void checkAllLayouts(const SplitOptions &options, const QStringList &messages,
-                     const QMap<QByteArray, QByteArray> &expected)
+                     const QMap<QByteArray, QByteArray> &expected, const QByteArray &vcf = input)
 {
     for (const int group : {0, 1, 2}) {
         for (const bool compressed : {false, true}) {
@@ -74,7 +81,7 @@ void checkAllLayouts(const SplitOptions &options, const QStringList &messages,
             runOptions.format = compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
             runOptions.index = SplitOptions::Index::None;
             MemoryFileSystem fileSystem;
-            QVERIFY2(runInMemory(fileSystem, input, settings, runOptions) == messages, qPrintable(context));
+            QVERIFY2(runInMemory(fileSystem, vcf, settings, runOptions) == messages, qPrintable(context));
             const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
             QVERIFY2((compressed ? inflated(files) : files) == expected, qPrintable(context));
         }
@@ -110,6 +117,12 @@ class TestSplitSelect : public QObject
     Q_OBJECT
 
 private slots:
+    void choosesSamples_data();
+    void choosesSamples();
+    void refusesSampleChoice_data();
+    void refusesSampleChoice();
+    void keepsAltGenotypes_data();
+    void keepsAltGenotypes();
     void keepsLinesInRegions_data();
     void keepsLinesInRegions();
     void refusesMalformedRegions_data();
@@ -117,6 +130,115 @@ private slots:
     void selectsOnCommandLine_data();
     void selectsOnCommandLine();
 };
+
+void TestSplitSelect::choosesSamples_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QByteArrayList>("files");  // "written=file of the full split"
+
+    QTest::newRow("list") << QByteArray("C,B") << false << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("all but") << QByteArray("^A") << false << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("all but, twins kept") << QByteArray("^C") << false
+                                         << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf", "B.vcf=B.vcf"};
+    QTest::newRow("a twin name chooses both") << QByteArray("A") << false
+                                              << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+    QTest::newRow("file without names") << QByteArray("C\r\n\nB\n") << true
+                                        << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("file with names, cleaned") << QByteArray("C\tsee\nB\t../b/x\n") << true
+                                              << QByteArrayList{"_.._b_x.vcf=B.vcf", "see.vcf=C.vcf"};
+    QTest::newRow("file naming a twin's files") << QByteArray("A\n") << true
+                                                << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+}
+
+// The files are the full split's, renamed where the file says so.
+void TestSplitSelect::choosesSamples()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(bool, fromFile);
+    QFETCH(QByteArrayList, files);
+
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    const QMap<QByteArray, QByteArray> full = fullSplit(twinInput);
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray &file : files)
+        expected.insert(file.split('=').first(), full.value(file.split('=').last()));
+    checkAllLayouts(options, {"Processing " + QString::number(files.size()) + " samples", "Done"}, expected,
+                    twinInput);
+}
+
+void TestSplitSelect::refusesSampleChoice_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown name") << QByteArray("A,Q") << false << "Sample not found: Q";
+    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << "Sample not found: Q";
+    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << "Sample not found: a";
+    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << "Output name used twice: q";
+    QTest::newRow("output name twice once cleaned") << QByteArray("B\tq/r\nC\tq\\r\n") << true
+                                                    << "Output name used twice: q_r";
+    QTest::newRow("output name of another sample") << QByteArray("B\tC\nC\n") << true
+                                                   << "Output name used twice: C";
+    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << "Output name used twice: z";
+    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << "No samples chosen";
+    QTest::newRow("empty file") << QByteArray("\n") << true << "No samples chosen";
+}
+
+// Nothing is created.
+void TestSplitSelect::refusesSampleChoice()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(bool, fromFile);
+    QFETCH(QString, message);
+
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    MemoryFileSystem fileSystem;
+    QCOMPARE(runInMemory(fileSystem, twinInput, SplitSettings(), options), QStringList{message});
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
+}
+
+void TestSplitSelect::keepsAltGenotypes_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArrayList>("ids");  // "file=IDs"
+
+    // del 0/1 0/0 ./.; a 0/0 0|1 1/1; b . ./2 0; c 1 0|0 0/10; d DP:GT; e FORMAT .; f 0|0 1|0 ./.; g GTX.
+    QTest::newRow("ALT only") << QByteArray() << QByteArray()
+                              << QByteArrayList{"A.vcf=del,c,d,e,g", "B.vcf=a,b,d,e,f,g", "C.vcf=a,c,d,e,g"};
+    QTest::newRow("with samples and regions") << QByteArray("^B") << QByteArray("1:1-250,X")
+                                              << QByteArrayList{"A.vcf=del,g", "C.vcf=a,g"};
+}
+
+// Lines without GT first in FORMAT go to every sample.
+void TestSplitSelect::keepsAltGenotypes()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArrayList, ids);
+
+    SplitOptions options;
+    options.altOnly = true;
+    options.selectSamples = !samples.isEmpty();
+    options.samples = parseSampleList(samples, options.excludeSamples);
+    options.selectRegions = !regions.isEmpty();
+    QByteArray bad;
+    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, bad));
+    const QMap<QByteArray, QByteArray> full = fullSplit();
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray &file : ids) {
+        const QByteArray name = file.split('=').first();
+        expected.insert(name, keepIds(full.value(name), file.split('=').last()));
+    }
+    checkAllLayouts(options, {"Processing " + QString::number(ids.size()) + " samples", "Done"}, expected);
+}
 
 void TestSplitSelect::keepsLinesInRegions_data()
 {
