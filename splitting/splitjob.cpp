@@ -207,7 +207,9 @@ void SplitJob::run(const QByteArray &inputPath, const QByteArray &outputDirector
 void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirectory)
 {
     inputPath = inputFile;
-    if (!input.open(inputPath)) {
+    if (options.selectRegions)
+        regionFilter = std::make_unique<RegionFilter>(options.regions);
+    if (!input.open(inputPath, regionFilter.get())) {
         if (!input.stopped()) {
             report.message(QStringLiteral("Unable to open file"));
             sendDetail(inputPath, systemReason(input.errorCode()));
@@ -217,8 +219,6 @@ void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirect
     compressed = options.format == SplitOptions::Format::Compressed
         || (options.format == SplitOptions::Format::SameAsInput && input.isCompressed());
     checkIndex = compressed && options.index != SplitOptions::Index::None;
-    if (options.selectRegions)
-        regionFilter = std::make_unique<RegionFilter>(options.regions);
     if (!readColumnHeader()) {
         if (input.failed())
             failReading();

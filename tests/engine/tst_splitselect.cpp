@@ -6,9 +6,13 @@
 #include "splitjob.h"
 #include "splittesting.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +114,39 @@ CliRun runCli(const QString &directory, const QStringList &arguments)
     return run;
 }
 
+bool runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Splits a file on disk, in passes of `group` samples (0: one pass), into
+// plain files in outputDirectory; returns the messages.
+QStringList runOnDisk(const QString &path, const QString &outputDirectory, const SplitOptions &options, int group)
+{
+    QStringList messages;
+    SplitReport report;
+    report.message = [&messages](const QString &message) { messages.append(message); };
+    report.stopRequested = [] { return false; };
+    SplitSettings settings;
+    settings.maxOpenSamples = group;
+    SplitOptions plain = options;
+    plain.format = SplitOptions::Format::Plain;
+    splitVcf(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+    return messages;
+}
+
+// bgzip's form of vcf at path, and a copy with a tabix index beside it.
+void writeCompressed(const QString &path, const QString &indexedPath, const QByteArray &vcf)
+{
+    writeFile(path + ".txt", vcf);
+    QVERIFY(runProgram(BGZIP, {"-f", path + ".txt"}));
+    QVERIFY(QFile::rename(path + ".txt.gz", path));
+    QVERIFY(QFile::copy(path, indexedPath));
+    QVERIFY(runProgram(TABIX, {"-p", "vcf", indexedPath}));
+}
+
 } // namespace
 
 class TestSplitSelect : public QObject
@@ -127,6 +164,9 @@ private slots:
     void keepsLinesInRegions();
     void refusesMalformedRegions_data();
     void refusesMalformedRegions();
+    void readsThroughIndexAsWhole_data();
+    void readsThroughIndexAsWhole();
+    void readsOnlyBlocksOfRegions();
     void selectsOnCommandLine_data();
     void selectsOnCommandLine();
 };
@@ -295,6 +335,73 @@ void TestSplitSelect::refusesMalformedRegions()
     QByteArray found = "unset";
     QVERIFY(!parseRegions(regions, parsed, found));
     QCOMPARE(found, bad);
+}
+
+void TestSplitSelect::readsThroughIndexAsWhole_data()
+{
+    keepsLinesInRegions_data();
+}
+
+// With an index beside the compressed input and without one, the same bytes,
+// and those of the full split filtered by hand; in one pass and in several.
+void TestSplitSelect::readsThroughIndexAsWhole()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, ids);
+
+    QTemporaryDir dir;
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
+    SplitOptions options;
+    options.selectRegions = true;
+    QByteArray bad;
+    QVERIFY(parseRegions(regions, options.regions, bad));
+    options.selectSamples = true;
+    options.samples = parseSampleList("^B", options.excludeSamples);
+    const QStringList done = {"Processing 2 samples", "Done"};
+    auto expected = expectedFiles(fullSplit(), ids);
+    expected.remove("B.vcf");
+    for (const int group : {0, 1}) {
+        for (const QString name : {"plain", "indexed"}) {
+            const QString out = dir.filePath(name + QString::number(group));
+            QCOMPARE(runOnDisk(dir.filePath(name + ".vcf.gz"), out, options, group), done);
+            QCOMPARE(readDirectory(out), expected);
+        }
+    }
+}
+
+// A damaged block outside the regions fails a whole read but not one through
+// the index, which never reaches it.
+void TestSplitSelect::readsOnlyBlocksOfRegions()
+{
+    QByteArray vcf = input.left(input.indexOf("\n1\t") + 1);
+    for (int pos = 1; pos <= 40000; ++pos)
+        vcf += "1\t" + QByteArray::number(pos) + "\tr" + QByteArray::number(pos) + "\tA\tG\t.\tPASS\tDP="
+            + QByteArray::number(pos * 7919 % 1000) + "\tGT\t0/1\t1/1\t0/0\n";
+    QTemporaryDir dir;
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
+    for (const QString name : {"plain.vcf.gz", "indexed.vcf.gz"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 middle = file.size() / 2;
+        QVERIFY(file.seek(middle));
+        QVERIFY(file.write(QByteArray(64, 'x')) == 64);
+    }
+    // The index stays as new as the file.
+    QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.filePath("indexed.vcf.gz.tbi")).constData(), nullptr, 0)
+            == 0);
+    SplitOptions options;
+    options.selectRegions = true;
+    options.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
+
+    const QStringList whole = runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), options, 0);
+    QVERIFY2(whole.last().startsWith("Read error"), qPrintable(whole.join('|')));
+    QCOMPARE(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), options, 0),
+             QStringList({"Processing 3 samples", "Done"}));
+    const QMap<QByteArray, QByteArray> files = readDirectory(dir.filePath("indexed"));
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
+    QCOMPARE(keepIds(files.value("C.vcf"), "r3,r4,r5,r39998,r39999,r40000"), files.value("C.vcf"));
+    QCOMPARE(files.value("C.vcf").count("\n1\t"), 6);
 }
 
 void TestSplitSelect::selectsOnCommandLine_data()
