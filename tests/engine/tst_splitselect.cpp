@@ -164,6 +164,9 @@ private slots:
     void keepsLinesInRegions();
     void refusesMalformedRegions_data();
     void refusesMalformedRegions();
+    void failsWithoutLeavingFiles_data();
+    void failsWithoutLeavingFiles();
+    void stopsWithCompleteFiles();
     void readsThroughIndexAsWhole_data();
     void readsThroughIndexAsWhole();
     void readsOnlyBlocksOfRegions();
@@ -335,6 +338,77 @@ void TestSplitSelect::refusesMalformedRegions()
     QByteArray found = "unset";
     QVERIFY(!parseRegions(regions, parsed, found));
     QCOMPARE(found, bad);
+}
+
+// Samples, ALT-only and regions at once, in passes of one sample.
+SplitOptions everyChoice()
+{
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.altOnly = true;
+    options.selectRegions = true;
+    options.regions = {{"1", 1, 250}, {"X", 1, Region::contigEnd}};
+    return options;
+}
+
+void TestSplitSelect::failsWithoutLeavingFiles_data()
+{
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("read fails in the second pass") << 16 << qint64(-1) << "Read error: Input/output error";
+    // The files need 267 bytes, the last 61 of them for C's data lines.
+    QTest::newRow("disk full in the second pass") << 0 << qint64(240) << "Write error: No space left on device";
+}
+
+void TestSplitSelect::failsWithoutLeavingFiles()
+{
+    QFETCH(int, failingRead);
+    QFETCH(qint64, spaceLeft);
+    QFETCH(QString, failure);
+
+    MemoryFileSystem fileSystem;
+    fileSystem.failingRead = failingRead;
+    fileSystem.readError = EIO;
+    fileSystem.spaceLeft = spaceLeft;
+    SplitSettings settings;
+    settings.maxOpenSamples = 1;
+    settings.chunkSize = 64;
+    const QStringList messages = runInMemory(fileSystem, input, settings, everyChoice());
+
+    QCOMPARE(messages.first(), "Processing 2 samples");
+    QCOMPARE(messages.last(), failure);
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
+}
+
+// A stop in the first pass leaves both files whole, the second sample's
+// without data lines.
+void TestSplitSelect::stopsWithCompleteFiles()
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", input);
+    int asked = 0;
+    qint64 stoppedAfter = -1;
+    SplitReport report;
+    report.message = [](const QString &) {};
+    report.stopRequested = [&asked] { return ++asked > 3; };
+    report.stopped = [&stoppedAfter](qint64 lines) { stoppedAfter = lines; };
+    SplitSettings settings;
+    settings.fileSystem = &fileSystem;
+    settings.maxOpenSamples = 1;
+    settings.chunkSize = 4096;
+    splitVcf("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
+
+    QCOMPARE(stoppedAfter, 0);
+    const QMap<QByteArray, QByteArray> full = fullSplit();
+    const QMap<QByteArray, QByteArray> files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "C.vcf"}));
+    // Stopped at the fourth line: of del, a and b only del holds an ALT of A.
+    QCOMPARE(files.value("A.vcf"), keepIds(full.value("A.vcf"), "del"));
+    QCOMPARE(files.value("C.vcf"), keepIds(full.value("C.vcf"), ""));
 }
 
 void TestSplitSelect::readsThroughIndexAsWhole_data()
