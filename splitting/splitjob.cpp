@@ -284,8 +284,10 @@ bool SplitJob::chooseSamples()
 {
     QHash<QByteArray, QByteArray> listed;  // name -> file name given for it
     const QList<ChosenSample> noSamples;
+    // A set: cohorts and lists may both run to many thousands of names.
+    const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
     for (const ChosenSample &sample : options.selectSamples ? options.samples : noSamples) {
-        if (!sampleNames.contains(sample.name)) {
+        if (!inInput.contains(sample.name)) {
             fail(QStringLiteral("Sample not found: ") + QString::fromUtf8(sample.name));
             return false;
         }
