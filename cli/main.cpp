@@ -6,6 +6,7 @@
 #include "worker.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +20,8 @@
 
 namespace {
 
-const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE\n";
+const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
 const char helpText[] =
     "Splits a multi-sample VCF file into one VCF file per sample.\n"
     "\n"
@@ -33,6 +35,22 @@ const char helpText[] =
     "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
     "                   or .csi; .csi anyway where a position is beyond .tbi\n"
     "  --no-index       write no index files\n"
+    "  -s, --samples [^]LIST\n"
+    "                   only these samples (comma-separated) get a file; with\n"
+    "                   ^, all samples but these\n"
+    "  -S, --samples-file FILE\n"
+    "                   the samples from a file, one a line, each optionally\n"
+    "                   followed by a tab and its file name (without suffix)\n"
+    "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
+    "                   file only when the sample's GT holds an allele other\n"
+    "                   than 0\n"
+    "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
+    "                   only the data lines whose CHROM matches and whose POS\n"
+    "                   lies in a region (1-based, inclusive); each line once\n"
+    "  -R, --regions-file FILE\n"
+    "                   the same from a file of tab-separated CHR, FROM, TO\n"
+    "                   lines ('#' lines skipped); read through the index of a\n"
+    "                   compressed FILE when one is beside it\n"
     "  -q               print only a failure message or \"Not indexed: ...\"\n"
     "  --help           show this help\n"
     "  --version        show the version\n"
@@ -49,10 +67,17 @@ struct Options
     SplitOptions::Format format = SplitOptions::Format::SameAsInput;
     int compressionLevel = SplitOptions().compressionLevel;
     SplitOptions::Index index = SplitOptions().index;
+    bool selectSamples = false;
+    bool excludeSamples = false;
+    QList<ChosenSample> samples;
+    bool altOnly = false;
+    bool selectRegions = false;
+    QList<Region> regions;
     bool quiet = false;
+    QByteArray problem;  // why a value was refused, for a usage error of its own
 };
 
-enum class Parse { Run, Help, Version, Error };
+enum class Parse { Run, Help, Version, Error, BadValue };
 
 // bcftools' letters: v, z, or z and a level.
 bool parseFormat(const QByteArray &value, Options &options)
@@ -76,6 +101,50 @@ bool parseIndex(const QByteArray &value, Options &options)
         return false;
     options.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
     return true;
+}
+
+bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly)) {
+        options.problem = "Unable to read " + path + ": " + file.errorString().toLocal8Bit();
+        return false;
+    }
+    text = file.readAll();
+    return true;
+}
+
+Parse parseRegionOption(const QByteArray &option, const QByteArray &value, Options &options)
+{
+    options.selectRegions = true;
+    const bool fromFile = option == "-R" || option == "--regions-file";
+    QByteArray text = value;
+    if (fromFile && !readWholeFile(value, text, options))
+        return Parse::BadValue;
+    QByteArray bad;
+    const bool parsed = fromFile ? parseRegionsFile(text, options.regions, bad)
+                                 : parseRegions(text, options.regions, bad);
+    if (parsed)
+        return Parse::Run;
+    options.problem = "Malformed region: " + bad;
+    return Parse::BadValue;
+}
+
+Parse parseSampleOption(const QByteArray &option, const QByteArray &value, Options &options)
+{
+    // One list of samples: two would leave unclear which wins.
+    if (options.selectSamples)
+        return Parse::Error;
+    options.selectSamples = true;
+    if (option == "-s" || option == "--samples") {
+        options.samples = parseSampleList(value, options.excludeSamples);
+        return Parse::Run;
+    }
+    QByteArray text;
+    if (!readWholeFile(value, text, options))
+        return Parse::BadValue;
+    options.samples = parseSamplesFile(text);
+    return Parse::Run;
 }
 
 Parse parseArguments(int argc, char **argv, Options &options)
@@ -104,6 +173,18 @@ Parse parseArguments(int argc, char **argv, Options &options)
                 return Parse::Error;
         } else if (!optionsEnded && arg == "--no-index") {
             options.index = SplitOptions::Index::None;
+        } else if (!optionsEnded && (arg == "-r" || arg == "--regions" || arg == "-R" || arg == "--regions-file")) {
+            if (++i == argc)
+                return Parse::Error;
+            if (const Parse result = parseRegionOption(arg, argv[i], options); result != Parse::Run)
+                return result;
+        } else if (!optionsEnded && (arg == "-s" || arg == "--samples" || arg == "-S" || arg == "--samples-file")) {
+            if (++i == argc)
+                return Parse::Error;
+            if (const Parse result = parseSampleOption(arg, argv[i], options); result != Parse::Run)
+                return result;
+        } else if (!optionsEnded && arg == "--alt-only") {
+            options.altOnly = true;
         } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
             return Parse::Error;
         } else if (options.input.isEmpty() && !arg.isEmpty()) {
@@ -279,6 +360,9 @@ int main(int argc, char **argv)
     case Parse::Error:
         std::fputs(usageLine, stderr);
         return 2;
+    case Parse::BadValue:
+        printLine(QString::fromLocal8Bit(options.problem));
+        return 2;
     case Parse::Run:
         break;
     }
@@ -288,6 +372,11 @@ int main(int argc, char **argv)
     worker.setOutputDirectory(options.outputDirectory);
     worker.setOutputFormat(options.format, options.compressionLevel);
     worker.setIndex(options.index);
+    if (options.selectSamples)
+        worker.setSamples(options.samples, options.excludeSamples);
+    worker.setAltOnly(options.altOnly);
+    if (options.selectRegions)
+        worker.setRegions(options.regions);
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
     RunPrinter printer(options.quiet, progressLine);

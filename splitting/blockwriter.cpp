@@ -9,6 +9,21 @@ namespace {
 
 constexpr int fixedColumns = 9;
 
+bool startsWithGenotype(const char *format, const char *end)
+{
+    return end - format >= 2 && format[0] == 'G' && format[1] == 'T' && (end - format == 2 || format[2] == ':');
+}
+
+// Any digit but 0 in the GT subfield makes an allele index other than 0.
+bool holdsAltAllele(const char *field, const char *end)
+{
+    for (; field != end && *field != ':'; ++field) {
+        if (*field >= '1' && *field <= '9')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool writeSampleLines(const char *lines, size_t size, SampleGroup &group, int from, int to)
@@ -18,14 +33,23 @@ bool writeSampleLines(const char *lines, size_t size, SampleGroup &group, int fr
         const void *lineFeed = std::memchr(line, '\n', size_t(blockEnd - line));
         const char *const end = lineFeed ? static_cast<const char *>(lineFeed) : blockEnd;
         const char *const next = lineFeed ? end + 1 : blockEnd;
-        const char *field = skipTabs(line, end, fixedColumns);
+        const char *const format = skipTabs(line, end, fixedColumns - 1);
+        const char *const formatEnd = format ? findTab(format, end) : end;
+        const bool checkGenotype = group.altOnly && format && startsWithGenotype(format, formatEnd);
+        const char *field = formatEnd != end ? formatEnd + 1 : nullptr;
         const size_t prefixSize = field ? size_t(field - line) - 1 : 0;
-        if (field && from > 0)
-            field = skipTabs(field, end, from);
+        int column = 0;
         for (int sample = from; field && sample < to; ++sample) {
+            const int wanted = group.columns[sample];
+            if (wanted > column)
+                field = skipTabs(field, end, wanted - column);
+            if (!field)
+                break;
+            column = wanted + 1;
             const char *fieldEnd = findTab(field, end);
-            if (!group.files[size_t(sample - group.first)].writeSampleLine(line, prefixSize, field,
-                                                                          size_t(fieldEnd - field)))
+            if ((!checkGenotype || holdsAltAllele(field, fieldEnd))
+                && !group.files[size_t(sample - group.first)].writeSampleLine(line, prefixSize, field,
+                                                                             size_t(fieldEnd - field)))
                 return false;
             field = fieldEnd == end ? nullptr : fieldEnd + 1;
         }

@@ -10,11 +10,16 @@
 #include <thread>
 #include <vector>
 
-// The sample files of one pass: file i belongs to sample first + i.
+// The sample files of one pass: file i belongs to sample first + i, whose
+// field is the columns[first + i]-th after FORMAT (columns rise).
 struct SampleGroup
 {
     std::vector<OutputFile> files;
     int first = 0;
+    const int *columns = nullptr;
+    // A sample gets a line whose FORMAT starts with GT only when its GT holds
+    // an allele index other than 0.
+    bool altOnly = false;
 
     int last() const { return first + int(files.size()); }
 };

@@ -1,5 +1,7 @@
 #include "linereader.h"
 
+#include "indexedsource.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +38,17 @@ LineReader::~LineReader() = default;
 
 bool LineReader::open(const QByteArray &path)
 {
+    return open(path, nullptr);
+}
+
+bool LineReader::open(const QByteArray &path, const RegionFilter *regions)
+{
+    // htslib reads real files only.
+    if (regions && &fileSystem == &FileSystem::real()) {
+        source = openIndexedSource(fileSystem, path, *regions, error);
+        if (source || error != 0)
+            return source != nullptr;
+    }
     source = openByteSource(fileSystem, path, stop, error);
     if (error == ECANCELED) {
         error = 0;

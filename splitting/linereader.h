@@ -2,6 +2,7 @@
 #define LINEREADER_H
 
 #include "bytesource.h"
+#include "selection.h"
 
 #include <QByteArray>
 
@@ -29,6 +30,9 @@ public:
 
     // Opens a readable file; fails on directories. errorCode() tells why.
     bool open(const QByteArray &path);
+    // The same, but with regions a compressed file with an index beside it
+    // is read only where the regions need.
+    bool open(const QByteArray &path, const RegionFilter *regions);
     // Starts over from the first byte (for another pass over a regular file).
     bool rewind();
     bool isSeekable() const { return source->isSeekable(); }

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <QSet>
 
@@ -128,6 +129,9 @@ private:
 
     void split(const QByteArray &inputPath, const QByteArray &outputDirectory);
     bool readColumnHeader();
+    bool chooseSamples();
+    bool checkFileStems(const QSet<int> &given);
+    int chosenCount() const { return int(columns.size()); }
     bool fitsOnePassIfUnseekable(int capacity);
     bool createSampleDirectory(const QByteArray &outputDirectory);
     bool createSampleFiles();
@@ -138,6 +142,7 @@ private:
     bool skipToDataLines();
     PassResult splitPass(SampleGroup &group, int pass);
     size_t linesBeforeStop(const char *lines, size_t size, bool reportProgress, bool &stopped);
+    void takeLine(const char *line, const char *lineEnd, const char *next, bool firstPass);
     void countIfRagged(const char *line, const char *lineEnd);
     void failWritingGroup(const SampleGroup &group);
     bool closeGroup(SampleGroup &group);
@@ -168,6 +173,8 @@ private:
     QByteArray headerBlock;
     qint64 headerLineCount = 0;
     QList<QByteArray> sampleNames;
+    std::vector<int> columns;     // the sample column of each chosen sample
+    QList<QByteArray> fileStems;  // each chosen sample's file name before its suffix
     QByteArray inputPath;
     QByteArray sampleDirectory;
     QList<QByteArray> samplePaths;
@@ -177,6 +184,8 @@ private:
     qint64 passLineCount = 0;   // taken in the current pass
     qint64 raggedLineCount = 0;
     qint64 firstRaggedLine = 0; // counted from 1, header lines included
+    std::unique_ptr<RegionFilter> regionFilter;
+    std::vector<char> keptLines; // the lines of a run that lie in the regions
     bool compressed = false;
     bool checkIndex = false;
     IndexCheck indexCheck;
@@ -198,7 +207,9 @@ void SplitJob::run(const QByteArray &inputPath, const QByteArray &outputDirector
 void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirectory)
 {
     inputPath = inputFile;
-    if (!input.open(inputPath)) {
+    if (options.selectRegions)
+        regionFilter = std::make_unique<RegionFilter>(options.regions);
+    if (!input.open(inputPath, regionFilter.get())) {
         if (!input.stopped()) {
             report.message(QStringLiteral("Unable to open file"));
             sendDetail(inputPath, systemReason(input.errorCode()));
@@ -221,9 +232,11 @@ void SplitJob::split(const QByteArray &inputFile, const QByteArray &outputDirect
              QStringLiteral("the column line names %1 sample(s), not two or more").arg(sampleNames.size()));
         return;
     }
+    if (!chooseSamples())
+        return;
     if (checkIndex)
         indexCheck.addHeader(headerBlock);
-    report.message(QStringLiteral("Processing ") + QString::number(sampleNames.size())
+    report.message(QStringLiteral("Processing ") + QString::number(chosenCount())
                    + QStringLiteral(" samples"));
     raiseOpenFileLimit();
     const int capacity = maxOpenSamples > 0 ? maxOpenSamples : openSampleCapacity();
@@ -265,14 +278,64 @@ bool SplitJob::readColumnHeader()
     return false;
 }
 
+// Picks the samples that get a file, in input order, and their file stems.
+// A chosen name picks every sample of that name.
+bool SplitJob::chooseSamples()
+{
+    QHash<QByteArray, QByteArray> listed;  // name -> file name given for it
+    const QList<ChosenSample> noSamples;
+    // A set: cohorts and lists may both run to many thousands of names.
+    const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
+    for (const ChosenSample &sample : options.selectSamples ? options.samples : noSamples) {
+        if (!inInput.contains(sample.name)) {
+            fail(QStringLiteral("Sample not found: ") + QString::fromUtf8(sample.name));
+            return false;
+        }
+        if (!listed.contains(sample.name))
+            listed.insert(sample.name, sample.fileName);
+    }
+    QSet<int> given;
+    for (int column = 0; column < sampleNames.size(); ++column) {
+        const QByteArray &name = sampleNames.at(column);
+        const auto entry = listed.constFind(name);
+        if (options.selectSamples && (entry != listed.cend()) == options.excludeSamples)
+            continue;
+        const bool named = !options.excludeSamples && entry != listed.cend() && !entry->isEmpty();
+        if (named)
+            given.insert(chosenCount());
+        columns.push_back(column);
+        fileStems.append(safeFileStem(named ? *entry : name));
+    }
+    if (columns.empty()) {
+        fail(QStringLiteral("No samples chosen"));
+        return false;
+    }
+    return checkFileStems(given);
+}
+
+// A file name given for a sample must not be any other sample's.
+bool SplitJob::checkFileStems(const QSet<int> &given)
+{
+    QHash<QByteArray, int> uses;
+    for (const QByteArray &stem : std::as_const(fileStems))
+        ++uses[stem];
+    for (int sample = 0; sample < chosenCount(); ++sample) {
+        if (given.contains(sample) && uses.value(fileStems.at(sample)) > 1) {
+            fail(QStringLiteral("Output name used twice: ") + QString::fromUtf8(fileStems.at(sample)));
+            return false;
+        }
+    }
+    return true;
+}
+
 // A pipe can be read only once, so all its samples' files must fit in one pass.
 bool SplitJob::fitsOnePassIfUnseekable(int capacity)
 {
-    if (input.isSeekable() || sampleNames.size() <= capacity)
+    if (input.isSeekable() || chosenCount() <= capacity)
         return true;
     report.message(QStringLiteral("Too many samples to read a pipe in one pass: %1 files needed, %2 allowed; "
                                   "give a regular file or raise the open-file limit")
-                       .arg(sampleNames.size())
+                       .arg(chosenCount())
                        .arg(capacity));
     return false;
 }
@@ -308,7 +371,7 @@ bool SplitJob::createSampleDirectory(const QByteArray &outputDirectory)
 bool SplitJob::createSampleFiles()
 {
     QSet<QByteArray> usedNames;
-    for (int sample = 0; sample < sampleNames.size(); ++sample) {
+    for (int sample = 0; sample < chosenCount(); ++sample) {
         if (!createSampleFile(sample, usedNames))
             return false;
     }
@@ -317,8 +380,8 @@ bool SplitJob::createSampleFiles()
 
 bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 {
-    const QByteArray &name = sampleNames.at(sample);
-    const QByteArray stem = safeFileStem(name);
+    const QByteArray &name = sampleNames.at(columns.at(size_t(sample)));
+    const QByteArray &stem = fileStems.at(sample);
     const QByteArray directory = sampleDirectory + '/';
     OutputFile file(fileSystem, outputLevel());
     for (int attempt = 1;; ++attempt) {
@@ -350,7 +413,7 @@ bool SplitJob::createSampleFile(int sample, QSet<QByteArray> &usedNames)
 // once, otherwise in passes over groups of samples.
 bool SplitJob::splitDataLines(int capacity)
 {
-    const int sampleCount = int(sampleNames.size());
+    const int sampleCount = chosenCount();
     progress.start(input.fileSize(), (sampleCount + capacity - 1) / capacity);
     bool stopped = false;
     int first = 0;
@@ -387,12 +450,14 @@ bool SplitJob::splitDataLines(int capacity)
 
 bool SplitJob::openGroup(int first, int capacity, SampleGroup &group)
 {
-    const int last = std::min<int>(int(sampleNames.size()), first + capacity);
+    const int last = std::min<int>(chosenCount(), first + capacity);
     const size_t budget = compressed ? compressedOutputBudget : outputBudget;
     const size_t fileBufferSize = bufferSize > 0
         ? bufferSize
         : std::clamp(budget / size_t(last - first), minBufferSize, maxBufferSize);
     group.first = first;
+    group.columns = columns.data();
+    group.altOnly = options.altOnly;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file(fileSystem, outputLevel());
@@ -414,7 +479,7 @@ bool SplitJob::finishFilesFrom(int first)
 {
     if (!compressed)
         return true;
-    for (int sample = first; sample < sampleNames.size(); ++sample) {
+    for (int sample = first; sample < chosenCount(); ++sample) {
         OutputFile file(fileSystem, outputLevel());
         if (!file.openForAppend(samplePaths.at(sample), sampleFileStates.at(size_t(sample)), 0)) {
             failOpening(sample, file.errorCode());
@@ -465,7 +530,12 @@ SplitJob::PassResult SplitJob::splitPass(SampleGroup &group, int pass)
     size_t size;
     while (input.nextLines(lines, size)) {
         bool stopped = false;
-        const size_t writable = linesBeforeStop(lines, size, reportProgress, stopped);
+        keptLines.clear();
+        size_t writable = linesBeforeStop(lines, size, reportProgress, stopped);
+        if (regionFilter) {
+            lines = keptLines.data();
+            writable = keptLines.size();
+        }
         if (otherHalf)
             otherHalf->start(lines, writable);
         const bool written = writeSampleLines(lines, writable, group, middle, group.last());
@@ -499,21 +569,35 @@ size_t SplitJob::linesBeforeStop(const char *lines, size_t size, bool reportProg
         ++passLineCount;
         if (reportProgress && ++dataLineCount % progressInterval == 0) {
             report.message(QStringLiteral("Finished with ") + QString::number(dataLineCount)
-                           + QStringLiteral(" lines for ") + QString::number(sampleNames.size())
+                           + QStringLiteral(" lines for ") + QString::number(chosenCount())
                            + QStringLiteral(" samples"));
         }
         const void *lineFeed = std::memchr(line, '\n', size_t(end - line));
         const char *const lineEnd = lineFeed ? static_cast<const char *>(lineFeed) : end;
-        if (reportProgress)
-            countIfRagged(line, lineEnd);
-        // Only lines with a sample field reach the files.
-        if (reportProgress && checkIndex) {
-            if (const char *field = skipTabs(line, lineEnd, fixedColumns))
-                indexCheck.add(line, size_t(field - line) - 1);
-        }
-        line = lineFeed ? lineEnd + 1 : end;
+        const char *const next = lineFeed ? lineEnd + 1 : end;
+        takeLine(line, lineEnd, next, reportProgress);
+        line = next;
     }
     return size_t(line - lines);
+}
+
+// Keeps a line that lies in the regions (every line without regions); the
+// first pass follows the kept lines for the note on ragged lines and the index.
+void SplitJob::takeLine(const char *line, const char *lineEnd, const char *next, bool firstPass)
+{
+    if (regionFilter) {
+        if (!regionFilter->contains(line, lineEnd))
+            return;
+        keptLines.insert(keptLines.end(), line, next);
+    }
+    if (!firstPass)
+        return;
+    countIfRagged(line, lineEnd);
+    // Only lines with a sample field reach the files.
+    if (checkIndex) {
+        if (const char *field = skipTabs(line, lineEnd, fixedColumns))
+            indexCheck.add(line, size_t(field - line) - 1);
+    }
 }
 
 // A line with one field per sample has as many tabs as the column line.

@@ -1,7 +1,10 @@
 #ifndef SPLITJOB_H
 #define SPLITJOB_H
 
+#include "selection.h"
+
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstddef>
@@ -30,8 +33,8 @@ struct SplitReport
     std::function<void(qint64 dataLines)> stopped;
 };
 
-// What the sample files are: plain or BGZF-compressed VCF, and which index
-// the compressed ones get.
+// What the sample files are: plain or BGZF-compressed VCF, which index the
+// compressed ones get, and which data lines they hold.
 struct SplitOptions
 {
     enum class Format { SameAsInput, Plain, Compressed };
@@ -40,6 +43,18 @@ struct SplitOptions
     Format format = Format::SameAsInput;
     int compressionLevel = 6;  // 0 (stored) to 9
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+    // Only these samples get a file, when selectSamples; all but these with
+    // excludeSamples.
+    bool selectSamples = false;
+    bool excludeSamples = false;
+    QList<ChosenSample> samples;
+    // A line whose FORMAT starts with GT goes only to the samples whose GT
+    // holds an allele index other than 0.
+    bool altOnly = false;
+    // Only data lines whose CHROM and POS lie in one of the regions, when
+    // selectRegions; none when there are no regions.
+    bool selectRegions = false;
+    QList<Region> regions;
 };
 
 // Where a run reads and writes, and the sizes it works with. Only tests and

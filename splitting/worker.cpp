@@ -41,6 +41,24 @@ void Worker::setIndex(SplitOptions::Index index)
     options.index = index;
 }
 
+void Worker::setSamples(const QList<ChosenSample> &samples, bool exclude)
+{
+    options.selectSamples = true;
+    options.excludeSamples = exclude;
+    options.samples = samples;
+}
+
+void Worker::setAltOnly(bool altOnly)
+{
+    options.altOnly = altOnly;
+}
+
+void Worker::setRegions(const QList<Region> &regions)
+{
+    options.selectRegions = true;
+    options.regions = regions;
+}
+
 void Worker::requestStop()
 {
     QMutexLocker locker(&mutex);

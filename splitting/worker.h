@@ -30,6 +30,12 @@ public:
     void setOutputFormat(SplitOptions::Format format, int compressionLevel);
     // The index each compressed file gets.
     void setIndex(SplitOptions::Index index);
+    // Only these samples get a file (all but these when exclude).
+    void setSamples(const QList<ChosenSample> &samples, bool exclude);
+    // A sample gets a genotyped line only when its GT holds an allele other than 0.
+    void setAltOnly(bool altOnly);
+    // Only the data lines in these regions (none when the list is empty).
+    void setRegions(const QList<Region> &regions);
     void requestStop();
 
 signals:

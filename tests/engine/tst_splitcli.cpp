@@ -122,7 +122,9 @@ void TestSplitCli::reportsOutcome_data()
     QTest::addColumn<QString>("filesIn");
     QTest::addColumn<QByteArrayList>("files");
 
-    const QByteArray usage = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE\n";
+    const QByteArray usage =
+        "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
+        "[--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -141,6 +143,33 @@ void TestSplitCli::reportsOutcome_data()
                                  << QByteArrayList();
     QTest::newRow("--index without kind") << QStringList{"in.vcf", "--index"} << 2 << usage << QString()
                                           << QByteArrayList();
+    QTest::newRow("-r without regions") << QStringList{"in.vcf", "-r"} << 2 << usage << QString()
+                                        << QByteArrayList();
+    QTest::newRow("malformed region") << QStringList{"-r", "20:5-9,20:9-5", "in.vcf"} << 2
+                                      << QByteArray("Malformed region: 20:9-5\n") << QString() << QByteArrayList();
+    QTest::newRow("malformed line of a regions file") << QStringList{"-R", "bad.tsv", "in.vcf"} << 2
+                                                      << QByteArray("Malformed region: 20\t9\n") << QString()
+                                                      << QByteArrayList();
+    QTest::newRow("missing regions file") << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
+                                          << QByteArray("Unable to read missing.tsv: No such file or directory\n")
+                                          << QString() << QByteArrayList();
+    QTest::newRow("-s and -S") << QStringList{"-s", "A", "-S", "bad.tsv", "in.vcf"} << 2 << usage << QString()
+                               << QByteArrayList();
+    QTest::newRow("sample not found") << QStringList{"-s", "A,Z", "in.vcf"} << 1
+                                      << QByteArray("Sample not found: Z\n") << QString() << QByteArrayList();
+    QTest::newRow("no sample chosen") << QStringList{"-q", "-s", "^B,A", "in.vcf"} << 1
+                                      << QByteArray("No samples chosen\n") << QString() << QByteArrayList();
+    QTest::newRow("one sample chosen") << QStringList{"--samples", "^A", "in.vcf"} << 0
+                                       << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
+                                       << QByteArrayList{"B.vcf"};
+    QTest::newRow("samples file naming a file") << QStringList{"-S", "samples.tsv", "in.vcf"} << 0
+                                                << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
+                                                << QByteArrayList{"bee.vcf"};
+    QTest::newRow("missing samples file") << QStringList{"--samples-file", "missing.tsv", "in.vcf"} << 2
+                                          << QByteArray("Unable to read missing.tsv: No such file or directory\n")
+                                          << QString() << QByteArrayList();
+    QTest::newRow("region of an absent contig") << QStringList{"--regions", "7", "in.vcf"} << 0 << done
+                                                << "in.vcf_samples" << plain;
     QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples" << plain;
     QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1
@@ -199,6 +228,8 @@ void TestSplitCli::reportsOutcome()
     unsorted.replace("\n20\t30\t", "\n20\t10\t");
     writeFile(dir.filePath("unsorted.vcf"), unsorted);
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
+    writeFile(dir.filePath("samples.tsv"), "B\tbee\n");
+    writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\t9\n");
     QVERIFY(QDir(dir.path()).mkdir("existing"));
     writeFile(dir.filePath("taken.vcf"), makeVcf({"A", "B"}, 3));
     for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
@@ -237,8 +268,12 @@ void TestSplitCli::printsHelp()
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.err, QByteArray());
     const QByteArrayList lines = result.out.split('\n');
-    QCOMPARE(lines.first(), "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-q] FILE");
-    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ", "  -q "}) {
+    QCOMPARE(lines.first(),
+             "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
+             "[--alt-only] [-r REGIONS] [-R FILE] [-q] FILE");
+    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ",
+                                     "  -s, --samples ", "  -S, --samples-file ", "  --alt-only ",
+                                     "  -r, --regions ", "  -R, --regions-file ", "  -q "}) {
         const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());
     }

@@ -1,0 +1,509 @@
+// Which samples get a file and which data lines reach it: sample lists,
+// ALT-only genotypes and regions, alone and together.
+
+#include "memoryfilesystem.h"
+#include "selection.h"
+#include "splitjob.h"
+#include "splittesting.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+const QByteArray input = "##fileformat=VCFv4.2\n"
+                         "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n"
+                         "1\t95\tdel\tACGTACGTACGT\tA\t.\tPASS\t.\tGT\t0/1\t0/0\t./.\n"
+                         "1\t100\ta\tA\tG\t.\tPASS\t.\tGT:DP\t0/0:1\t0|1:2\t1/1:3\n"
+                         "1\t200\tb\tA\tG\t.\tPASS\t.\tGT\t.\t./2\t0\n"
+                         "1\t300\tc\tA\tG\t.\tPASS\t.\tGT\t1\t0|0\t0/10\n"
+                         "1\t300\td\tA\tT\t.\tPASS\t.\tDP:GT\t5:0/0\t6:0/0\t7:0/0\n"
+                         "2\t50\te\tA\tG\t.\tPASS\t.\t.\t.\t.\t.\n"
+                         "2\t150\tf\tA\tG\t.\tPASS\t.\tGT\t0|0\t1|0\t./.\n"
+                         "X\t10\tg\tA\tG\t.\tPASS\t.\tGTX\t0/0\t0/0\t0/0\n";
+
+// The lines of a file whose ID is listed, headers kept: the selection by hand.
+QByteArray keepIds(const QByteArray &file, const QByteArray &ids)
+{
+    const QByteArrayList wanted = ids.split(',');
+    QByteArray kept;
+    for (const QByteArray &line : file.split('\n')) {
+        if (line.startsWith('#') || (!line.isEmpty() && wanted.contains(line.split('\t').value(2))))
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+// Each file of the full split, cut to the listed IDs.
+QMap<QByteArray, QByteArray> expectedFiles(const QMap<QByteArray, QByteArray> &full, const QByteArray &ids)
+{
+    QMap<QByteArray, QByteArray> files;
+    for (auto it = full.cbegin(); it != full.cend(); ++it)
+        files.insert(it.key(), keepIds(it.value(), ids));
+    return files;
+}
+
+// Compressed files by their plain names.
+QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
+{
+    QMap<QByteArray, QByteArray> plain;
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        plain.insert(it.key().chopped(3), inflateBgzf(it.value()));
+    return plain;
+}
+
+// Two samples named A.
+const QByteArray twinInput = "##fileformat=VCFv4.2\n"
+                             "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tA\tC\n"
+                             "1\t5\t.\tA\tG\t.\tPASS\t.\tGT\t0/1\t1/1\t0/0\t1|0\n"
+                             "1\t9\t.\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\t1/1\t0|0\n";
+
+QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
+{
+    MemoryFileSystem fileSystem;
+    runInMemory(fileSystem, vcf, SplitSettings());
+    return fileSystem.filesIn("/mem/in.vcf_samples");
+}
+
+// Runs in one pass and in passes of one sample, with tiny reads, plain and
+// compressed; every run must write `expected`.
+void checkAllLayouts(const SplitOptions &options, const QStringList &messages,
+                     const QMap<QByteArray, QByteArray> &expected, const QByteArray &vcf = input)
+{
+    for (const int group : {0, 1, 2}) {
+        for (const bool compressed : {false, true}) {
+            const QString context = QStringLiteral("group %1, compressed %2").arg(group).arg(compressed);
+            SplitSettings settings;
+            settings.maxOpenSamples = group;
+            settings.chunkSize = group == 1 ? 7 : 0;
+            SplitOptions runOptions = options;
+            runOptions.format = compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
+            runOptions.index = SplitOptions::Index::None;
+            MemoryFileSystem fileSystem;
+            QVERIFY2(runInMemory(fileSystem, vcf, settings, runOptions) == messages, qPrintable(context));
+            const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
+            QVERIFY2((compressed ? inflated(files) : files) == expected, qPrintable(context));
+        }
+    }
+}
+
+// ostrel-split's exit code, its stderr after the sample count, and the files it wrote.
+struct CliRun
+{
+    int exitCode = -1;
+    QByteArray err;
+    QMap<QByteArray, QByteArray> files;
+};
+
+CliRun runCli(const QString &directory, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral(OSTREL_SPLIT), QStringList{"-o", "out"} + arguments);
+    CliRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = process.readAllStandardError();
+    run.files = readDirectory(directory + QStringLiteral("/out"));
+    return run;
+}
+
+bool runProgram(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Splits a file on disk, in passes of `group` samples (0: one pass), into
+// plain files in outputDirectory; returns the messages.
+QStringList runOnDisk(const QString &path, const QString &outputDirectory, const SplitOptions &options, int group)
+{
+    QStringList messages;
+    SplitReport report;
+    report.message = [&messages](const QString &message) { messages.append(message); };
+    report.stopRequested = [] { return false; };
+    SplitSettings settings;
+    settings.maxOpenSamples = group;
+    SplitOptions plain = options;
+    plain.format = SplitOptions::Format::Plain;
+    splitVcf(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+    return messages;
+}
+
+// bgzip's form of vcf at path, and a copy with a tabix index beside it.
+void writeCompressed(const QString &path, const QString &indexedPath, const QByteArray &vcf)
+{
+    writeFile(path + ".txt", vcf);
+    QVERIFY(runProgram(BGZIP, {"-f", path + ".txt"}));
+    QVERIFY(QFile::rename(path + ".txt.gz", path));
+    QVERIFY(QFile::copy(path, indexedPath));
+    QVERIFY(runProgram(TABIX, {"-p", "vcf", indexedPath}));
+}
+
+} // namespace
+
+class TestSplitSelect : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void choosesSamples_data();
+    void choosesSamples();
+    void refusesSampleChoice_data();
+    void refusesSampleChoice();
+    void keepsAltGenotypes_data();
+    void keepsAltGenotypes();
+    void keepsLinesInRegions_data();
+    void keepsLinesInRegions();
+    void refusesMalformedRegions_data();
+    void refusesMalformedRegions();
+    void failsWithoutLeavingFiles_data();
+    void failsWithoutLeavingFiles();
+    void stopsWithCompleteFiles();
+    void readsThroughIndexAsWhole_data();
+    void readsThroughIndexAsWhole();
+    void readsOnlyBlocksOfRegions();
+    void selectsOnCommandLine_data();
+    void selectsOnCommandLine();
+};
+
+void TestSplitSelect::choosesSamples_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QByteArrayList>("files");  // "written=file of the full split"
+
+    QTest::newRow("list") << QByteArray("C,B") << false << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("all but") << QByteArray("^A") << false << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("all but, twins kept") << QByteArray("^C") << false
+                                         << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf", "B.vcf=B.vcf"};
+    QTest::newRow("a twin name chooses both") << QByteArray("A") << false
+                                              << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+    QTest::newRow("file without names") << QByteArray("C\r\n\nB\n") << true
+                                        << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
+    QTest::newRow("file with names, cleaned") << QByteArray("C\tsee\nB\t../b/x\n") << true
+                                              << QByteArrayList{"_.._b_x.vcf=B.vcf", "see.vcf=C.vcf"};
+    QTest::newRow("file naming a twin's files") << QByteArray("A\n") << true
+                                                << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+}
+
+// The files are the full split's, renamed where the file says so.
+void TestSplitSelect::choosesSamples()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(bool, fromFile);
+    QFETCH(QByteArrayList, files);
+
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    const QMap<QByteArray, QByteArray> full = fullSplit(twinInput);
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray &file : files)
+        expected.insert(file.split('=').first(), full.value(file.split('=').last()));
+    checkAllLayouts(options, {"Processing " + QString::number(files.size()) + " samples", "Done"}, expected,
+                    twinInput);
+}
+
+void TestSplitSelect::refusesSampleChoice_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<bool>("fromFile");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("unknown name") << QByteArray("A,Q") << false << "Sample not found: Q";
+    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << "Sample not found: Q";
+    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << "Sample not found: a";
+    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << "Output name used twice: q";
+    QTest::newRow("output name twice once cleaned") << QByteArray("B\tq/r\nC\tq\\r\n") << true
+                                                    << "Output name used twice: q_r";
+    QTest::newRow("output name of another sample") << QByteArray("B\tC\nC\n") << true
+                                                   << "Output name used twice: C";
+    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << "Output name used twice: z";
+    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << "No samples chosen";
+    QTest::newRow("empty file") << QByteArray("\n") << true << "No samples chosen";
+}
+
+// Nothing is created.
+void TestSplitSelect::refusesSampleChoice()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(bool, fromFile);
+    QFETCH(QString, message);
+
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    MemoryFileSystem fileSystem;
+    QCOMPARE(runInMemory(fileSystem, twinInput, SplitSettings(), options), QStringList{message});
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
+}
+
+void TestSplitSelect::keepsAltGenotypes_data()
+{
+    QTest::addColumn<QByteArray>("samples");
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArrayList>("ids");  // "file=IDs"
+
+    // del 0/1 0/0 ./.; a 0/0 0|1 1/1; b . ./2 0; c 1 0|0 0/10; d DP:GT; e FORMAT .; f 0|0 1|0 ./.; g GTX.
+    QTest::newRow("ALT only") << QByteArray() << QByteArray()
+                              << QByteArrayList{"A.vcf=del,c,d,e,g", "B.vcf=a,b,d,e,f,g", "C.vcf=a,c,d,e,g"};
+    QTest::newRow("with samples and regions") << QByteArray("^B") << QByteArray("1:1-250,X")
+                                              << QByteArrayList{"A.vcf=del,g", "C.vcf=a,g"};
+}
+
+// Lines without GT first in FORMAT go to every sample.
+void TestSplitSelect::keepsAltGenotypes()
+{
+    QFETCH(QByteArray, samples);
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArrayList, ids);
+
+    SplitOptions options;
+    options.altOnly = true;
+    options.selectSamples = !samples.isEmpty();
+    options.samples = parseSampleList(samples, options.excludeSamples);
+    options.selectRegions = !regions.isEmpty();
+    QByteArray bad;
+    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, bad));
+    const QMap<QByteArray, QByteArray> full = fullSplit();
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray &file : ids) {
+        const QByteArray name = file.split('=').first();
+        expected.insert(name, keepIds(full.value(name), file.split('=').last()));
+    }
+    checkAllLayouts(options, {"Processing " + QString::number(ids.size()) + " samples", "Done"}, expected);
+}
+
+void TestSplitSelect::keepsLinesInRegions_data()
+{
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArray>("ids");
+
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d");
+    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a");
+    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d");
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g");
+    QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
+                                                 << QByteArray("del,a,b,c,d");
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b");
+    QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
+                                                                << QByteArray("c,d,e,f");
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f");
+    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray();
+    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray();
+}
+
+void TestSplitSelect::keepsLinesInRegions()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, ids);
+
+    SplitOptions options;
+    options.selectRegions = true;
+    QByteArray bad;
+    QVERIFY(parseRegions(regions, options.regions, bad));
+    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(), ids));
+}
+
+void TestSplitSelect::refusesMalformedRegions_data()
+{
+    QTest::addColumn<QByteArray>("regions");
+    QTest::addColumn<QByteArray>("bad");
+
+    QTest::newRow("empty") << QByteArray("") << QByteArray("");
+    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("");
+    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6");
+    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5");
+    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8");
+    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3");
+    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-");
+    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5");
+}
+
+void TestSplitSelect::refusesMalformedRegions()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, bad);
+
+    QList<Region> parsed;
+    QByteArray found = "unset";
+    QVERIFY(!parseRegions(regions, parsed, found));
+    QCOMPARE(found, bad);
+}
+
+// Samples, ALT-only and regions at once, in passes of one sample.
+SplitOptions everyChoice()
+{
+    SplitOptions options;
+    options.selectSamples = true;
+    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.altOnly = true;
+    options.selectRegions = true;
+    options.regions = {{"1", 1, 250}, {"X", 1, Region::contigEnd}};
+    return options;
+}
+
+void TestSplitSelect::failsWithoutLeavingFiles_data()
+{
+    QTest::addColumn<int>("failingRead");
+    QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("read fails in the second pass") << 16 << qint64(-1) << "Read error: Input/output error";
+    // The files need 267 bytes, the last 61 of them for C's data lines.
+    QTest::newRow("disk full in the second pass") << 0 << qint64(240) << "Write error: No space left on device";
+}
+
+void TestSplitSelect::failsWithoutLeavingFiles()
+{
+    QFETCH(int, failingRead);
+    QFETCH(qint64, spaceLeft);
+    QFETCH(QString, failure);
+
+    MemoryFileSystem fileSystem;
+    fileSystem.failingRead = failingRead;
+    fileSystem.readError = EIO;
+    fileSystem.spaceLeft = spaceLeft;
+    SplitSettings settings;
+    settings.maxOpenSamples = 1;
+    settings.chunkSize = 64;
+    const QStringList messages = runInMemory(fileSystem, input, settings, everyChoice());
+
+    QCOMPARE(messages.first(), "Processing 2 samples");
+    QCOMPARE(messages.last(), failure);
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
+}
+
+// A stop in the first pass leaves both files whole, the second sample's
+// without data lines.
+void TestSplitSelect::stopsWithCompleteFiles()
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", input);
+    int asked = 0;
+    qint64 stoppedAfter = -1;
+    SplitReport report;
+    report.message = [](const QString &) {};
+    report.stopRequested = [&asked] { return ++asked > 3; };
+    report.stopped = [&stoppedAfter](qint64 lines) { stoppedAfter = lines; };
+    SplitSettings settings;
+    settings.fileSystem = &fileSystem;
+    settings.maxOpenSamples = 1;
+    settings.chunkSize = 4096;
+    splitVcf("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
+
+    QCOMPARE(stoppedAfter, 0);
+    const QMap<QByteArray, QByteArray> full = fullSplit();
+    const QMap<QByteArray, QByteArray> files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "C.vcf"}));
+    // Stopped at the fourth line: of del, a and b only del holds an ALT of A.
+    QCOMPARE(files.value("A.vcf"), keepIds(full.value("A.vcf"), "del"));
+    QCOMPARE(files.value("C.vcf"), keepIds(full.value("C.vcf"), ""));
+}
+
+void TestSplitSelect::readsThroughIndexAsWhole_data()
+{
+    keepsLinesInRegions_data();
+}
+
+// With an index beside the compressed input and without one, the same bytes,
+// and those of the full split filtered by hand; in one pass and in several.
+void TestSplitSelect::readsThroughIndexAsWhole()
+{
+    QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, ids);
+
+    QTemporaryDir dir;
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
+    SplitOptions options;
+    options.selectRegions = true;
+    QByteArray bad;
+    QVERIFY(parseRegions(regions, options.regions, bad));
+    options.selectSamples = true;
+    options.samples = parseSampleList("^B", options.excludeSamples);
+    const QStringList done = {"Processing 2 samples", "Done"};
+    auto expected = expectedFiles(fullSplit(), ids);
+    expected.remove("B.vcf");
+    for (const int group : {0, 1}) {
+        for (const QString name : {"plain", "indexed"}) {
+            const QString out = dir.filePath(name + QString::number(group));
+            QCOMPARE(runOnDisk(dir.filePath(name + ".vcf.gz"), out, options, group), done);
+            QCOMPARE(readDirectory(out), expected);
+        }
+    }
+}
+
+// A damaged block outside the regions fails a whole read but not one through
+// the index, which never reaches it.
+void TestSplitSelect::readsOnlyBlocksOfRegions()
+{
+    QByteArray vcf = input.left(input.indexOf("\n1\t") + 1);
+    for (int pos = 1; pos <= 40000; ++pos)
+        vcf += "1\t" + QByteArray::number(pos) + "\tr" + QByteArray::number(pos) + "\tA\tG\t.\tPASS\tDP="
+            + QByteArray::number(pos * 7919 % 1000) + "\tGT\t0/1\t1/1\t0/0\n";
+    QTemporaryDir dir;
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
+    for (const QString name : {"plain.vcf.gz", "indexed.vcf.gz"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        const qint64 middle = file.size() / 2;
+        QVERIFY(file.seek(middle));
+        QVERIFY(file.write(QByteArray(64, 'x')) == 64);
+    }
+    // The index stays as new as the file.
+    QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.filePath("indexed.vcf.gz.tbi")).constData(), nullptr, 0)
+            == 0);
+    SplitOptions options;
+    options.selectRegions = true;
+    options.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
+
+    const QStringList whole = runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), options, 0);
+    QVERIFY2(whole.last().startsWith("Read error"), qPrintable(whole.join('|')));
+    QCOMPARE(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), options, 0),
+             QStringList({"Processing 3 samples", "Done"}));
+    const QMap<QByteArray, QByteArray> files = readDirectory(dir.filePath("indexed"));
+    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
+    QCOMPARE(keepIds(files.value("C.vcf"), "r3,r4,r5,r39998,r39999,r40000"), files.value("C.vcf"));
+    QCOMPARE(files.value("C.vcf").count("\n1\t"), 6);
+}
+
+void TestSplitSelect::selectsOnCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("ids");
+
+    QTest::newRow("-r") << QStringList{"-r", "1:100-200"} << QByteArray("a,b");
+    QTest::newRow("-R, comments and CRLF") << QStringList{"-R", "regions.tsv"} << QByteArray("a,c,d,g");
+    QTest::newRow("-r and -R together") << QStringList{"--regions", "2:150", "--regions-file", "regions.tsv"}
+                                        << QByteArray("a,c,d,f,g");
+}
+
+void TestSplitSelect::selectsOnCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, ids);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    writeFile(dir.filePath("regions.tsv"), "# CHR\tFROM\tTO\r\n1\t100\t100\r\n1\t250\t400\nX\t1\t10\n");
+
+    const CliRun run = runCli(dir.path(), QStringList{"-Ov", "-q"} + arguments + QStringList{"in.vcf"});
+
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.files, expectedFiles(fullSplit(), ids));
+}
+
+QTEST_GUILESS_MAIN(TestSplitSelect)
+#include "tst_splitselect.moc"
