@@ -28,10 +28,9 @@ def find_program(configured, name, basedir):
     if found:
         return found
     top = os.path.dirname(os.path.abspath(basedir))
-    for build in ("build", "build-w"):
-        candidate = os.path.join(top, build, "bin", name)
-        if os.access(candidate, os.X_OK):
-            return candidate
+    candidate = os.path.join(top, "build", "bin", name)
+    if os.access(candidate, os.X_OK):
+        return candidate
     raise CohortError(f"{name} is neither on the PATH nor in {top}/build/bin; "
                       f"build it or give its path (--config ostrel_split=PATH)")
 
