@@ -79,6 +79,21 @@ compare out whole
 [ "$(ls out.work/logs/split/g000 | wc -l)" -eq 15 ] || fail "not 15 regions: $(ls out.work/logs/split/g000 | wc -l)"
 [ ! -e out.work/pieces ] || [ -z "$(find out.work/pieces -type f)" ] || fail "pieces left in out.work/pieces"
 
+# The regions are the same from a .csi index: 21's length comes from its last
+# line, found through either index.
+mkdir csi
+cp cohort.vcf.gz csi/
+"$tabix" -C -p vcf csi/cohort.vcf.gz
+regions_of() {
+    python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import cohort; print(cohort.regions(sys.argv[2], 20000))' \
+        "$workflow/scripts" "$1"
+}
+[ "$(regions_of csi/cohort.vcf.gz)" = "$(regions_of cohort.vcf.gz)" ] || fail "the regions differ with a .csi index"
+last21=$(gzip -dc cohort.vcf.gz | awk '$1 == "21" { p = $2 } END { print p }')
+regions_of csi/cohort.vcf.gz | grep -q "('21', 40001, None)" || fail "21's regions: $(regions_of csi/cohort.vcf.gz)"
+[ "$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import cohort; print(dict(cohort.contigs(sys.argv[2]))["21"])' \
+      "$workflow/scripts" csi/cohort.vcf.gz)" = "$last21" ] || fail "21's length is not its last POS, $last21"
+
 # Three groups of samples, each region x group a job.
 run_workflow outdir=grouped sample_groups=3 >log 2>&1 || { cat log >&2; fail "the workflow with sample groups failed"; }
 compare grouped whole

@@ -187,6 +187,8 @@ def group_lines(vcf, samples_file, groups, group):
                               "for each, or no sample groups")
     if not lines:
         raise CohortError("no samples to split")
+    if groups > len(lines):
+        raise CohortError(f"{groups} sample groups for {len(lines)} samples: ask for at most as many groups as samples")
     size, extra = divmod(len(lines), groups)
     begin = group * size + min(group, extra)
     end = begin + size + (1 if group < extra else 0)
