@@ -15,7 +15,7 @@ ostrel_run_packages=(
 # The tests and what they check against: the field's tools, the package
 # checkers, an X server for the smoke test, and clang for the sanitizer builds.
 ostrel_test_packages=(
-    tabix bcftools
+    tabix bcftools snakemake
     dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin groff-base
     xvfb xauth xdotool libx11-dev
     clang libclang-rt-14-dev llvm
