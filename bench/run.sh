@@ -18,6 +18,7 @@
 #                `ulimit -n 1024`, its output (plain and compressed, the latter
 #                decompressed) compared with a run without that limit
 #   --rounds N   rounds per shape (default 3, or BENCH_ROUNDS)
+#   --only NAME  only the shapes whose name contains NAME (may be repeated)
 #
 # Environment: BENCH_CACHE (generated inputs, default bench/.cache),
 # BENCH_WORK (output folders, default $BENCH_CACHE/run), BENCH_BUILD (default
@@ -31,6 +32,7 @@ scale=${BENCH_SCALE:-full}
 rounds=${BENCH_ROUNDS:-3}
 with_long=0
 with_wide=0
+only=()
 invocation="$*"
 seed=1
 wide_fd_limit=1024
@@ -46,6 +48,7 @@ while [ $# -gt 0 ]; do
         --wide) with_wide=1 ;;
         --rounds) shift; rounds=${1:-} ;;
         --rounds=*) rounds=${1#--rounds=} ;;
+        --only) shift; only+=("${1:-}") ;;
         -h|--help) usage; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
@@ -549,6 +552,13 @@ comparisons="$work/comparisons.tsv"
 : > "$comparisons"
 
 for shape in "${shapes[@]}"; do
+    if [ ${#only[@]} -gt 0 ]; then
+        wanted=0
+        for part in "${only[@]}"; do
+            case ${shape%% *} in *"$part"*) wanted=1 ;; esac
+        done
+        [ $wanted = 1 ] || continue
+    fi
     # shellcheck disable=SC2086
     bench_shape $shape
 done
