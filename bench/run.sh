@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Benchmarks ostrel-split against bcftools +split and against the floor (a
-# `cp -r` of ostrel's output), on generated VCF files, and checks that both
-# tools write the same genotypes. Prints a Markdown table.
+# Benchmarks ostrel-split against bcftools +split and against the floors, on
+# generated VCF files, and checks that both tools write the same genotypes.
+# Plain output: ostrel-split against `bcftools +split -Ov` and the copy floor
+# (`cp -r` of ostrel's output). Compressed output, from the bgzipped input:
+# ostrel-split (default settings: BGZF files with .tbi indexes) against
+# `bcftools +split -Oz` followed by `tabix -p vcf` on each file (two at a
+# time), and the deflate floor (`bgzip -@2` of ostrel's decompressed output,
+# concatenated, from the page cache); also `ostrel-split -O v` on the
+# compressed input. Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
 #
@@ -9,9 +15,10 @@
 #   --long       also the 10x longer variant of the first shape (memory must
 #                not grow with the number of lines)
 #   --wide       also 20,000 samples x 2,000 lines (GT), ostrel run under
-#                `ulimit -n 1024`, its output compared byte for byte with a run
-#                without that limit
+#                `ulimit -n 1024`, its output (plain and compressed, the latter
+#                decompressed) compared with a run without that limit
 #   --rounds N   rounds per shape (default 3, or BENCH_ROUNDS)
+#   --only NAME  only the shapes whose name contains NAME (may be repeated)
 #
 # Environment: BENCH_CACHE (generated inputs, default bench/.cache),
 # BENCH_WORK (output folders, default $BENCH_CACHE/run), BENCH_BUILD (default
@@ -25,6 +32,7 @@ scale=${BENCH_SCALE:-full}
 rounds=${BENCH_ROUNDS:-3}
 with_long=0
 with_wide=0
+only=()
 invocation="$*"
 seed=1
 wide_fd_limit=1024
@@ -40,6 +48,7 @@ while [ $# -gt 0 ]; do
         --wide) with_wide=1 ;;
         --rounds) shift; rounds=${1:-} ;;
         --rounds=*) rounds=${1#--rounds=} ;;
+        --only) shift; only+=("${1:-}") ;;
         -h|--help) usage; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
@@ -85,6 +94,7 @@ die() {
 install_missing_tools() {
     local missing=()
     command -v bcftools >/dev/null || missing+=(bcftools)
+    { command -v bgzip >/dev/null && command -v tabix >/dev/null; } || missing+=(tabix)
     [ -x /usr/bin/time ] || missing+=(time)
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
@@ -93,6 +103,8 @@ install_missing_tools() {
         DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
     else
         [ -x /usr/bin/time ] || die "/usr/bin/time is missing; install it as root: apt-get install time"
+        command -v bgzip >/dev/null && command -v tabix >/dev/null ||
+            die "bgzip and tabix are missing; install them as root: apt-get install tabix"
         echo "bcftools is missing (apt-get install bcftools as root); timing ostrel-split and the floor only" >&2
     fi
 }
@@ -116,6 +128,19 @@ input_for() {
     echo "$file"
 }
 
+# The input bgzipped and indexed, once.
+compressed_input_for() {
+    local plain=$1
+    local file="${plain%.vcf}.vcf.gz"
+    if [ ! -s "$file" ] || [ ! -s "$file.tbi" ]; then
+        echo "Compressing $plain ..." >&2
+        bgzip -@"$(nproc)" -c "$plain" > "$file.part"
+        mv "$file.part" "$file"
+        tabix -f -p vcf "$file"
+    fi
+    echo "$file"
+}
+
 drop_caches_if_asked() {
     if [ "${BENCH_DROP_CACHES:-0}" = 1 ] && [ -w /proc/sys/vm/drop_caches ]; then
         echo 1 > /proc/sys/vm/drop_caches
@@ -126,7 +151,8 @@ drop_caches_if_asked() {
 # written out, the input back in the page cache.
 prepare_run() {
     local input=$1
-    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor"
+    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor" "$work/ostrel-z" "$work/ostrel-z6" \
+        "$work/bcftools-z" "$work/ostrel-v" "$work/deflate.gz"
     sync
     drop_caches_if_asked
     cat "$input" > /dev/null
@@ -170,13 +196,32 @@ folder_bytes() {
 
 # CHROM, POS and the sample column of every data line, per sample file, in
 # file-name order: what both tools must agree on whatever their formatting.
+# Compressed files are read decompressed.
 genotype_columns() {
     (cd "$1" && find . -maxdepth 1 -type f -name '*.vcf' -print0 | LC_ALL=C sort -z |
-        xargs -0 -r awk -F'\t' -v OFS='\t' '!/^#/ { print FILENAME, $1, $2, $10 }')
+        xargs -0 -r awk -F'\t' -v OFS='\t' '!/^#/ { print FILENAME, $1, $2, $10 }'
+     find . -maxdepth 1 -type f -name '*.vcf.gz' -print0 | LC_ALL=C sort -z |
+        while IFS= read -r -d '' file; do
+            bgzip -dc "$file" | awk -F'\t' -v OFS='\t' -v name="$file" '!/^#/ { print name, $1, $2, $10 }'
+        done)
+}
+
+# Every compressed sample file of a folder decompressed, one after the other
+# in file-name order.
+decompressed_text() {
+    (cd "$1" && find . -maxdepth 1 -type f -name '*.vcf.gz' -print0 | LC_ALL=C sort -z |
+        while IFS= read -r -d '' file; do bgzip -dc "$file"; done)
+}
+
+# One checksum per decompressed file, with its name.
+decompressed_checksums() {
+    (cd "$1" && find . -maxdepth 1 -type f -name '*.vcf.gz' -print0 | LC_ALL=C sort -z |
+        while IFS= read -r -d '' file; do printf '%s %s\n' "$(bgzip -dc "$file" | sha256sum | cut -d' ' -f1)" "$file"; done |
+        sha256sum | cut -d' ' -f1)
 }
 
 check_genotypes() {
-    local shape=$1 input=$2 ours="$work/ostrel" theirs="$work/bcftools"
+    local shape=$1 input=$2 ours="$work/${3:-ostrel}" theirs="$work/${4:-bcftools}"
     local file_list_diff
     file_list_diff=$(diff <(cd "$ours" && LC_ALL=C ls) <(cd "$theirs" && LC_ALL=C ls) | head -n 6 || true)
     if [ -n "$file_list_diff" ]; then
@@ -207,7 +252,38 @@ check_genotypes() {
         fail "$shape: both tools wrote $(cat "$count_file") sample records, expected $samples x $lines = $expected"
         return
     fi
-    echo "$shape: genotype columns match bcftools ($expected sample records)" >&2
+    echo "$shape: genotype columns of $(basename "$ours") match $(basename "$theirs") ($expected sample records)" >&2
+}
+
+# The compressed output under the lowered limit must decompress to exactly
+# what a run without it writes, file by file.
+check_limited_compressed_identical() {
+    local shape=$1 input=$2
+    local limited unlimited
+    limited=$(decompressed_checksums "$work/ostrel-z")
+    rm -rf "$work/ostrel-z"
+    sync
+    if ! "$ostrel" -q -o "$work/ostrel-z" "$input"; then
+        fail "$shape: ostrel-split (compressed) failed without the open file limit"
+        return
+    fi
+    unlimited=$(decompressed_checksums "$work/ostrel-z")
+    if [ "$limited" != "$unlimited" ]; then
+        fail "$shape: the compressed output under ulimit -n $wide_fd_limit decompresses to other text than without it"
+        return
+    fi
+    echo "$shape: compressed output under ulimit -n $wide_fd_limit decompresses to exactly the unlimited run's" >&2
+}
+
+# Records what a comparison must show: shape, ours, theirs and the targets,
+# each "metric<=limit" with metric wall, cpu, size or rss (ours / theirs) or
+# rssmb (ours, MB).
+compare() {
+    printf '%s\t%s\t%s\t%s\n' "$@" >> "$comparisons"
+}
+
+last_status() {
+    tail -n 1 "$results" | cut -f7
 }
 
 # The output under the lowered limit (written in groups of samples) must be
@@ -237,9 +313,15 @@ folder_checksum() {
 
 bench_shape() {
     local name=$1 samples=$2 lines=$3 format=$4 fd_limit=$5
-    local input ostrel_label="ostrel-split"
+    local input gz ostrel_label="ostrel-split" limit_note=""
     input=$(input_for "$name" "$samples" "$lines" "$format")
-    [ "$fd_limit" != - ] && ostrel_label="ostrel-split (ulimit -n $fd_limit)"
+    gz=$(compressed_input_for "$input")
+    [ "$fd_limit" != - ] && limit_note=" (ulimit -n $fd_limit)"
+    ostrel_label="ostrel-split$limit_note"
+    oz_label="ostrel-split .gz$limit_note"
+    oz6_label="ostrel-split -O z6 .gz$limit_note"
+    ov_label="ostrel-split -O v .gz$limit_note"
+    bz_label="bcftools +split -Oz + tabix"
     echo "== $name: $(($(stat -c %s "$input") / 1000000)) MB input, $rounds rounds" >&2
     local round
     for ((round = 1; round <= rounds; round++)); do
@@ -270,13 +352,104 @@ bench_shape() {
             rm -rf "$work/bcftools"
             check_limited_output_identical "$name" "$input"
         fi
+        compressed_round "$name" "$input" "$gz" "$fd_limit" "$round"
     done
-    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor"
+    rm -rf "$work/ostrel" "$work/bcftools" "$work/floor" "$work/text.vcf"
+    compare "$name" "$ostrel_label" "floor" "wall<=1.2"
+    if [ "$have_bcftools" = 1 ]; then
+        compare "$name" "$ostrel_label" "bcftools +split" "wall<=0.333 cpu<=0.2 rssmb<100"
+        if [ "$fd_limit" = - ]; then
+            if [ "$samples" -ge 2504 ]; then
+                compare "$name" "$oz_label" "$bz_label" "wall<=0.25 size<=1.05 rss<=0.5"
+            else
+                compare "$name" "$oz_label" "$bz_label" "wall<=0.333 size<=1.05"
+            fi
+        fi
+    fi
+    if [ "$default_level" != 6 ]; then
+        compare "$name" "$oz_label" "bgzip -@2 -l$default_level" "-"
+        compare "$name" "$oz6_label" "bgzip -@2 -l6" "wall<=1.2"
+    else
+        compare "$name" "$oz_label" "bgzip -@2 -l6" "wall<=1.2"
+    fi
+    compare "$name" "$ov_label" "$ostrel_label" "wall<=1.15"
 }
 
-# Medians per shape and tool, ratios against bcftools and the floor.
+# One round of the compressed runs, from the bgzipped input.
+compressed_round() {
+    local name=$1 input=$2 gz=$3 fd_limit=$4 round=$5
+    # The plain output of the first round stays for the -O v check below.
+    [ "$round" = 1 ] || rm -rf "$work/ostrel"
+    rm -rf "$work/bcftools" "$work/ostrel-z" "$work/ostrel-z6" "$work/bcftools-z" "$work/ostrel-v" "$work/deflate.gz"
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$oz_label" "$round" "$fd_limit" "$ostrel" -q -o "$work/ostrel-z" "$gz"
+    if [ "$(last_status)" != 0 ]; then
+        fail "$name: ostrel-split (compressed) failed in round $round"
+        return
+    fi
+    if [ "$round" = 1 ]; then
+        printf '%s\t%s\t%s\n' "$name" "$oz_label" "$(folder_bytes "$work/ostrel-z")" >> "$sizes"
+        local files indexes
+        files=$(find "$work/ostrel-z" -name '*.vcf.gz' | wc -l)
+        indexes=$(find "$work/ostrel-z" -name '*.vcf.gz.tbi' | wc -l)
+        [ "$files" = "$indexes" ] || fail "$name: ostrel-split wrote $files compressed files but $indexes .tbi indexes"
+        # The deflate floor compresses the same text.
+        decompressed_text "$work/ostrel-z" > "$work/text.vcf"
+    fi
+    if [ "$default_level" != 6 ]; then
+        record "$name" "$oz6_label" "$round" "$fd_limit" "$ostrel" -q -O z6 -o "$work/ostrel-z6" "$gz"
+        [ "$round" = 1 ] && printf '%s\t%s\t%s\n' "$name" "$oz6_label" "$(folder_bytes "$work/ostrel-z6")" >> "$sizes"
+        rm -rf "$work/ostrel-z6"
+    fi
+    # bcftools keeps every file open at once: the --wide shape is beyond it.
+    if [ "$have_bcftools" = 1 ] && [ "$fd_limit" = - ]; then
+        sync
+        record "$name" "$bz_label" "$round" - bash -c \
+            'bcftools +split -Oz -o "$1" "$2" &&
+             find "$1" -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf' split "$work/bcftools-z" "$gz"
+        if [ "$round" = 1 ]; then
+            if [ "$(last_status)" = 0 ]; then
+                printf '%s\t%s\t%s\n' "$name" "$bz_label" "$(folder_bytes "$work/bcftools-z")" >> "$sizes"
+                check_genotypes "$name" "$input" ostrel-z bcftools-z
+            else
+                echo "$name: bcftools +split -Oz failed; its genotype columns are not compared" >&2
+            fi
+        fi
+        rm -rf "$work/bcftools-z"
+    fi
+    local level
+    for level in $(printf '%s\n' "$default_level" 6 | awk '!seen[$0]++'); do
+        sync
+        cat "$work/text.vcf" > /dev/null
+        record "$name" "bgzip -@2 -l$level" "$round" - bash -c 'bgzip -@2 -l "$1" -c "$2" > "$3"' \
+            floor "$level" "$work/text.vcf" "$work/deflate.gz"
+        [ "$round" = 1 ] && printf '%s\t%s\t%s\n' "$name" "bgzip -@2 -l$level" "$(stat -c %s "$work/deflate.gz")" >> "$sizes"
+        rm -f "$work/deflate.gz"
+    done
+    if [ "$round" = 1 ] && [ "$fd_limit" != - ]; then
+        check_limited_compressed_identical "$name" "$gz"
+    fi
+    rm -rf "$work/ostrel-z"
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$ov_label" "$round" "$fd_limit" "$ostrel" -q -O v -o "$work/ostrel-v" "$gz"
+    if [ "$round" = 1 ] && [ "$(last_status)" = 0 ]; then
+        printf '%s\t%s\t%s\n' "$name" "$ov_label" "$(folder_bytes "$work/ostrel-v")" >> "$sizes"
+        if [ "$(folder_checksum "$work/ostrel-v")" = "$(folder_checksum "$work/ostrel")" ]; then
+            echo "$name: ostrel-split -O v on the compressed input wrote the same bytes as on the plain input" >&2
+        else
+            fail "$name: ostrel-split -O v on the compressed input wrote other bytes than on the plain input"
+        fi
+    fi
+    rm -rf "$work/ostrel-v" "$work/ostrel"
+    sync
+}
+
+# Medians per shape and tool; then each comparison: ours / theirs for wall
+# and CPU time (medians), output size and peak RSS, against its targets.
 print_table() {
-    awk -F'\t' -v sizes="$sizes" '
+    awk -F'\t' -v sizes="$sizes" -v comparisons="$comparisons" '
         function median(list,    values, n, i, j, t) {
             n = split(list, values, " ")
             for (i = 2; i <= n; i++)
@@ -285,7 +458,8 @@ print_table() {
                 }
             return n % 2 ? values[(n + 1) / 2] : (values[n / 2] + values[n / 2 + 1]) / 2
         }
-        function ratio(a, b) { return (a > 0 && b > 0) ? sprintf("%.2f", a / b) : "" }
+        function ratio(a, b) { return (a > 0 && b > 0) ? a / b : "" }
+        function show(r) { return r == "" ? "" : sprintf("%.2f", r) }
         BEGIN {
             while ((getline line < sizes) > 0) {
                 split(line, f, "\t")
@@ -301,34 +475,47 @@ print_table() {
             if ($6 + 0 > rss[key] + 0) rss[key] = $6
         }
         END {
-            print "| shape | tool | wall s | CPU s | output MB/s | peak RSS MB | bcftools/ostrel wall | bcftools/ostrel CPU | ostrel/floor wall |"
-            print "|---|---|---:|---:|---:|---:|---:|---:|---:|"
+            print "| shape | run | wall s | CPU s | peak RSS MB | output MB |"
+            print "|---|---|---:|---:|---:|---:|"
             for (i = 1; i <= count; i++) {
                 key = order[i]
-                if (wall[key] == "") continue
-                medianWall[key] = median(wall[key]); medianCpu[key] = median(cpu[key])
-                if (tool[key] ~ /^ostrel/) ostrelKey[shape[key]] = key
-                if (tool[key] ~ /^bcftools/) bcftoolsKey[shape[key]] = key
-                if (tool[key] == "floor") floorKey[shape[key]] = key
-            }
-            for (i = 1; i <= count; i++) {
-                key = order[i]; s = shape[key]
                 if (wall[key] == "") {
-                    printf "| %s | %s | failed (exit%s) | | | | | | |\n", s, tool[key], failed[key]
+                    printf "| %s | %s | failed (exit%s) | | | |\n", shape[key], tool[key], failed[key]
                     continue
                 }
-                mbs = medianWall[key] > 0 ? sprintf("%.0f", bytes[key] / 1e6 / medianWall[key]) : ""
-                wallRatio = cpuRatio = floorRatio = ""
-                if (key == ostrelKey[s]) {
-                    if (s in bcftoolsKey) {
-                        wallRatio = ratio(medianWall[bcftoolsKey[s]], medianWall[key])
-                        cpuRatio = ratio(medianCpu[bcftoolsKey[s]], medianCpu[key])
-                    }
-                    if (s in floorKey) floorRatio = ratio(medianWall[key], medianWall[floorKey[s]])
-                }
+                medianWall[key] = median(wall[key]); medianCpu[key] = median(cpu[key])
                 note = (key in failed) ? sprintf(" (failed rounds: exit%s)", failed[key]) : ""
-                printf "| %s | %s%s | %.2f | %.2f | %s | %.0f | %s | %s | %s |\n", s, tool[key], note,
-                    medianWall[key], medianCpu[key], mbs, rss[key], wallRatio, cpuRatio, floorRatio
+                size = (key in bytes) ? sprintf("%.1f", bytes[key] / 1e6) : ""
+                printf "| %s | %s%s | %.2f | %.2f | %.0f | %s |\n", shape[key], tool[key], note,
+                    medianWall[key], medianCpu[key], rss[key], size
+            }
+            print ""
+            print "| shape | run | against | wall | CPU | size | peak RSS | target | met |"
+            print "|---|---|---|---:|---:|---:|---:|---|---|"
+            while ((getline line < comparisons) > 0) {
+                split(line, f, "\t")
+                ours = f[1] SUBSEP f[2]; theirs = f[1] SUBSEP f[3]
+                if (!(medianWall[ours] > 0) || !(medianWall[theirs] > 0)) {
+                    printf "| %s | %s | %s | | | | | %s | no figures |\n", f[1], f[2], f[3], f[4]
+                    continue
+                }
+                r["wall"] = ratio(medianWall[ours], medianWall[theirs])
+                r["cpu"] = ratio(medianCpu[ours], medianCpu[theirs])
+                r["size"] = ratio(bytes[ours], bytes[theirs])
+                r["rss"] = ratio(rss[ours], rss[theirs])
+                r["rssmb"] = rss[ours] + 0
+                verdict = ""; target = ""
+                n = split(f[4], goals, " ")
+                for (g = 1; g <= n; g++) {
+                    if (goals[g] == "-") continue
+                    split(goals[g], parts, "<=|<")
+                    metric = parts[1]; limit = parts[2] + 0
+                    ok = r[metric] != "" && (goals[g] ~ /<=/ ? r[metric] <= limit : r[metric] < limit)
+                    target = target (target == "" ? "" : ", ") goals[g]
+                    verdict = verdict (verdict == "" ? "" : ", ") (ok ? "yes" : "**no**")
+                }
+                printf "| %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", f[1], f[2], f[3], show(r["wall"]),
+                    show(r["cpu"]), show(r["size"]), show(r["rss"]), target, verdict
             }
         }' "$results"
 }
@@ -337,7 +524,8 @@ print_conditions() {
     echo "Date: $(date -u '+%Y-%m-%d %H:%M UTC'); $(nproc) cores; $(uname -sr); $(awk '/MemTotal/ { printf "%.0f GiB memory", $2 / 1048576 }' /proc/meminfo)"
     echo "Output on: $(df -hT "$work" | awk 'NR == 2 { print $2 " (" $1 "), " $5 " used" }'); open file limit $(ulimit -n) (hard $(ulimit -Hn)); load average $(cut -d' ' -f1-3 /proc/loadavg)"
     echo "Tools: $("$ostrel" --version 2>&1 | head -n 1); $([ "$have_bcftools" = 1 ] && bcftools --version | head -n 1 || echo "no bcftools"); inputs by $generator_version, seed $seed"
-    echo "Command: bench/run.sh $invocation ($rounds rounds, scale $scale); wall time includes a trailing sync; medians of the rounds, peak RSS the largest"
+    echo "Command: bench/run.sh $invocation ($rounds rounds, scale $scale); wall time includes a trailing sync; medians of the rounds, peak RSS the largest; ratios are ours / theirs"
+    echo "ostrel-split's default compression level: $default_level; .gz runs read the bgzipped input"
 }
 
 install_missing_tools
@@ -347,6 +535,8 @@ build_release
 ostrel="$build/bin/ostrel-split"
 vcfgen="$build/bin/vcfgen"
 generator_version=$("$vcfgen" --version | tr ' ' '-')
+default_level=$("$ostrel" --help | sed -n 's/.*level N, 0 to 9, \([0-9]\) by default.*/\1/p')
+[ -n "$default_level" ] || die "cannot read the default compression level from ostrel-split --help"
 
 # bcftools keeps one file per sample open; let both tools have what the system allows.
 ulimit -n "$(ulimit -Hn)" 2>/dev/null || true
@@ -356,10 +546,19 @@ rm -rf "$work"
 mkdir -p "$work"
 results="$work/results.tsv"
 sizes="$work/sizes.tsv"
+comparisons="$work/comparisons.tsv"
 : > "$results"
 : > "$sizes"
+: > "$comparisons"
 
 for shape in "${shapes[@]}"; do
+    if [ ${#only[@]} -gt 0 ]; then
+        wanted=0
+        for part in "${only[@]}"; do
+            case ${shape%% *} in *"$part"*) wanted=1 ;; esac
+        done
+        [ $wanted = 1 ] || continue
+    fi
     # shellcheck disable=SC2086
     bench_shape $shape
 done

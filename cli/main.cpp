@@ -32,7 +32,7 @@ const char helpText[] =
     "\n"
     "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
     "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
-    "                   (z; zN: compression level N, 0 to 9, 6 by default);\n"
+    "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
     "                   without -O, compressed when FILE is\n"
     "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
     "                   or .csi; .csi anyway where a position is beyond .tbi\n"

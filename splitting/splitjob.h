@@ -41,7 +41,9 @@ struct SplitOptions
     enum class Index { Tbi, Csi, None };
 
     Format format = Format::SameAsInput;
-    int compressionLevel = 6;  // 0 (stored) to 9
+    // 0 (stored) to 9. 5 rather than bgzip's 6: about a fifth less CPU time
+    // for files about 2 % larger.
+    int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
     // Only these samples get a file, when selectSamples; all but these with
     // excludeSamples.
