@@ -255,26 +255,6 @@ check_genotypes() {
     echo "$shape: genotype columns of $(basename "$ours") match $(basename "$theirs") ($expected sample records)" >&2
 }
 
-# The compressed output under the lowered limit must decompress to exactly
-# what a run without it writes, file by file.
-check_limited_compressed_identical() {
-    local shape=$1 input=$2
-    local limited unlimited
-    limited=$(decompressed_checksums "$work/ostrel-z")
-    rm -rf "$work/ostrel-z"
-    sync
-    if ! "$ostrel" -q -o "$work/ostrel-z" "$input"; then
-        fail "$shape: ostrel-split (compressed) failed without the open file limit"
-        return
-    fi
-    unlimited=$(decompressed_checksums "$work/ostrel-z")
-    if [ "$limited" != "$unlimited" ]; then
-        fail "$shape: the compressed output under ulimit -n $wide_fd_limit decompresses to other text than without it"
-        return
-    fi
-    echo "$shape: compressed output under ulimit -n $wide_fd_limit decompresses to exactly the unlimited run's" >&2
-}
-
 # Records what a comparison must show: shape, ours, theirs and the targets,
 # each "metric<=limit" with metric wall, cpu, size or rss (ours / theirs) or
 # rssmb (ours, MB).
@@ -287,24 +267,25 @@ last_status() {
 }
 
 # The output under the lowered limit (written in groups of samples) must be
-# byte for byte the output written with every file open at once, or as many
-# as the machine's hard limit allows.
-check_limited_output_identical() {
-    local shape=$1 input=$2
+# what a run with every file open at once (or as many as the machine's hard
+# limit allows) writes: byte for byte, or decompressed file by file.
+# check_limited_identical SHAPE INPUT FOLDER CHECKSUM-FUNCTION
+check_limited_identical() {
+    local shape=$1 input=$2 folder=$3 checksum=$4
     local limited unlimited
-    limited=$(folder_checksum "$work/ostrel")
-    rm -rf "$work/ostrel"
+    limited=$("$checksum" "$folder")
+    rm -rf "$folder"
     sync
-    if ! "$ostrel" -q -o "$work/ostrel" "$input"; then
-        fail "$shape: ostrel-split failed without the open file limit"
+    if ! "$ostrel" -q -o "$folder" "$input" >/dev/null; then
+        fail "$shape: ostrel-split failed without the open file limit ($(basename "$folder"))"
         return
     fi
-    unlimited=$(folder_checksum "$work/ostrel")
+    unlimited=$("$checksum" "$folder")
     if [ "$limited" != "$unlimited" ]; then
-        fail "$shape: the output under ulimit -n $wide_fd_limit differs from the output without it"
+        fail "$shape: the output under ulimit -n $wide_fd_limit differs from the output without it ($(basename "$folder"))"
         return
     fi
-    echo "$shape: output under ulimit -n $wide_fd_limit is byte-identical to the unlimited run (hard limit $(ulimit -Hn))" >&2
+    echo "$shape: $(basename "$folder") under ulimit -n $wide_fd_limit is identical to the unlimited run (hard limit $(ulimit -Hn))" >&2
 }
 
 folder_checksum() {
@@ -350,7 +331,7 @@ bench_shape() {
         fi
         if [ "$round" = 1 ] && [ "$fd_limit" != - ]; then
             rm -rf "$work/bcftools"
-            check_limited_output_identical "$name" "$input"
+            check_limited_identical "$name" "$input" "$work/ostrel" folder_checksum
         fi
         compressed_round "$name" "$input" "$gz" "$fd_limit" "$round"
     done
@@ -428,7 +409,7 @@ compressed_round() {
         rm -f "$work/deflate.gz"
     done
     if [ "$round" = 1 ] && [ "$fd_limit" != - ]; then
-        check_limited_compressed_identical "$name" "$gz"
+        check_limited_identical "$name" "$gz" "$work/ostrel-z" decompressed_checksums
     fi
     rm -rf "$work/ostrel-z"
     sync
