@@ -67,15 +67,7 @@ struct Options
 {
     QByteArray input;
     QByteArray outputDirectory;
-    SplitOptions::Format format = SplitOptions::Format::SameAsInput;
-    int compressionLevel = SplitOptions().compressionLevel;
-    SplitOptions::Index index = SplitOptions().index;
-    bool selectSamples = false;
-    bool excludeSamples = false;
-    QList<ChosenSample> samples;
-    bool altOnly = false;
-    bool selectRegions = false;
-    QList<Region> regions;
+    SplitOptions split;
     bool quiet = false;
     QByteArray problem;  // why a value was refused, for a usage error of its own
 };
@@ -86,15 +78,15 @@ enum class Parse { Run, Help, Version, Error, BadValue };
 bool parseFormat(const QByteArray &value, Options &options)
 {
     if (value == "v") {
-        options.format = SplitOptions::Format::Plain;
+        options.split.format = SplitOptions::Format::Plain;
         return true;
     }
     const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
     if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
         return false;
-    options.format = SplitOptions::Format::Compressed;
+    options.split.format = SplitOptions::Format::Compressed;
     if (withLevel)
-        options.compressionLevel = value.at(1) - '0';
+        options.split.compressionLevel = value.at(1) - '0';
     return true;
 }
 
@@ -102,7 +94,7 @@ bool parseIndex(const QByteArray &value, Options &options)
 {
     if (value != "tbi" && value != "csi")
         return false;
-    options.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
+    options.split.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
     return true;
 }
 
@@ -119,14 +111,14 @@ bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
 
 Parse parseRegionOption(const QByteArray &option, const QByteArray &value, Options &options)
 {
-    options.selectRegions = true;
+    options.split.selectRegions = true;
     const bool fromFile = option == "-R" || option == "--regions-file";
     QByteArray text = value;
     if (fromFile && !readWholeFile(value, text, options))
         return Parse::BadValue;
     QByteArray bad;
-    const bool parsed = fromFile ? parseRegionsFile(text, options.regions, bad)
-                                 : parseRegions(text, options.regions, bad);
+    const bool parsed = fromFile ? parseRegionsFile(text, options.split.regions, bad)
+                                 : parseRegions(text, options.split.regions, bad);
     if (parsed)
         return Parse::Run;
     options.problem = "Malformed region: " + bad;
@@ -136,17 +128,17 @@ Parse parseRegionOption(const QByteArray &option, const QByteArray &value, Optio
 Parse parseSampleOption(const QByteArray &option, const QByteArray &value, Options &options)
 {
     // One list of samples: two would leave unclear which wins.
-    if (options.selectSamples)
+    if (options.split.selectSamples)
         return Parse::Error;
-    options.selectSamples = true;
+    options.split.selectSamples = true;
     if (option == "-s" || option == "--samples") {
-        options.samples = parseSampleList(value, options.excludeSamples);
+        options.split.samples = parseSampleList(value, options.split.excludeSamples);
         return Parse::Run;
     }
     QByteArray text;
     if (!readWholeFile(value, text, options))
         return Parse::BadValue;
-    options.samples = parseSamplesFile(text);
+    options.split.samples = parseSamplesFile(text);
     return Parse::Run;
 }
 
@@ -175,7 +167,7 @@ Parse parseArguments(int argc, char **argv, Options &options)
             if (++i == argc || !parseIndex(argv[i], options))
                 return Parse::Error;
         } else if (!optionsEnded && arg == "--no-index") {
-            options.index = SplitOptions::Index::None;
+            options.split.index = SplitOptions::Index::None;
         } else if (!optionsEnded && (arg == "-r" || arg == "--regions" || arg == "-R" || arg == "--regions-file")) {
             if (++i == argc)
                 return Parse::Error;
@@ -187,7 +179,7 @@ Parse parseArguments(int argc, char **argv, Options &options)
             if (const Parse result = parseSampleOption(arg, argv[i], options); result != Parse::Run)
                 return result;
         } else if (!optionsEnded && arg == "--alt-only") {
-            options.altOnly = true;
+            options.split.altOnly = true;
         } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
             return Parse::Error;
         } else if (options.input.isEmpty() && !arg.isEmpty()) {
@@ -373,13 +365,7 @@ int main(int argc, char **argv)
     Worker worker;
     worker.setFilePath(options.input);
     worker.setOutputDirectory(options.outputDirectory);
-    worker.setOutputFormat(options.format, options.compressionLevel);
-    worker.setIndex(options.index);
-    if (options.selectSamples)
-        worker.setSamples(options.samples, options.excludeSamples);
-    worker.setAltOnly(options.altOnly);
-    if (options.selectRegions)
-        worker.setRegions(options.regions);
+    worker.setOptions(options.split);
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
     RunPrinter printer(options.quiet, progressLine);

@@ -30,33 +30,9 @@ void Worker::setOutputDirectory(const QByteArray &path)
     outputDirectory = path;
 }
 
-void Worker::setOutputFormat(SplitOptions::Format format, int compressionLevel)
+void Worker::setOptions(const SplitOptions &runOptions)
 {
-    options.format = format;
-    options.compressionLevel = compressionLevel;
-}
-
-void Worker::setIndex(SplitOptions::Index index)
-{
-    options.index = index;
-}
-
-void Worker::setSamples(const QList<ChosenSample> &samples, bool exclude)
-{
-    options.selectSamples = true;
-    options.excludeSamples = exclude;
-    options.samples = samples;
-}
-
-void Worker::setAltOnly(bool altOnly)
-{
-    options.altOnly = altOnly;
-}
-
-void Worker::setRegions(const QList<Region> &regions)
-{
-    options.selectRegions = true;
-    options.regions = regions;
+    options = runOptions;
 }
 
 void Worker::requestStop()

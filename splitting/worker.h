@@ -25,17 +25,9 @@ public:
     // Write into this directory (created by the run, one level, must not exist)
     // instead of the candidates beside the input.
     void setOutputDirectory(const QByteArray &path);
-    // Plain or BGZF-compressed sample files (by default as the input is),
-    // at a compression level from 0 to 9.
-    void setOutputFormat(SplitOptions::Format format, int compressionLevel);
-    // The index each compressed file gets.
-    void setIndex(SplitOptions::Index index);
-    // Only these samples get a file (all but these when exclude).
-    void setSamples(const QList<ChosenSample> &samples, bool exclude);
-    // A sample gets a genotyped line only when its GT holds an allele other than 0.
-    void setAltOnly(bool altOnly);
-    // Only the data lines in these regions (none when the list is empty).
-    void setRegions(const QList<Region> &regions);
+    // What the sample files are and what goes into them; the defaults as
+    // SplitOptions has them (the window's).
+    void setOptions(const SplitOptions &runOptions);
     void requestStop();
 
 signals:

@@ -123,8 +123,7 @@ QStringList runWorker(const QString &input, const QString &outputDirectory, cons
     Worker worker;
     worker.setFileName(input);
     worker.setOutputDirectory(QFile::encodeName(outputDirectory));
-    worker.setOutputFormat(options.format, options.compressionLevel);
-    worker.setIndex(options.index);
+    worker.setOptions(options);
     QObject::connect(&worker, &Worker::sendProgressMsg,
                      [&messages](const QString &message) { messages.append(message); });
     worker.process();

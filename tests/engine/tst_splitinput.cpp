@@ -264,7 +264,7 @@ void TestSplitInput::endsWaitOnCompressedPipe()
     const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
 
     WorkerThread run(fifo);
-    run.worker().setOutputFormat(SplitOptions::Format::Plain, 0);
+    run.worker().setOptions(plainOutput());
     run.start();
 
     QFile pipe(fifo);
