@@ -1,12 +1,12 @@
 // ostrel-split: the split engine on the command line. Runs one Worker on FILE
 // and reports its status messages on stderr, one line each.
 
+#include "arguments.h"
 #include "processsetup.h"
 #include "progressline.h"
 #include "worker.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -19,177 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
-const char helpText[] =
-    "Splits a multi-sample VCF file (plain, or gzip-compressed: BGZF or gzip)\n"
-    "into one VCF file per sample.\n"
-    "\n"
-    "The files go into a new directory beside FILE, named after it with\n"
-    "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
-    "its path is printed on stdout as soon as it exists.\n"
-    "\n"
-    "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
-    "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
-    "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
-    "                   without -O, compressed when FILE is\n"
-    "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
-    "                   or .csi; .csi anyway where a position is beyond .tbi\n"
-    "  --no-index       write no index files\n"
-    "  -s, --samples [^]LIST\n"
-    "                   only these samples (comma-separated) get a file; with\n"
-    "                   ^, all samples but these\n"
-    "  -S, --samples-file FILE\n"
-    "                   the samples from a file, one a line, each optionally\n"
-    "                   followed by a tab and its file name (without suffix)\n"
-    "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
-    "                   file only when the sample's GT holds an allele other\n"
-    "                   than 0\n"
-    "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
-    "                   only the data lines whose CHROM matches and whose POS\n"
-    "                   lies in a region (1-based, inclusive); each line once\n"
-    "  -R, --regions-file FILE\n"
-    "                   the same from a file of tab-separated CHR, FROM, TO\n"
-    "                   lines ('#' lines skipped); read through the index of a\n"
-    "                   compressed FILE when one is beside it\n"
-    "  -q               print only a failure, a warning (\"Not indexed: ...\",\n"
-    "                   \"Note: ...\") or the \"Stopped: ...\" line\n"
-    "  --help           show this help\n"
-    "  --version        show the version\n"
-    "\n"
-    "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
-    "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
-    "written so far are kept, each complete).\n";
-
-// Paths stay bytes, exactly as given: a name need not be valid UTF-8.
-struct Options
-{
-    QByteArray input;
-    QByteArray outputDirectory;
-    SplitOptions split;
-    bool quiet = false;
-    QByteArray problem;  // why a value was refused, for a usage error of its own
-};
-
-enum class Parse { Run, Help, Version, Error, BadValue };
-
-// bcftools' letters: v, z, or z and a level.
-bool parseFormat(const QByteArray &value, Options &options)
-{
-    if (value == "v") {
-        options.split.format = SplitOptions::Format::Plain;
-        return true;
-    }
-    const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
-    if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
-        return false;
-    options.split.format = SplitOptions::Format::Compressed;
-    if (withLevel)
-        options.split.compressionLevel = value.at(1) - '0';
-    return true;
-}
-
-bool parseIndex(const QByteArray &value, Options &options)
-{
-    if (value != "tbi" && value != "csi")
-        return false;
-    options.split.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
-    return true;
-}
-
-bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) {
-        options.problem = "Unable to read " + path + ": " + file.errorString().toLocal8Bit();
-        return false;
-    }
-    text = file.readAll();
-    return true;
-}
-
-Parse parseRegionOption(const QByteArray &option, const QByteArray &value, Options &options)
-{
-    options.split.selectRegions = true;
-    const bool fromFile = option == "-R" || option == "--regions-file";
-    QByteArray text = value;
-    if (fromFile && !readWholeFile(value, text, options))
-        return Parse::BadValue;
-    QByteArray bad;
-    const bool parsed = fromFile ? parseRegionsFile(text, options.split.regions, bad)
-                                 : parseRegions(text, options.split.regions, bad);
-    if (parsed)
-        return Parse::Run;
-    options.problem = "Malformed region: " + bad;
-    return Parse::BadValue;
-}
-
-Parse parseSampleOption(const QByteArray &option, const QByteArray &value, Options &options)
-{
-    // One list of samples: two would leave unclear which wins.
-    if (options.split.selectSamples)
-        return Parse::Error;
-    options.split.selectSamples = true;
-    if (option == "-s" || option == "--samples") {
-        options.split.samples = parseSampleList(value, options.split.excludeSamples);
-        return Parse::Run;
-    }
-    QByteArray text;
-    if (!readWholeFile(value, text, options))
-        return Parse::BadValue;
-    options.split.samples = parseSamplesFile(text);
-    return Parse::Run;
-}
-
-Parse parseArguments(int argc, char **argv, Options &options)
-{
-    bool optionsEnded = false;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray arg = argv[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            return Parse::Help;
-        } else if (!optionsEnded && arg == "--version") {
-            return Parse::Version;
-        } else if (!optionsEnded && arg == "-q") {
-            options.quiet = true;
-        } else if (!optionsEnded && arg == "-o") {
-            if (++i == argc || argv[i][0] == '\0')
-                return Parse::Error;
-            options.outputDirectory = argv[i];
-        } else if (!optionsEnded && arg.startsWith("-O")) {
-            const QByteArray value = arg.size() > 2 ? arg.mid(2) : ++i < argc ? QByteArray(argv[i]) : QByteArray();
-            if (!parseFormat(value, options))
-                return Parse::Error;
-        } else if (!optionsEnded && arg == "--index") {
-            if (++i == argc || !parseIndex(argv[i], options))
-                return Parse::Error;
-        } else if (!optionsEnded && arg == "--no-index") {
-            options.split.index = SplitOptions::Index::None;
-        } else if (!optionsEnded && (arg == "-r" || arg == "--regions" || arg == "-R" || arg == "--regions-file")) {
-            if (++i == argc)
-                return Parse::Error;
-            if (const Parse result = parseRegionOption(arg, argv[i], options); result != Parse::Run)
-                return result;
-        } else if (!optionsEnded && (arg == "-s" || arg == "--samples" || arg == "-S" || arg == "--samples-file")) {
-            if (++i == argc)
-                return Parse::Error;
-            if (const Parse result = parseSampleOption(arg, argv[i], options); result != Parse::Run)
-                return result;
-        } else if (!optionsEnded && arg == "--alt-only") {
-            options.split.altOnly = true;
-        } else if (!optionsEnded && arg.startsWith('-') && arg.size() > 1) {
-            return Parse::Error;
-        } else if (options.input.isEmpty() && !arg.isEmpty()) {
-            options.input = arg;
-        } else {
-            return Parse::Error;
-        }
-    }
-    return options.input.isEmpty() ? Parse::Error : Parse::Run;
-}
 
 void printLine(const QString &text)
 {
@@ -352,11 +181,10 @@ int main(int argc, char **argv)
     case Parse::Version:
         std::puts("ostrel-split " OSTREL_VERSION);
         return 0;
-    case Parse::Error:
+    case Parse::Refused:
+        // The reason, then the usage line: what was wrong, then what is right.
+        std::fputs(("ostrel-split: " + options.problem + '\n').constData(), stderr);
         std::fputs(usageLine, stderr);
-        return 2;
-    case Parse::BadValue:
-        printLine(QString::fromLocal8Bit(options.problem));
         return 2;
     case Parse::Run:
         break;

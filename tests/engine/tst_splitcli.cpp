@@ -129,31 +129,97 @@ void TestSplitCli::reportsOutcome_data()
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
     const QByteArrayList tbi{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
     const QByteArrayList csi{"A.vcf.gz", "A.vcf.gz.csi", "B.vcf.gz", "B.vcf.gz.csi"};
-    QTest::newRow("no arguments") << QStringList() << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("unknown option") << QStringList{"-x", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("two files") << QStringList{"in.vcf", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-O without format") << QStringList{"in.vcf", "-O"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-O b") << QStringList{"-O", "b", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-Oz10") << QStringList{"-Oz10", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << usage << QString() << QByteArrayList();
-    QTest::newRow("--index bai") << QStringList{"--index", "bai", "in.vcf"} << 2 << usage << QString()
-                                 << QByteArrayList();
-    QTest::newRow("--index without kind") << QStringList{"in.vcf", "--index"} << 2 << usage << QString()
-                                          << QByteArrayList();
-    QTest::newRow("-r without regions") << QStringList{"in.vcf", "-r"} << 2 << usage << QString()
-                                        << QByteArrayList();
+    // A refusal: its reason on one line, then the usage line.
+    const auto refused = [&usage](const QByteArray &reason) { return "ostrel-split: " + reason + '\n' + usage; };
+    const QByteArrayList none;
+    QTest::newRow("no arguments") << QStringList() << 2 << refused("no input file") << QString() << none;
+    QTest::newRow("unknown option") << QStringList{"-x", "in.vcf"} << 2 << refused("unknown option -x") << QString()
+                                    << none;
+    QTest::newRow("unknown option near a known one")
+        << QStringList{"--sample", "A", "in.vcf"} << 2
+        << refused("unknown option --sample (did you mean --samples?)") << QString() << none;
+    QTest::newRow("two letters swapped") << QStringList{"--regoins=20", "in.vcf"} << 2
+                                         << refused("unknown option --regoins (did you mean --regions?)")
+                                         << QString() << none;
+    QTest::newRow("one dash for two") << QStringList{"-alt-only", "in.vcf"} << 2
+                                      << refused("unknown option -alt-only (did you mean --alt-only?)") << QString()
+                                      << none;
+    QTest::newRow("nothing near") << QStringList{"--threads", "2", "in.vcf"} << 2
+                                  << refused("unknown option --threads") << QString() << none;
+    QTest::newRow("two files") << QStringList{"in.vcf", "one.vcf"} << 2
+                               << refused("one input file only (a second: one.vcf)") << QString() << none;
+    QTest::newRow("empty file name") << QStringList{""} << 2 << refused("empty input file name") << QString()
+                                     << none;
+    QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << refused("-o needs a value")
+                                          << QString() << none;
+    QTest::newRow("-o empty") << QStringList{"-o", "", "in.vcf"} << 2 << refused("-o needs a value") << QString()
+                              << none;
+    QTest::newRow("-O without format") << QStringList{"in.vcf", "-O"} << 2 << refused("-O needs a value")
+                                       << QString() << none;
+    const QByteArray formats = "-O takes v, z or z0 to z9, not ";
+    QTest::newRow("-O b") << QStringList{"-O", "b", "in.vcf"} << 2 << refused(formats + "b") << QString() << none;
+    QTest::newRow("-Oz10") << QStringList{"-Oz10", "in.vcf"} << 2 << refused(formats + "z10") << QString() << none;
+    QTest::newRow("-O z12") << QStringList{"-O", "z12", "in.vcf"} << 2 << refused(formats + "z12") << QString()
+                            << none;
+    QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << refused(formats + "5") << QString() << none;
+    QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << refused(formats + "v1") << QString() << none;
+    QTest::newRow("--index bai") << QStringList{"--index", "bai", "in.vcf"} << 2
+                                 << refused("--index takes tbi or csi, not bai") << QString() << none;
+    QTest::newRow("--index=bai") << QStringList{"--index=bai", "in.vcf"} << 2
+                                 << refused("--index takes tbi or csi, not bai") << QString() << none;
+    QTest::newRow("--index without kind") << QStringList{"in.vcf", "--index"} << 2
+                                          << refused("--index needs a value") << QString() << none;
+    QTest::newRow("--index= empty") << QStringList{"--index=", "in.vcf"} << 2 << refused("--index needs a value")
+                                    << QString() << none;
+    QTest::newRow("--index and --no-index") << QStringList{"--index", "csi", "--no-index", "in.vcf"} << 2
+                                            << refused("--index and --no-index exclude each other") << QString()
+                                            << none;
+    QTest::newRow("--no-index and --index") << QStringList{"--no-index", "--index=tbi", "in.vcf"} << 2
+                                            << refused("--no-index and --index exclude each other") << QString()
+                                            << none;
+    QTest::newRow("value for a switch") << QStringList{"--alt-only=yes", "in.vcf"} << 2
+                                        << refused("--alt-only takes no value") << QString() << none;
+    QTest::newRow("-r without regions") << QStringList{"in.vcf", "-r"} << 2 << refused("-r needs a value")
+                                        << QString() << none;
     QTest::newRow("malformed region") << QStringList{"-r", "20:5-9,20:9-5", "in.vcf"} << 2
-                                      << QByteArray("Malformed region: 20:9-5\n") << QString() << QByteArrayList();
+                                      << refused("malformed region 20:9-5") << QString() << none;
+    QTest::newRow("malformed region after =") << QStringList{"--regions=20:0", "in.vcf"} << 2
+                                              << refused("malformed region 20:0") << QString() << none;
     QTest::newRow("malformed line of a regions file") << QStringList{"-R", "bad.tsv", "in.vcf"} << 2
-                                                      << QByteArray("Malformed region: 20\t9\n") << QString()
-                                                      << QByteArrayList();
-    QTest::newRow("missing regions file") << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
-                                          << QByteArray("Unable to read missing.tsv: No such file or directory\n")
-                                          << QString() << QByteArrayList();
-    QTest::newRow("-s and -S") << QStringList{"-s", "A", "-S", "bad.tsv", "in.vcf"} << 2 << usage << QString()
-                               << QByteArrayList();
+                                                      << refused("malformed region 20\t9") << QString() << none;
+    QTest::newRow("missing regions file")
+        << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
+        << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
+    QTest::newRow("-s and -S") << QStringList{"-s", "A", "-S", "bad.tsv", "in.vcf"} << 2
+                               << refused("-s and -S exclude each other") << QString() << none;
+    QTest::newRow("--samples-file and --samples") << QStringList{"--samples-file=samples.tsv", "--samples=A", "in.vcf"}
+                                                  << 2 << refused("--samples-file and --samples exclude each other")
+                                                  << QString() << none;
+    QTest::newRow("-s twice") << QStringList{"-s", "A", "-s", "B", "in.vcf"} << 2 << refused("-s given twice")
+                              << QString() << none;
+    QTest::newRow("missing samples file")
+        << QStringList{"--samples-file", "missing.tsv", "in.vcf"} << 2
+        << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
+    // Standard input and other descriptors have no folder of their own for
+    // the files: never one inside /dev or /proc.
+    QTest::newRow("- without -o") << QStringList{"-"} << 2 << refused("reading standard input needs -o DIR")
+                                  << QString() << none;
+    QTest::newRow("/dev/stdin without -o") << QStringList{"/dev/stdin"} << 2
+                                           << refused("reading standard input needs -o DIR") << QString() << none;
+    QTest::newRow("/proc/self/fd/0 without -o") << QStringList{"-q", "/proc/self/fd/0"} << 2
+                                                << refused("reading standard input needs -o DIR") << QString()
+                                                << none;
+    QTest::newRow("/dev/fd/9 without -o") << QStringList{"/dev/fd/9"} << 2
+                                          << refused("reading /dev/fd/9 needs -o DIR") << QString() << none;
+    QTest::newRow("/dev/null without -o") << QStringList{"/dev/null"} << 2
+                                          << refused("reading /dev/null needs -o DIR") << QString() << none;
+    QTest::newRow("a link to /dev without -o") << QStringList{"devices/zero"} << 2
+                                               << refused("reading devices/zero needs -o DIR") << QString() << none;
+    QTest::newRow("long options with =") << QStringList{"--regions=20", "--index=csi", "-Oz", "in.vcf"} << 0 << done
+                                         << "in.vcf_samples" << csi;
+    QTest::newRow("--samples=^A") << QStringList{"--samples=^A", "in.vcf"} << 0
+                                  << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
+                                  << QByteArrayList{"B.vcf"};
     QTest::newRow("sample not found") << QStringList{"-s", "A,Z", "in.vcf"} << 1
                                       << QByteArray("Sample not found: Z\n") << QString() << QByteArrayList();
     QTest::newRow("no sample chosen") << QStringList{"-q", "-s", "^B,A", "in.vcf"} << 1
@@ -164,9 +230,6 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("samples file naming a file") << QStringList{"-S", "samples.tsv", "in.vcf"} << 0
                                                 << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
                                                 << QByteArrayList{"bee.vcf"};
-    QTest::newRow("missing samples file") << QStringList{"--samples-file", "missing.tsv", "in.vcf"} << 2
-                                          << QByteArray("Unable to read missing.tsv: No such file or directory\n")
-                                          << QString() << QByteArrayList();
     QTest::newRow("region of an absent contig") << QStringList{"--regions", "7", "in.vcf"} << 0 << done
                                                 << "in.vcf_samples" << plain;
     QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
@@ -181,6 +244,10 @@ void TestSplitCli::reportsOutcome_data()
                                    << QByteArray("Multi-sample VCF not found\n"
                                                  "  one.vcf: the column line names 1 sample(s), not two or more\n")
                                    << QString() << QByteArrayList();
+    QTest::newRow("/dev/null with -o") << QStringList{"-o", "out", "/dev/null"} << 1
+                                       << QByteArray("Multi-sample VCF not found\n"
+                                                     "  /dev/null: no line starts with #C (the column line)\n")
+                                       << QString() << none;
     QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
     QTest::newRow("-o existing directory") << QStringList{"-o", "existing", "in.vcf"} << 1
                                            << QByteArray("Processing 2 samples\nUnable to create directory\n"
@@ -230,6 +297,7 @@ void TestSplitCli::reportsOutcome()
     writeFile(dir.filePath("samples.tsv"), "B\tbee\n");
     writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\t9\n");
     QVERIFY(QDir(dir.path()).mkdir("existing"));
+    QVERIFY(QFile::link("/dev", dir.filePath("devices")));
     writeFile(dir.filePath("taken.vcf"), makeVcf({"A", "B"}, 3));
     for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
         QVERIFY(QDir(dir.path()).mkdir("taken.vcf_samples" + suffix));

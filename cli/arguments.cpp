@@ -1,0 +1,368 @@
+#include "arguments.h"
+
+#include "selection.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <vector>
+
+const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
+const char helpText[] =
+    "Splits a multi-sample VCF file (plain, or gzip-compressed: BGZF or gzip)\n"
+    "into one VCF file per sample. INFO (AC, AN, AF ...) is copied from the\n"
+    "cohort as it stands, not recomputed for the sample.\n"
+    "\n"
+    "The files go into a new directory beside FILE, named after it with\n"
+    "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
+    "its path is printed on stdout as soon as it exists. FILE - reads\n"
+    "standard input, and then needs -o DIR.\n"
+    "\n"
+    "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
+    "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
+    "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
+    "                   without -O, compressed when FILE is\n"
+    "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
+    "                   or .csi; .csi anyway where a position is beyond .tbi\n"
+    "  --no-index       write no index files\n"
+    "  -s, --samples [^]LIST\n"
+    "                   only these samples (comma-separated) get a file; with\n"
+    "                   ^, all samples but these\n"
+    "  -S, --samples-file FILE\n"
+    "                   the samples from a file, one a line, each optionally\n"
+    "                   followed by a tab and its file name (without suffix)\n"
+    "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
+    "                   file only when the sample's GT holds an allele other\n"
+    "                   than 0\n"
+    "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
+    "                   only the data lines whose CHROM matches and whose POS\n"
+    "                   lies in a region (1-based, inclusive); each line once\n"
+    "  -R, --regions-file FILE\n"
+    "                   the same from a file of tab-separated CHR, FROM, TO\n"
+    "                   lines ('#' lines skipped); read through the index of a\n"
+    "                   compressed FILE when one is beside it\n"
+    "  -q               print only a failure, a warning (\"Not indexed: ...\",\n"
+    "                   \"Note: ...\") or the \"Stopped: ...\" line\n"
+    "  --help           show this help\n"
+    "  --version        show the version\n"
+    "Long options take their value as --name=VALUE too.\n"
+    "\n"
+    "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
+    "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
+    "written so far are kept, each complete).\n";
+
+namespace {
+
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, AltOnly, Regions, RegionsFile, Quiet, Help,
+                Version };
+
+struct OptionSpec
+{
+    Id id;
+    const char *name;
+    bool takesValue;
+};
+
+const OptionSpec optionSpecs[] = {
+    {Id::Output, "-o", true},
+    {Id::Format, "-O", true},
+    {Id::Index, "--index", true},
+    {Id::NoIndex, "--no-index", false},
+    {Id::Samples, "-s", true},
+    {Id::Samples, "--samples", true},
+    {Id::SamplesFile, "-S", true},
+    {Id::SamplesFile, "--samples-file", true},
+    {Id::AltOnly, "--alt-only", false},
+    {Id::Regions, "-r", true},
+    {Id::Regions, "--regions", true},
+    {Id::RegionsFile, "-R", true},
+    {Id::RegionsFile, "--regions-file", true},
+    {Id::Quiet, "-q", false},
+    {Id::Help, "-h", false},
+    {Id::Help, "--help", false},
+    {Id::Version, "--version", false},
+};
+
+const OptionSpec *findOption(const QByteArray &name)
+{
+    for (const OptionSpec &spec : optionSpecs) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+// Edits (insert, delete, replace, swap two neighbours) that turn a into b.
+int editDistance(const QByteArray &a, const QByteArray &b)
+{
+    const qsizetype n = a.size();
+    const qsizetype m = b.size();
+    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[i][0] = int(i);
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][j] = int(j);
+    for (qsizetype i = 1; i <= n; ++i) {
+        for (qsizetype j = 1; j <= m; ++j) {
+            const int replace = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, replace});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+        }
+    }
+    return d[n][m];
+}
+
+// The one known option within two edits of name, if there is exactly one. A
+// single letter is a name of its own, not a typo of another.
+QByteArray nearestOption(const QByteArray &name)
+{
+    if (name.size() <= 2)
+        return QByteArray();
+    int best = 3;
+    QByteArray nearest;
+    bool tied = false;
+    for (const OptionSpec &spec : optionSpecs) {
+        const int distance = editDistance(name, spec.name);
+        if (distance < best) {
+            best = distance;
+            nearest = spec.name;
+            tied = false;
+        } else if (distance == best) {
+            tied = true;
+        }
+    }
+    return tied ? QByteArray() : nearest;
+}
+
+bool refuse(Options &options, const QByteArray &problem)
+{
+    options.problem = problem;
+    return false;
+}
+
+// bcftools' letters: v, z, or z and a level.
+bool parseFormat(const QByteArray &value, Options &options)
+{
+    if (value == "v") {
+        options.split.format = SplitOptions::Format::Plain;
+        return true;
+    }
+    const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
+    if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
+        return refuse(options, "-O takes v, z or z0 to z9, not " + value);
+    options.split.format = SplitOptions::Format::Compressed;
+    if (withLevel)
+        options.split.compressionLevel = value.at(1) - '0';
+    return true;
+}
+
+bool parseIndex(const QByteArray &value, Options &options)
+{
+    if (value != "tbi" && value != "csi")
+        return refuse(options, "--index takes tbi or csi, not " + value);
+    options.split.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
+    return true;
+}
+
+bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(options, "unable to read " + path + ": " + file.errorString().toLocal8Bit());
+    text = file.readAll();
+    return true;
+}
+
+bool parseRegionOption(Id id, const QByteArray &value, Options &options)
+{
+    options.split.selectRegions = true;
+    QByteArray text = value;
+    if (id == Id::RegionsFile && !readWholeFile(value, text, options))
+        return false;
+    QByteArray bad;
+    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, bad)
+                                              : parseRegions(text, options.split.regions, bad);
+    return parsed || refuse(options, "malformed region " + bad);
+}
+
+bool parseSampleOption(Id id, const QByteArray &value, Options &options)
+{
+    options.split.selectSamples = true;
+    if (id == Id::Samples) {
+        options.split.samples = parseSampleList(value, options.split.excludeSamples);
+        return true;
+    }
+    QByteArray text;
+    if (!readWholeFile(value, text, options))
+        return false;
+    options.split.samples = parseSamplesFile(text);
+    return true;
+}
+
+// Options given once each at most, or one excluding another: the first name
+// as it was written, for the refusal.
+struct Seen
+{
+    QByteArray samples;  // -s or -S: one list, since two would leave unclear which wins
+    QByteArray index;
+    QByteArray noIndex;
+};
+
+bool excludes(const QByteArray &earlier, const QByteArray &name, Options &options)
+{
+    if (earlier.isEmpty())
+        return false;
+    refuse(options, earlier == name ? name + " given twice" : earlier + " and " + name + " exclude each other");
+    return true;
+}
+
+bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
+                 Options &options)
+{
+    switch (spec.id) {
+    case Id::Output:
+        options.outputDirectory = value;
+        return true;
+    case Id::Format:
+        return parseFormat(value, options);
+    case Id::Index:
+        if (excludes(seen.noIndex, name, options))
+            return false;
+        seen.index = name;
+        return parseIndex(value, options);
+    case Id::NoIndex:
+        if (excludes(seen.index, name, options))
+            return false;
+        seen.noIndex = name;
+        options.split.index = SplitOptions::Index::None;
+        return true;
+    case Id::Samples:
+    case Id::SamplesFile:
+        if (excludes(seen.samples, name, options))
+            return false;
+        seen.samples = name;
+        return parseSampleOption(spec.id, value, options);
+    case Id::AltOnly:
+        options.split.altOnly = true;
+        return true;
+    case Id::Regions:
+    case Id::RegionsFile:
+        return parseRegionOption(spec.id, value, options);
+    case Id::Quiet:
+        options.quiet = true;
+        return true;
+    case Id::Help:
+    case Id::Version:
+        return true;
+    }
+    return true;
+}
+
+bool isStandardInput(const QByteArray &path)
+{
+    struct stat named;
+    struct stat standardInput;
+    return path == "-"
+        || (::stat(path.constData(), &named) == 0 && ::fstat(0, &standardInput) == 0
+            && named.st_dev == standardInput.st_dev && named.st_ino == standardInput.st_ino);
+}
+
+// Whether the folder beside path, where the files go without -o, would be
+// inside /dev or /proc: standard input or another descriptor by name.
+bool namesDescriptor(const QByteArray &path)
+{
+    if (path == "-")
+        return true;
+    const qsizetype slash = path.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+    char resolved[PATH_MAX];
+    if (!::realpath(folder.constData(), resolved))
+        return false;
+    const QByteArray real(resolved);
+    for (const char *system : {"/dev", "/proc"}) {
+        if (real == system || real.startsWith(QByteArray(system) + '/'))
+            return true;
+    }
+    return false;
+}
+
+bool checkInput(Options &options)
+{
+    if (options.input.isEmpty())
+        return refuse(options, "no input file");
+    if (options.outputDirectory.isEmpty() && namesDescriptor(options.input)) {
+        const QByteArray name = isStandardInput(options.input) ? QByteArray("standard input") : options.input;
+        return refuse(options, "reading " + name + " needs -o DIR");
+    }
+    if (options.input == "-")
+        options.input = "/dev/stdin";
+    return true;
+}
+
+} // namespace
+
+Parse parseArguments(int argc, char **argv, Options &options)
+{
+    const auto refused = [&options](const QByteArray &problem) {
+        options.problem = problem;
+        return Parse::Refused;
+    };
+    Seen seen;
+    bool optionsEnded = false;
+    bool inputGiven = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg = argv[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (optionsEnded || arg == "-" || !arg.startsWith('-')) {
+            if (arg.isEmpty())
+                return refused("empty input file name");
+            if (inputGiven)
+                return refused("one input file only (a second: " + arg + ")");
+            options.input = arg;
+            inputGiven = true;
+            continue;
+        }
+        // --name=VALUE, and -O's letters joined to it (-Oz).
+        QByteArray name = arg;
+        QByteArray value;
+        bool joined = false;
+        if (const qsizetype equals = arg.indexOf('='); arg.startsWith("--") && equals > 0) {
+            name = arg.left(equals);
+            value = arg.mid(equals + 1);
+            joined = true;
+        } else if (arg.startsWith("-O") && arg.size() > 2) {
+            name = "-O";
+            value = arg.mid(2);
+            joined = true;
+        }
+        const OptionSpec *spec = findOption(name);
+        if (!spec) {
+            const QByteArray nearest = nearestOption(name);
+            return refused("unknown option " + name
+                           + (nearest.isEmpty() ? QByteArray() : " (did you mean " + nearest + "?)"));
+        }
+        if (!spec->takesValue && joined)
+            return refused(name + " takes no value");
+        if (spec->takesValue && !joined) {
+            if (++i < argc)
+                value = argv[i];
+        }
+        if (spec->takesValue && value.isEmpty())
+            return refused(name + " needs a value");
+        if (spec->id == Id::Help)
+            return Parse::Help;
+        if (spec->id == Id::Version)
+            return Parse::Version;
+        if (!applyOption(*spec, name, value, seen, options))
+            return Parse::Refused;
+    }
+    return checkInput(options) ? Parse::Run : Parse::Refused;
+}

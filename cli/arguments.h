@@ -1,0 +1,28 @@
+#ifndef ARGUMENTS_H
+#define ARGUMENTS_H
+
+// ostrel-split's command line: what it takes, and why it refuses what it does
+// not.
+
+#include "splitjob.h"
+
+#include <QByteArray>
+
+extern const char usageLine[];
+extern const char helpText[];
+
+// Paths stay bytes, exactly as given: a name need not be valid UTF-8.
+struct Options
+{
+    QByteArray input;  // the path to open: "/dev/stdin" for "-"
+    QByteArray outputDirectory;
+    SplitOptions split;
+    bool quiet = false;
+    QByteArray problem;  // why the arguments were refused, one line without its end
+};
+
+enum class Parse { Run, Help, Version, Refused };
+
+Parse parseArguments(int argc, char **argv, Options &options);
+
+#endif // ARGUMENTS_H
