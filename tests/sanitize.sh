@@ -87,7 +87,7 @@ run_tsan() {
 }
 
 # Inputs that find new paths are kept in build-fuzz/corpus; one that fails is
-# saved in build-fuzz/failures/ (see README, Fuzzing). The fuzzer stays on one
+# saved in build-fuzz/failures/ (see docs/fuzzing.md). The fuzzer stays on one
 # CPU: each run starts a writer thread and maps and unmaps memory, and
 # flushing those mappings on other CPUs as well is slow on virtual machines
 # (a quarter more runs per second this way).

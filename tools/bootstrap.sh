@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Ostrel needs, then configures and builds it in build/. Safe to
 # run again; the build's output is shown only when it fails.
-#   OSTREL_BOOTSTRAP=run   the two programs, and only what they need (run.sh)
-#   OSTREL_BOOTSTRAP=test  everything, with the tests and their tools (the default)
+#   OSTREL_BOOTSTRAP=run      the two programs, and only what they need (run.sh)
+#   OSTREL_BOOTSTRAP=package  the same, and what `--target package` needs
+#   OSTREL_BOOTSTRAP=test     everything, with the tests and their tools (the default)
 set -euo pipefail
 
 # Building and running the programs.
@@ -12,11 +13,14 @@ ostrel_run_packages=(
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
 )
+# Building the Debian package: CPack reads the libraries' packages with
+# dpkg-shlibdeps.
+ostrel_package_packages=(dpkg-dev)
 # The tests and what they check against: the field's tools, the package
 # checkers, an X server for the smoke test, and clang for the sanitizer builds.
 ostrel_test_packages=(
     tabix bcftools snakemake
-    dpkg-dev desktop-file-utils shared-mime-info libglib2.0-bin groff-base
+    desktop-file-utils shared-mime-info libglib2.0-bin groff-base
     xvfb xauth xdotool libx11-dev
     clang libclang-rt-14-dev llvm
 )
@@ -67,10 +71,17 @@ ostrel_build() {
     fi
 }
 
-if [ "${OSTREL_BOOTSTRAP:-test}" = run ]; then
+case "${OSTREL_BOOTSTRAP:-test}" in
+run)
     ostrel_install_packages "${ostrel_run_packages[@]}"
     ostrel_build run
-else
-    ostrel_install_packages "${ostrel_run_packages[@]}" "${ostrel_test_packages[@]}"
+    ;;
+package)
+    ostrel_install_packages "${ostrel_run_packages[@]}" "${ostrel_package_packages[@]}"
+    ostrel_build run
+    ;;
+*)
+    ostrel_install_packages "${ostrel_run_packages[@]}" "${ostrel_package_packages[@]}" "${ostrel_test_packages[@]}"
     ostrel_build test
-fi
+    ;;
+esac

@@ -96,6 +96,10 @@ private slots:
     void reportsOutcome_data();
     void reportsOutcome();
     void printsHelp();
+    void readsStandardInput_data();
+    void readsStandardInput();
+    void refusesAsReadmeShows_data();
+    void refusesAsReadmeShows();
     void writesSameFilesUnderLowOpenFileLimit_data();
     void writesSameFilesUnderLowOpenFileLimit();
     void reportsWriteErrorUnderFileSizeLimit();
@@ -344,6 +348,93 @@ void TestSplitCli::printsHelp()
         const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());
     }
+}
+
+void TestSplitCli::readsStandardInput_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("fromPipe");
+
+    QTest::newRow("- from a pipe") << "-" << true;
+    QTest::newRow("/dev/stdin from a pipe") << "/dev/stdin" << true;
+    QTest::newRow("/proc/self/fd/0 from a pipe") << "/proc/self/fd/0" << true;
+    QTest::newRow("- from a file") << "-" << false;
+}
+
+// `... | ostrel-split -o DIR -` writes what a run on the file writes.
+void TestSplitCli::readsStandardInput()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, fromPipe);
+
+    QTemporaryDir dir;
+    const QByteArray input = makeVcf({"A", "B", "C"}, 6000);
+    writeFile(dir.filePath("in.vcf"), input);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    if (!fromPipe)
+        process.setStandardInputFile(dir.filePath("in.vcf"));
+    process.start(QStringLiteral(OSTREL_SPLIT), {"-o", "piped", name});
+    if (fromPipe) {
+        process.write(input);
+        process.closeWriteChannel();
+    }
+    QVERIFY(process.waitForFinished(60000));
+
+    QCOMPARE(process.readAllStandardError(),
+             QByteArray("Processing 3 samples\nFinished with 5000 lines for 3 samples\nDone\n"));
+    QCOMPARE(process.readAllStandardOutput(), QByteArray("piped\n"));
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(runCli({"-q", "-o", "named", "in.vcf"}, dir.path()).exitCode, 0);
+    const FileContents expected = readDirectory(dir.filePath("named"));
+    QCOMPARE(expected.size(), 3);
+    QVERIFY(readDirectory(dir.filePath("piped")) == expected);
+}
+
+// The README's table of refusals, each command run as written there: its
+// message, then the usage line, and nothing created.
+void TestSplitCli::refusesAsReadmeShows_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("message");
+
+    QFile readme(QStringLiteral(OSTREL_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    const qsizetype heading = lines.indexOf(QStringLiteral("| Command | Message |"));
+    QVERIFY2(heading >= 0, "no \"| Command | Message |\" table in the README");
+    const QRegularExpression row(QStringLiteral("^\\| `([^`]*)` \\| `([^`]*)` \\|$"));
+    int rows = 0;
+    for (qsizetype i = heading + 2; i < lines.size() && lines.at(i).startsWith('|'); ++i) {
+        const QRegularExpressionMatch match = row.match(lines.at(i));
+        QVERIFY2(match.hasMatch(), qPrintable(lines.at(i)));
+        // The words after the program's name: "... \| ostrel-split -" runs "-".
+        const QStringList words = match.captured(1).split(' ', Qt::SkipEmptyParts);
+        const qsizetype program = words.lastIndexOf(QStringLiteral("ostrel-split"));
+        QVERIFY2(program >= 0, qPrintable(lines.at(i)));
+        QTest::newRow(qPrintable(match.captured(1))) << words.mid(program + 1) << match.captured(2).toUtf8();
+        ++rows;
+    }
+    QVERIFY2(rows >= 10, "the README's table of refusals is cut short");
+}
+
+void TestSplitCli::refusesAsReadmeShows()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA001", "NA002", "NA003"}, 3));
+
+    const Result result = runCli(arguments, dir.path());
+
+    QCOMPARE(result.exitCode, 2);
+    const QByteArrayList lines = result.err.split('\n');
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), message);
+    QVERIFY(lines.at(1).startsWith("Usage: ostrel-split "));
+    QCOMPARE(result.out, QByteArray());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"cohort.vcf"}));
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
