@@ -80,7 +80,7 @@ check_planned_jobs() {
     local expected=$1 planned
     shift
     planned=$(PATH="$(dirname "$ostrel_split"):$PATH" "$snakemake" -s "$workflow/Snakefile" --cores 2 -n \
-                  --config input=cohort.vcf.gz chunk_length=20000 "$@" 2>&1 | awk '$1 == "total" { print $2; exit }')
+                  --config input=cohort.vcf.gz chunk_length=20000 "$@" 2>&1 | awk '$1 == "total" && !seen++ { print $2 }')
     [ "$planned" = "$expected" ] || fail "a dry run with $* plans ${planned:-no} jobs, not $expected"
 }
 
@@ -156,7 +156,7 @@ case "\$*" in *"/$failing.vcf.gz"*) echo "no space left for $failing" >&2; exit 
 exec "$(command -v bcftools)" "\$@"
 EOS
 chmod +x bad/bcftools
-if PATH="$work/bad:$PATH" run_workflow outdir=failed_join group_size=100 >log 2>&1; then
+if PATH="$work/bad:$PATH" run_workflow outdir=failed_join group_size=100 chunk_length=200000 >log 2>&1; then
     fail "the workflow succeeded with a failing join"
 fi
 grep -q "no space left for $failing" log || fail "the failing join's message is not shown"
