@@ -10,6 +10,7 @@
 # compressed input. Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
+#   bench/run.sh --soak [--scale F]
 #
 #   --quick      small shapes that run in seconds (same as BENCH_SCALE=small)
 #   --long       also the 10x longer variant of the first shape (memory must
@@ -19,6 +20,16 @@
 #                decompressed) compared with a run without that limit
 #   --rounds N   rounds per shape (default 3, or BENCH_ROUNDS)
 #   --only NAME  only the shapes whose name contains NAME (may be repeated)
+#   --soak       instead of the above, the cohort sizes of real work, once each
+#                with default settings (compressed output and .tbi), checked
+#                file by file against the input: one chromosome as 1000 Genomes
+#                phase 3 chr20 holds it (2,504 samples, GT, 1,800,000 lines
+#                over 64 Mb), also under `ulimit -n 1024` (several passes); and
+#                a biobank's width (100,000 samples x 2,000 lines, GT) with the
+#                machine's open file limit. Hours and hundreds of GB at full
+#                size: see docs/benchmarks.md, "Soak".
+#   --scale F    with --soak: a fraction F (0 < F <= 1) of the lines, for a
+#                quick look (samples and the span of positions stay)
 #
 # Environment: BENCH_CACHE (generated inputs, default bench/.cache),
 # BENCH_WORK (output folders, default $BENCH_CACHE/run), BENCH_BUILD (default
@@ -32,6 +43,8 @@ scale=${BENCH_SCALE:-full}
 rounds=${BENCH_ROUNDS:-3}
 with_long=0
 with_wide=0
+soak=0
+soak_scale=1
 only=()
 invocation="$*"
 seed=1
@@ -49,6 +62,9 @@ while [ $# -gt 0 ]; do
         --rounds) shift; rounds=${1:-} ;;
         --rounds=*) rounds=${1#--rounds=} ;;
         --only) shift; only+=("${1:-}") ;;
+        --soak) soak=1 ;;
+        --scale) shift; soak_scale=${1:-} ;;
+        --scale=*) soak_scale=${1#--scale=} ;;
         -h|--help) usage; exit 0 ;;
         *) echo "bench/run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
@@ -56,6 +72,8 @@ while [ $# -gt 0 ]; do
 done
 case $rounds in ''|*[!0-9]*|0) echo "bench/run.sh: --rounds needs a whole number from 1 up" >&2; exit 2 ;; esac
 case $scale in small|full) ;; *) echo "bench/run.sh: BENCH_SCALE is small or full, not $scale" >&2; exit 2 ;; esac
+awk -v f="$soak_scale" 'BEGIN { exit !(f ~ /^([0-9]+\.?[0-9]*|\.[0-9]+)$/ && f > 0 && f <= 1) }' ||
+    { echo "bench/run.sh: --scale needs a fraction above 0, at most 1, not $soak_scale" >&2; exit 2; }
 
 cache=${BENCH_CACHE:-$top/bench/.cache}
 work=${BENCH_WORK:-$cache/run}
@@ -191,7 +209,7 @@ record() {
 }
 
 folder_bytes() {
-    find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { printf "%d", n }'
+    find "$1" -type f -printf '%s\n' | awk '{ n += $1 } END { printf "%.0f", n }'
 }
 
 # CHROM, POS and the sample column of every data line, per sample file, in
@@ -509,6 +527,183 @@ print_conditions() {
     echo "ostrel-split's default compression level: $default_level; .gz runs read the bgzipped input"
 }
 
+# --- Soak: real cohort sizes, once each, checked file by file ---------------
+
+soak_seed=1
+soak_queries=20
+soak_checked_samples=50
+soak_span=64000000
+
+# The bgzipped, indexed input of a soak shape, generated once (never as plain
+# text: the chromosome shape is about 18 GB of it at full size).
+soak_input() {
+    local name=$1 samples=$2 lines=$3 span=$4
+    local file="$cache/soak-$name-seed$soak_seed-$generator_version.vcf.gz" span_option=()
+    [ "$span" = - ] || span_option=(--span "$span")
+    if [ ! -s "$file" ] || [ ! -s "$file.tbi" ]; then
+        echo "Generating $file ..." >&2
+        "$vcfgen" --samples "$samples" --lines "$lines" --format gt --seed "$soak_seed" "${span_option[@]}" |
+            bgzip -@"$(nproc)" -c > "$file.part"
+        mv "$file.part" "$file"
+        tabix -f -p vcf "$file"
+    fi
+    echo "$file"
+}
+
+# Every .vcf.gz of a folder decompressed: "lines bytes name" per file, on
+# every core (one process for all: 100,000 files would spend longer starting
+# programs than decompressing).
+soak_file_counts() {
+    python3 - "$1" "$(nproc)" <<'PY'
+import gzip, multiprocessing, os, sys
+
+def count(path):
+    lines = size = 0
+    with gzip.open(path, "rb") as f:
+        while chunk := f.read(1 << 20):
+            lines += chunk.count(b"\n")
+            size += len(chunk)
+    return f"{lines} {size} {os.path.basename(path)}"
+
+folder, workers = sys.argv[1], int(sys.argv[2])
+paths = sorted(os.path.join(folder, e) for e in os.listdir(folder) if e.endswith(".vcf.gz"))
+with multiprocessing.Pool(workers) as pool:
+    for result in pool.imap_unordered(count, paths, chunksize=16):
+        print(result)
+PY
+}
+
+# Checks that every sample has its file and index and that every file holds
+# the input's lines; sets soak_text_bytes to the per-sample text in all.
+soak_check_files() {
+    local label=$1 out=$2 samples=$3 expected_lines=$4 counts files indexes wrong
+    counts="$work/soak-counts.txt"
+    soak_text_bytes=0
+    files=$(find "$out" -maxdepth 1 -name '*.vcf.gz' | wc -l)
+    indexes=$(find "$out" -maxdepth 1 -name '*.vcf.gz.tbi' | wc -l)
+    if [ "$files" != "$samples" ] || [ "$indexes" != "$samples" ]; then
+        fail "$label: $files files and $indexes .tbi indexes for $samples samples"
+    fi
+    soak_file_counts "$out" > "$counts"
+    wrong=$(awk -v n="$expected_lines" '$1 != n' "$counts" | head -n 3)
+    [ -z "$wrong" ] || fail "$label: files without the input's $expected_lines lines (lines bytes file):"$'\n'"$wrong"
+    soak_text_bytes=$(awk '{ n += $2 } END { printf "%.0f", n }' "$counts")
+    echo "$label: $files files, each $expected_lines lines; $((soak_text_bytes / 1000000)) MB of text" >&2
+}
+
+# COUNT distinct random picks from standard input's lines, the same for a seed.
+soak_pick() {
+    awk -v k="$1" -v seed="$2" 'BEGIN { srand(seed) } { line[NR] = $0 }
+        END { for (i = NR; i > 1 && NR - i < k; i--) { j = 1 + int(rand() * i); t = line[i]; line[i] = line[j]; line[j] = t }
+              for (i = NR; i > 0 && NR - i < k; i--) print line[i] }'
+}
+
+# The records as the checks compare them: CHROM, POS, REF, ALT, the sample.
+soak_records() {
+    awk -F'\t' -v OFS='\t' '!/^#/ { print $1, $2, $4, $5, $10 }'
+}
+
+# Random regions of random samples' files through their .tbi, against
+# bcftools view -s SAMPLE -r REGION of the input.
+soak_check_regions() {
+    local label=$1 out=$2 gz=$3 contig sample region ours theirs
+    contig=$(tabix -l "$gz" | head -n 1)
+    : > "$work/soak-region-records.txt"
+    paste <(bcftools query -l "$gz" | soak_pick "$soak_queries" 7) \
+          <(awk -v n="$soak_queries" -v last="$soak_span" 'BEGIN { srand(11)
+                for (i = 0; i < n; i++) { from = 1 + int(rand() * last); print from "-" from + 1000 + int(rand() * 999000) } }') |
+    while IFS=$'\t' read -r sample region; do
+        region="$contig:$region"
+        ours=$(tabix "$out/$sample.vcf.gz" "$region" | soak_records | sha256sum)
+        theirs=$(bcftools view -H -I -s "$sample" -r "$region" "$gz" | soak_records | sha256sum)
+        [ "$ours" = "$theirs" ] || echo "$sample $region"
+        tabix "$out/$sample.vcf.gz" "$region" | wc -l >> "$work/soak-region-records.txt"
+    done > "$work/soak-region-mismatches.txt"
+    if [ -s "$work/soak-region-mismatches.txt" ]; then
+        fail "$label: tabix answers other records than bcftools view -s SAMPLE -r REGION for:"$'\n'"$(head -n 3 "$work/soak-region-mismatches.txt")"
+    else
+        echo "$label: $soak_queries region queries on $soak_queries samples answer as bcftools view -s -r ($(awk '{ n += $1 } END { print n }' "$work/soak-region-records.txt") records)" >&2
+    fi
+}
+
+# Random samples' whole files against their columns of the input, from one
+# bcftools pass.
+soak_check_samples() {
+    local label=$1 out=$2 gz=$3 list columns="$work/soak-columns" bad=0 sample
+    list=$(bcftools query -l "$gz" | soak_pick "$soak_checked_samples" 13 | paste -sd,)
+    rm -rf "$columns"
+    mkdir -p "$columns"
+    bcftools view -I -s "$list" "$gz" | awk -F'\t' -v OFS='\t' -v dir="$columns" '
+        /^##/ { next }
+        /^#CHROM/ { for (i = 10; i <= NF; i++) name[i] = $i; next }
+        { for (i = 10; i <= NF; i++) print $1, $2, $4, $5, $i > (dir "/" name[i]) }'
+    for sample in ${list//,/ }; do
+        cmp -s <(bgzip -dc "$out/$sample.vcf.gz" | soak_records) "$columns/$sample" || { bad=$((bad + 1)); echo "$sample"; }
+    done > "$work/soak-sample-mismatches.txt"
+    rm -rf "$columns"
+    if [ -s "$work/soak-sample-mismatches.txt" ]; then
+        fail "$label: files that differ from their input columns: $(head -n 3 "$work/soak-sample-mismatches.txt" | paste -sd' ')"
+    else
+        echo "$label: $soak_checked_samples random samples' files hold their input columns record for record" >&2
+    fi
+}
+
+# Files one pass keeps open under an open file limit, as ostrel-split works
+# it out (the limit, less the descriptors in use and 16 kept free), and the
+# passes that makes.
+soak_passes() {
+    local samples=$1 limit=$2
+    awk -v s="$samples" -v l="$limit" 'BEGIN { open = l - 3 - 16; if (open > 16384) open = 16384
+        printf "%d (%d files open at once)", int((s + open - 1) / open), open }'
+}
+
+# One timed default run: wall, CPU, RSS, output size, text rate, checks.
+soak_run() {
+    local label=$1 gz=$2 samples=$3 fd_limit=$4 checks=$5 out="$work/soak-out"
+    local wall user sys rss status lines limit
+    rm -rf "$out"
+    sync
+    read -r wall user sys rss status <<<"$(timed "$fd_limit" "$ostrel" -q -o "$out" "$gz")"
+    if [ "$status" != 0 ]; then
+        fail "$label: ostrel-split exited with status $status: $(tail -n 3 "$work/command.log")"
+        return
+    fi
+    limit=$fd_limit
+    [ "$limit" != - ] || limit=$(ulimit -Hn)
+    lines=$(bgzip -dc "$gz" | wc -l)
+    soak_check_files "$label" "$out" "$samples" "$lines"
+    "$checks" "$label" "$out" "$gz"
+    printf '| %s | %s | %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f |\n' "$label" "$limit" "$(soak_passes "$samples" "$limit")" \
+        "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
+        "$(awk -v b="$(folder_bytes "$out")" 'BEGIN { print b / 1e6 }')" "$(awk -v b="$soak_text_bytes" 'BEGIN { print b / 1e6 }')" \
+        "$(awk -v b="$soak_text_bytes" -v w="$wall" 'BEGIN { print (w > 0 ? b / 1e6 / w : 0) }')" >> "$work/soak-rows.md"
+    rm -rf "$out"
+    sync
+}
+
+run_soak() {
+    local chr_lines wide_lines chr_gz wide_gz
+    chr_lines=$(awk -v f="$soak_scale" 'BEGIN { printf "%d", 1800000 * f + 0.5 }')
+    wide_lines=$(awk -v f="$soak_scale" 'BEGIN { n = int(2000 * f + 0.5); printf "%d", n < 1 ? 1 : n }')
+    : > "$work/soak-rows.md"
+    chr_gz=$(soak_input "2504x$chr_lines-gt-64Mb" 2504 "$chr_lines" "$soak_span")
+    echo "== 2,504 samples x $chr_lines lines (GT, 64 Mb): $(stat -c %s "$chr_gz" | awk '{ printf "%.1f", $1 / 1e6 }') MB bgzipped" >&2
+    soak_run "2504 x $chr_lines GT" "$chr_gz" 2504 - soak_check_regions
+    soak_run "2504 x $chr_lines GT, ulimit -n 1024" "$chr_gz" 2504 1024 soak_check_regions
+    wide_gz=$(soak_input "100000x$wide_lines-gt" 100000 "$wide_lines" -)
+    echo "== 100,000 samples x $wide_lines lines (GT): $(stat -c %s "$wide_gz" | awk '{ printf "%.1f", $1 / 1e6 }') MB bgzipped" >&2
+    soak_run "100000 x $wide_lines GT" "$wide_gz" 100000 - soak_check_samples
+    {
+        print_conditions | sed -e '/Command:/d' -e '/default compression level/d'
+        echo "Command: bench/run.sh $invocation (scale $soak_scale of the lines); ostrel-split with default settings (BGZF + .tbi) on the bgzipped input; wall includes a trailing sync"
+        echo
+        echo "| run | open file limit | passes | wall s | CPU s | peak RSS MB | output MB | per-sample text MB | text MB/s |"
+        echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"
+        cat "$work/soak-rows.md"
+    } | tee "$cache/last-soak.md"
+    echo "(also written to $cache/last-soak.md)" >&2
+}
+
 install_missing_tools
 have_bcftools=0
 command -v bcftools >/dev/null && have_bcftools=1
@@ -532,6 +727,11 @@ comparisons="$work/comparisons.tsv"
 : > "$sizes"
 : > "$comparisons"
 
+if [ "$soak" = 1 ]; then
+    run_soak
+    shapes=()
+fi
+
 for shape in "${shapes[@]}"; do
     if [ ${#only[@]} -gt 0 ]; then
         wanted=0
@@ -544,13 +744,15 @@ for shape in "${shapes[@]}"; do
     bench_shape $shape
 done
 
-table="$cache/last-run.md"
-{
-    print_conditions
-    echo
-    print_table
-} | tee "$table"
-echo "(also written to $table)" >&2
+if [ "$soak" = 0 ]; then
+    table="$cache/last-run.md"
+    {
+        print_conditions
+        echo
+        print_table
+    } | tee "$table"
+    echo "(also written to $table)" >&2
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "" >&2

@@ -17,16 +17,21 @@ namespace {
 
 const char versionText[] = "vcfgen 1\n";
 const char usageText[] =
-    "Usage: vcfgen --samples N --lines L --format gt|rich [--seed S] [--chr-prefix] [-o FILE]\n"
+    "Usage: vcfgen --samples N --lines L --format gt|rich [--seed S] [--span B] [--chr-prefix]\n"
+    "              [-o FILE]\n"
     "\n"
     "Writes a multi-sample VCF with N samples and L data lines to FILE or stdout.\n"
     "  --format gt     FORMAT is GT (phased genotypes only)\n"
     "  --format rich   FORMAT is GT:AD:DP:GQ:PL\n"
     "  --seed S        random seed (default 1); the same seed gives the same bytes\n"
+    "  --span B        spread the lines over about B bases from the start of\n"
+    "                  chromosome 20 (default: about 100 bases apart, moving on\n"
+    "                  to 21, 22, X, Y as each fills)\n"
     "  --chr-prefix    name chromosomes chr20, chr21, ... instead of 20, 21, ...\n";
 
 constexpr uint64_t maxSamples = 10000000;
 constexpr uint64_t maxLines = 100000000;
+constexpr uint64_t maxSpan = 1000000000;
 
 struct Options
 {
@@ -88,6 +93,8 @@ Options parseOptions(int argc, char **argv)
             options.linesGiven = true;
         } else if (option == "--seed") {
             options.settings.seed = parseNumber(option, takeValue().c_str(), 0, UINT64_MAX);
+        } else if (option == "--span") {
+            options.settings.span = parseNumber(option, takeValue().c_str(), 1, maxSpan);
         } else if (option == "--format") {
             const std::string format = takeValue();
             if (format != "gt" && format != "rich")

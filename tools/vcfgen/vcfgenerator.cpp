@@ -105,7 +105,9 @@ VcfGenerator::VcfGenerator(const GeneratorSettings &settings, OutputBuffer &out)
     for (const Contig &c : contigs)
         totalLength += c.length;
     // Leave room so that the lines fit on the listed contigs.
-    if (settings.lines > 0)
+    if (settings.span > 0 && settings.lines > 0)
+        meanGap = std::max<uint64_t>(settings.span / settings.lines, 1);
+    else if (settings.lines > 0)
         meanGap = std::clamp<uint64_t>(totalLength / (settings.lines + settings.lines / 4), 1, 100);
     haplotypes.resize(size_t(settings.samples) * 2);
     depths.resize(settings.samples);

@@ -18,6 +18,7 @@ struct GeneratorSettings
     uint64_t lines = 0;
     bool richFormat = false; // GT:AD:DP:GQ:PL instead of GT
     bool chrPrefix = false;  // "chr20" instead of "20"
+    uint64_t span = 0;       // bases the lines spread over; 0: about 100 apart
     uint64_t seed = 1;
 };
 

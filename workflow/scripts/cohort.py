@@ -174,22 +174,28 @@ def region_text(contig, first, last):
     return f"{contig}:{first}" + (f"-{last}" if last is not None else "")
 
 
-def group_lines(vcf, samples_file, groups, group):
-    """The lines of one group's samples file: the samples file's lines (or the
-    input's sample names) cut into groups of nearly equal size, in order."""
+def sample_groups(vcf, samples_file, group_size):
+    """The samples file's lines (or the input's sample names), as ostrel-split
+    -S reads them, cut in order into the fewest groups of at most group_size,
+    of nearly equal size."""
+    if group_size < 1:
+        raise CohortError("group_size must be at least 1")
     if samples_file:
         with open(samples_file, "rb") as f:
             lines = [l for l in f.read().split(b"\n") if l.strip(b"\r")]
     else:
         lines = [n.encode(errors="surrogateescape") for n in sample_names(header_lines(vcf))]
-        if len(set(lines)) != len(lines):
-            raise CohortError("the input names a sample twice; give a samples file with a file name "
-                              "for each, or no sample groups")
     if not lines:
         raise CohortError("no samples to split")
-    if groups > len(lines):
-        raise CohortError(f"{groups} sample groups for {len(lines)} samples: ask for at most as many groups as samples")
+    groups = -(-len(lines) // group_size)
+    if groups > 1 and not samples_file and len(set(lines)) != len(lines):
+        raise CohortError("the input names a sample twice; give a samples file with a file name "
+                          "for each, or a group_size of at least the number of samples")
     size, extra = divmod(len(lines), groups)
-    begin = group * size + min(group, extra)
-    end = begin + size + (1 if group < extra else 0)
-    return lines[begin:end]
+    result = []
+    begin = 0
+    for group in range(groups):
+        end = begin + size + (1 if group < extra else 0)
+        result.append(lines[begin:end])
+        begin = end
+    return result
