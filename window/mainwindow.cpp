@@ -134,8 +134,10 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
     // A warning stays in the status bar after the status line has moved on
     // to the end of the run, until the next run starts.
-    connect(worker, &Worker::sendWarning, this, [this](const QString &warning) { statusBar()->showMessage(warning); });
-    connect(worker, &Worker::filesKept, this, [this] { runKeptFiles = true; });
+    QStatusBar *bar = statusBar();
+    connect(worker, &Worker::sendWarning, bar, [bar](const QString &warning) { bar->showMessage(warning); });
+    // Queued to the run's status, before finished() reaches vcfDone().
+    connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
     connect(worker, &Worker::sampleFolderCreated, runStatus,
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });
