@@ -1,8 +1,8 @@
 #include "split.h"
 
 #include "descriptors.h"
+#include "passevents.h"
 #include "header.h"
-#include "indexbuilder.h"
 #include "linereader.h"
 #include "linescreen.h"
 #include "passes.h"
@@ -15,12 +15,6 @@
 #include <new>
 #include <system_error>
 
-SplitObserver::~SplitObserver() = default;
-void SplitObserver::started(int) {}
-void SplitObserver::linesDone(qint64, int) {}
-void SplitObserver::progressed(qint64, qint64) {}
-void SplitObserver::directoryCreated(const QByteArray &) {}
-
 namespace {
 
 Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int code = 0)
@@ -28,20 +22,13 @@ Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int c
     return {kind, path, code, QByteArray(), 0, 0};
 }
 
-// The passes' events, as the observer takes them.
-class PassEvents final : public PassListener
+SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
 {
-public:
-    PassEvents(SplitObserver &observer, int sampleCount) : observer(observer), sampleCount(sampleCount) {}
-
-    bool stopRequested() override { return observer.stopRequested(); }
-    void linesDone(qint64 lines) override { observer.linesDone(lines, sampleCount); }
-    void progressed(qint64 done, qint64 total) override { observer.progressed(done, total); }
-
-private:
-    SplitObserver &observer;
-    const int sampleCount;
-};
+    SplitOutcome outcome;
+    outcome.status = status;
+    outcome.failure = why;
+    return outcome;
+}
 
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index.
@@ -60,19 +47,8 @@ public:
     SplitOutcome run();
 
 private:
-    SplitOutcome fail(const Failure &why)
-    {
-        SplitOutcome outcome;
-        outcome.status = SplitOutcome::Status::Failed;
-        outcome.failure = why;
-        return outcome;
-    }
-    SplitOutcome stoppedEarly()
-    {
-        SplitOutcome outcome;
-        outcome.status = SplitOutcome::Status::Stopped;
-        return outcome;
-    }
+    static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
+    static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
     static Failure refusal(SampleRefusal refusal, const QByteArray &subject);
     void index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome);
@@ -98,11 +74,7 @@ SplitOutcome SplitRun::run()
     LineReader input(std::move(source), chunkSize);
 
     HeaderReader header;
-    const char *line;
-    size_t size;
-    bool headerFound = false;
-    while (!headerFound && input.nextLine(line, size))
-        headerFound = header.take(line, size);
+    const bool headerFound = readHeader(input, header);
     const QList<QByteArray> &names = header.sampleNames();
     if (!headerFound || names.size() < 2)
         return failHeader(input, headerFound ? names.size() : -1);
@@ -142,12 +114,8 @@ SplitOutcome SplitRun::run()
 
     PassEvents events(observer, plan.count());
     LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, int(names.size()), header.lineCount() + 1);
-    PassSetup setup;
-    setup.capacity = passPlan.samplesPerPass;
-    setup.bufferSize = request.limits.bufferSize;
-    setup.columns = plan.columns.data();
-    setup.altOnly = spec.altOnly;
-    setup.headerLines = header.lineCount() + 1;
+    const PassSetup setup{passPlan.samplesPerPass, request.limits.bufferSize, plan.columns.data(), spec.altOnly,
+                          header.lineCount() + 1, 2};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -156,11 +124,10 @@ SplitOutcome SplitRun::run()
         return fail(why);
     }
 
-    SplitOutcome outcome;
+    SplitOutcome outcome = ended(written.stop.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !observer.stopRequested())
         index(files, tabix, outcome);
-    outcome.status = written.stop.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done;
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();
@@ -197,8 +164,7 @@ Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject)
     return why;
 }
 
-// Indexes every file, or none when the lines do not allow it. A file that
-// htslib refuses takes every index away: none is better than a wrong one.
+// Indexes every file, or none when the lines do not allow it.
 void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -209,10 +175,9 @@ void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome
     }
     const bool csi = spec.index == OutputSpec::Index::Csi || tabix.needsCsi();
     IndexWriter &writer = request.limits.indexWriter ? *request.limits.indexWriter : IndexWriter::htslib();
-    const IndexFailure failed = buildIndexes(writer, files.paths(), files.plannedIndexPaths(csi), csi, stop);
+    const IndexFailure failed = files.index(writer, csi, stop);
     if (!failed)
         return;
-    files.removeIndexes();
     outcome.notIndexed.kind = Kind::IndexFailed;
     outcome.notIndexed.file = files.paths().at(failed.file);
     outcome.notIndexed.code = failed.code;
@@ -224,18 +189,11 @@ void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome
 // other, and what it made goes with the unwinding.
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer)
 {
-    SplitOutcome outcome;
     try {
-        outcome = SplitRun(request, observer).run();
+        return SplitRun(request, observer).run();
     } catch (const std::bad_alloc &) {
-        outcome = SplitOutcome();
-        outcome.status = SplitOutcome::Status::Failed;
-        outcome.failure.kind = Failure::Kind::OutOfMemory;
+        return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::OutOfMemory));
     } catch (const std::system_error &error) {
-        outcome = SplitOutcome();
-        outcome.status = SplitOutcome::Status::Failed;
-        outcome.failure.kind = Failure::Kind::NoThread;
-        outcome.failure.code = error.code().value();
+        return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::NoThread, QByteArray(), error.code().value()));
     }
-    return outcome;
 }

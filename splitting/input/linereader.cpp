@@ -1,5 +1,7 @@
 #include "linereader.h"
 
+#include "header.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -279,4 +281,15 @@ void LineReader::dropCarriageReturns(size_t from)
             *out++ = *in;
     }
     end = out - data;
+}
+
+bool readHeader(LineReader &input, HeaderReader &header)
+{
+    const char *line;
+    size_t size;
+    while (input.nextLine(line, size)) {
+        if (header.take(line, size))
+            return true;
+    }
+    return false;
 }

@@ -70,4 +70,10 @@ private:
     size_t rawPending = 0;      // bytes of an incomplete code unit kept for the next read
 };
 
+class HeaderReader;
+
+// Feeds the input's lines to header up to the column line; false when the
+// input ends (or fails, or a stop comes) before it.
+bool readHeader(LineReader &input, HeaderReader &header);
+
 #endif // LINEREADER_H

@@ -134,12 +134,15 @@ Failure SampleFileSet::finishFrom(int first)
     return Failure();
 }
 
-const QList<QByteArray> &SampleFileSet::plannedIndexPaths(bool csi)
+IndexFailure SampleFileSet::index(IndexWriter &writer, bool csi, const StopCheck &stop)
 {
     indexes.clear();
     for (const QByteArray &path : std::as_const(samplePaths))
         indexes.append(path + (csi ? ".csi" : ".tbi"));
-    return indexes;
+    const IndexFailure failed = buildIndexes(writer, samplePaths, indexes, csi, stop);
+    if (failed)
+        removeIndexes();
+    return failed;
 }
 
 void SampleFileSet::removeIndexes()

@@ -2,6 +2,7 @@
 #define SAMPLEFILES_H
 
 #include "failure.h"
+#include "indexbuilder.h"
 #include "outputfile.h"
 
 #include <QByteArray>
@@ -48,9 +49,10 @@ public:
     // end-of-file block.
     Failure finishFrom(int first);
 
-    // The index beside each file: path.csi or path.tbi.
-    const QList<QByteArray> &plannedIndexPaths(bool csi);
-    void removeIndexes();
+    // Writes the index beside each file, path.csi or path.tbi, until stop()
+    // turns true. A file that htslib refuses takes every index away: none
+    // is better than a wrong one.
+    IndexFailure index(IndexWriter &writer, bool csi, const StopCheck &stop);
     const QList<QByteArray> &indexPaths() const { return indexes; }
 
     // Keeps what was made.
@@ -58,6 +60,7 @@ public:
 
 private:
     Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, QSet<QByteArray> &usedNames);
+    void removeIndexes();
     void removeAll();
 
     FileSystem &fileSystem;
