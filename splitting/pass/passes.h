@@ -21,7 +21,7 @@ struct PassSetup
     const int *columns = nullptr;
     bool altOnly = false;
     qint64 headerLines = 0;  // the column line included
-    int threads = 2;
+    int threads = 2;  // that write the files, the calling one included
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold
