@@ -1,6 +1,7 @@
 #include "arguments.h"
 
-#include "selection.h"
+#include "regions.h"
+#include "sampleplan.h"
 
 #include <QFile>
 
@@ -149,13 +150,13 @@ bool refuse(Options &options, const QByteArray &problem)
 bool parseFormat(const QByteArray &value, Options &options)
 {
     if (value == "v") {
-        options.split.format = SplitOptions::Format::Plain;
+        options.split.format = OutputSpec::Format::Plain;
         return true;
     }
     const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
     if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
         return refuse(options, "-O takes v, z or z0 to z9, not " + value);
-    options.split.format = SplitOptions::Format::Compressed;
+    options.split.format = OutputSpec::Format::Compressed;
     if (withLevel)
         options.split.compressionLevel = value.at(1) - '0';
     return true;
@@ -165,7 +166,7 @@ bool parseIndex(const QByteArray &value, Options &options)
 {
     if (value != "tbi" && value != "csi")
         return refuse(options, "--index takes tbi or csi, not " + value);
-    options.split.index = value == "tbi" ? SplitOptions::Index::Tbi : SplitOptions::Index::Csi;
+    options.split.index = value == "tbi" ? OutputSpec::Index::Tbi : OutputSpec::Index::Csi;
     return true;
 }
 
@@ -239,7 +240,7 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         if (excludes(seen.index, name, options))
             return false;
         seen.noIndex = name;
-        options.split.index = SplitOptions::Index::None;
+        options.split.index = OutputSpec::Index::None;
         return true;
     case Id::Samples:
     case Id::SamplesFile:

@@ -4,7 +4,7 @@
 // ostrel-split's command line: what it takes, and why it refuses what it does
 // not.
 
-#include "splitjob.h"
+#include "split.h"
 
 #include <QByteArray>
 
@@ -16,7 +16,7 @@ struct Options
 {
     QByteArray input;  // the path to open: "/dev/stdin" for "-"
     QByteArray outputDirectory;
-    SplitOptions split;
+    OutputSpec split;
     bool quiet = false;
     QByteArray problem;  // why the arguments were refused, one line without its end
 };

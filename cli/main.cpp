@@ -1,10 +1,12 @@
-// ostrel-split: the split engine on the command line. Runs one Worker on FILE
-// and reports its status messages on stderr, one line each.
+// ostrel-split: the split engine on the command line. Splits FILE and
+// reports the run on stderr, one line each.
 
 #include "arguments.h"
+#include "openfilelimit.h"
 #include "processsetup.h"
 #include "progressline.h"
-#include "worker.h"
+#include "split.h"
+#include "splittexts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,66 +44,64 @@ void printFolder(const QByteArray &path)
     std::fflush(stdout);
 }
 
-// The run's messages on stderr, one line each. A failure is followed by a
-// detail line (two spaces, the path, the reason); a stopped run ends with
-// "Stopped: ..." instead of "Done". With -q only what must be told is
-// printed: a failure (at the end), a warning, a stop.
-class RunPrinter
+// The run on stderr, one line each: its events as they come, then its end.
+// A failure is followed by a detail line (two spaces, the path, the
+// reason); a stopped run ends with "Stopped: ..." instead of "Done". With -q
+// only what must be told is printed: a failure, a warning, a stop.
+class RunPrinter final : public SplitObserver
 {
 public:
-    RunPrinter(bool quiet, ProgressLine &progressLine) : quiet(quiet), progressLine(progressLine) {}
-
-    void message(const QString &text)
+    RunPrinter(bool quiet, ProgressLine &progressLine, const std::atomic<bool> &stop)
+        : quiet(quiet), progressLine(progressLine), stop(stop)
     {
-        lastMessage = text;
-        const bool isDone = text == QLatin1String("Done");
-        if (isDone && stoppedLines >= 0)
-            print(QStringLiteral("Stopped: the files hold the first %1 data lines").arg(stoppedLines));
-        else if (!quiet || isWarning(text))
-            print(text);
     }
 
-    void detail(const QString &text)
-    {
-        lastDetail = QStringLiteral("  ") + text;
-        if (!quiet)
-            print(lastDetail);
-    }
+    bool stopRequested() override { return stop; }
+    void started(int sampleCount) override { event(startedText(sampleCount)); }
+    void linesDone(qint64 lines, int sampleCount) override { event(linesDoneText(lines, sampleCount)); }
+    void progressed(qint64 done, qint64 total) override { progressLine.show(done, total); }
+    void directoryCreated(const QByteArray &path) override { printFolder(path); }
 
-    void stopped(qint64 dataLines) { stoppedLines = dataLines; }
-
-    void finish()
+    void finish(const SplitOutcome &outcome)
     {
         progressLine.clear();
-        if (quiet && !succeeded() && !lastMessage.isEmpty()) {
-            print(lastMessage);
-            if (!lastDetail.isEmpty())
-                print(lastDetail);
+        if (outcome.status == SplitOutcome::Status::Failed) {
+            printLine(failureText(outcome));
+            if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
+                printLine(QStringLiteral("  ") + detail);
+            return;
         }
+        if (!keptFiles(outcome))
+            return;
+        // A run that could not index its files, or whose lines are ragged,
+        // is done, but the user should know.
+        for (const QString &warning : warningTexts(outcome))
+            printLine(warning);
+        if (outcome.status == SplitOutcome::Status::Stopped)
+            printLine(stoppedText(outcome));
+        else if (!quiet)
+            printLine(doneText());
     }
-
-    bool succeeded() const { return lastMessage == QLatin1String("Done"); }
 
 private:
-    // A run that could not index its files, or whose lines are ragged, is
-    // done, but the user should know.
-    static bool isWarning(const QString &text)
+    void event(const QString &text)
     {
-        return text.startsWith(QLatin1String("Not indexed: ")) || text.startsWith(QLatin1String("Note: "));
-    }
-
-    void print(const QString &text)
-    {
+        if (quiet)
+            return;
         progressLine.clear();
         printLine(text);
     }
 
     const bool quiet;
     ProgressLine &progressLine;
-    QString lastMessage;
-    QString lastDetail;
-    qint64 stoppedLines = -1;
+    const std::atomic<bool> &stop;
 };
+
+// Done, also when the files could not be indexed; a stop keeps the files.
+int exitStatus(const SplitOutcome &outcome)
+{
+    return keptFiles(outcome) ? 0 : 1;
+}
 
 // Turns SIGHUP, SIGINT and SIGTERM into a stop request, so a stopped run
 // still flushes and closes its files; a signal ignored when the program
@@ -111,7 +111,7 @@ private:
 class StopOnSignal
 {
 public:
-    explicit StopOnSignal(Worker &worker)
+    explicit StopOnSignal(std::atomic<bool> &stop)
     {
         sigemptyset(&stopSignals);
         for (const int number : {SIGHUP, SIGINT, SIGTERM}) {
@@ -121,7 +121,7 @@ public:
         sigset_t blocked = stopSignals;
         sigaddset(&blocked, wakeSignal());
         pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-        watcher = std::thread([this, &worker, blocked] { watch(worker, blocked); });
+        watcher = std::thread([this, &stop, blocked] { watch(stop, blocked); });
     }
 
     ~StopOnSignal()
@@ -148,13 +148,13 @@ private:
     // Tells the watcher that the run is over.
     static int wakeSignal() { return SIGRTMIN; }
 
-    void watch(Worker &worker, sigset_t awaited)
+    void watch(std::atomic<bool> &stop, sigset_t awaited)
     {
         int number = 0;
         while (sigwait(&awaited, &number) == 0 && number != wakeSignal()) {
             if (signalNumber == 0) {
                 signalNumber = number;
-                worker.requestStop();
+                stop = true;
             }
         }
     }
@@ -190,25 +190,18 @@ int main(int argc, char **argv)
         break;
     }
 
-    Worker worker;
-    worker.setFilePath(options.input);
-    worker.setOutputDirectory(options.outputDirectory);
-    worker.setOptions(options.split);
+    raiseOpenFileLimit();
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
-    RunPrinter printer(options.quiet, progressLine);
-    QObject::connect(&worker, &Worker::sampleFolderCreated, [](const QByteArray &path) { printFolder(path); });
-    QObject::connect(&worker, &Worker::sendProgressMsg, [&](const QString &message) { printer.message(message); });
-    QObject::connect(&worker, &Worker::sendFailureDetail, [&](const QString &detail) { printer.detail(detail); });
-    QObject::connect(&worker, &Worker::stoppedAfter, [&](qint64 dataLines) { printer.stopped(dataLines); });
-    QObject::connect(&worker, &Worker::progressed, [&](qint64 done, qint64 total) { progressLine.show(done, total); });
+    std::atomic<bool> stop{false};
+    RunPrinter printer(options.quiet, progressLine, stop);
 
-    StopOnSignal stopOnSignal(worker);
-    worker.process();
+    StopOnSignal stopOnSignal(stop);
+    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, SplitLimits()}, printer);
     const int signalNumber = stopOnSignal.finish();
 
-    printer.finish();
+    printer.finish(outcome);
     if (signalNumber != 0)
         return 128 + signalNumber;
-    return printer.succeeded() ? 0 : 1;
+    return exitStatus(outcome);
 }

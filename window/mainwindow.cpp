@@ -65,6 +65,7 @@ MainWindow::MainWindow(QWidget *parent)
     , thread(nullptr)
     , worker(nullptr)
     , splitRunning(false)
+    , runKeptFiles(false)
 {
     ui->setupUi(this);
     runStatus = new RunStatus(ui->statusBar);
@@ -84,20 +85,16 @@ MainWindow::~MainWindow()
     delete ui;
 }
 
-// A warning stays in the status bar after the status line has moved on to
-// "Done", until the next run starts.
 void MainWindow::postStatus(const QString &message)
 {
     ui->statusLabel->setText(message);
-    if (message.startsWith(QLatin1String("Not indexed: ")) || message.startsWith(QLatin1String("Note: ")))
-        statusBar()->showMessage(message);
 }
 
 // Runs on the GUI thread after every message of the run has been shown, so the
 // last one stays in view.
 void MainWindow::vcfDone()
 {
-    runStatus->runEnded(ui->statusLabel->text() == QLatin1String("Done"));
+    runStatus->runEnded(runKeptFiles);
     setControlsEnabled(true);
     thread->wait();
     delete thread;
@@ -124,6 +121,7 @@ void MainWindow::on_splitButton_clicked()
     statusBar()->clearMessage();
     ui->statusLabel->setToolTip(QString());
     splitRunning = true;
+    runKeptFiles = false;
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
@@ -134,6 +132,12 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::finished, thread, &QThread::quit, Qt::DirectConnection);
     connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
+    // A warning stays in the status bar after the status line has moved on
+    // to the end of the run, until the next run starts.
+    QStatusBar *bar = statusBar();
+    connect(worker, &Worker::sendWarning, bar, [bar](const QString &warning) { bar->showMessage(warning); });
+    // Queued to the run's status, before finished() reaches vcfDone().
+    connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
     connect(worker, &Worker::sampleFolderCreated, runStatus,
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });

@@ -50,6 +50,7 @@ private:
     QThread *thread;
     Worker *worker;
     bool splitRunning;
+    bool runKeptFiles;
 };
 
 #endif // MAINWINDOW_H

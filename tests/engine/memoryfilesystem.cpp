@@ -88,13 +88,26 @@ int MemoryFileSystem::openForAppending(const QByteArray &path, const FileState &
 int MemoryFileSystem::state(int fd, FileState &state)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    const QByteArray &path = open[fd].path;
+    fillState(open[fd].path, state);
+    return 0;
+}
+
+int MemoryFileSystem::pathState(const QByteArray &path, FileState &state)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (!files.contains(path))
+        return -ENOENT;
+    fillState(path, state);
+    return 0;
+}
+
+void MemoryFileSystem::fillState(const QByteArray &path, FileState &state)
+{
     state.device = 1;
     state.inode = inodeOf(path);
     state.size = files.value(path).size();
     state.modified = versions.value(path);
     state.regular = true;
-    return 0;
 }
 
 ssize_t MemoryFileSystem::read(int fd, char *into, size_t size, const StopCheck &)

@@ -30,8 +30,9 @@ public:
     int makeDirectory(const QByteArray &path) override;
     int removeFile(const QByteArray &path) override;
     int removeDirectory(const QByteArray &path) override;
-    // htslib indexes files on disk only.
-    int indexVcf(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
+    int pathState(const QByteArray &path, FileState &state) override;
+    // No real descriptor stands behind a file in memory: htslib cannot read it.
+    int duplicate(int) override { return -ENOTSUP; }
 
     // Files below a directory, by name.
     QMap<QByteArray, QByteArray> filesIn(const QByteArray &directory) const;
@@ -70,6 +71,7 @@ private:
     bool exists(const QByteArray &path) const;
     bool parentExists(const QByteArray &path) const;
     int openFile(const QByteArray &path);
+    void fillState(const QByteArray &path, FileState &state);
 
     std::mutex mutex;
     QMap<int, OpenFile> open;

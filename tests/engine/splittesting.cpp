@@ -1,7 +1,7 @@
 #include "splittesting.h"
 
 #include "memoryfilesystem.h"
-#include "splitjob.h"
+#include "splittexts.h"
 #include "worker.h"
 
 #include <QDir>
@@ -114,10 +114,10 @@ QByteArray readBgzfFile(const QByteArray &path)
 
 QStringList runWorker(const QString &input, const QString &outputDirectory)
 {
-    return runWorker(input, outputDirectory, SplitOptions());
+    return runWorker(input, outputDirectory, OutputSpec());
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitOptions &options)
+QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options)
 {
     QStringList messages;
     Worker worker;
@@ -152,21 +152,46 @@ bool WorkerThread::waitForFinished(int milliseconds)
     return QTest::qWaitFor([this] { return finished; }, milliseconds) && thread.wait(milliseconds);
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitSettings settings)
+void MessageObserver::started(int sampleCount)
 {
-    return runInMemory(fileSystem, input, settings, SplitOptions());
+    if (onMessage)
+        onMessage(startedText(sampleCount));
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitSettings settings,
-                        const SplitOptions &options)
+void MessageObserver::linesDone(qint64 lines, int sampleCount)
 {
+    if (onMessage)
+        onMessage(linesDoneText(lines, sampleCount));
+}
+
+SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
+                      const OutputSpec &options, const SplitLimits &limits)
+{
+    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits}, observer);
+    if (observer.onMessage) {
+        for (const QString &message : outcomeTexts(outcome))
+            observer.onMessage(message);
+    }
+    return outcome;
+}
+
+QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
+{
+    return runInMemory(fileSystem, input, settings, OutputSpec());
+}
+
+QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
+                        const OutputSpec &options)
+{
+    static NoIndexWriter noIndexWriter;
     QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
-    SplitReport report;
-    report.message = [&messages](const QString &message) { messages.append(message); };
-    report.stopRequested = [] { return false; };
-    splitVcf("/mem/in.vcf", QByteArray(), report, options, settings);
+    if (!settings.indexWriter)
+        settings.indexWriter = &noIndexWriter;
+    MessageObserver observer;
+    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    runSplit("/mem/in.vcf", QByteArray(), observer, options, settings);
     return messages;
 }
 

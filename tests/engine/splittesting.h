@@ -1,12 +1,18 @@
 #ifndef SPLITTESTING_H
 #define SPLITTESTING_H
 
+#include "indexbuilder.h"
+#include "split.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
 #include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <cerrno>
+#include <functional>
 
 // File name -> bytes, for every file in a directory. Names are kept as bytes:
 // sample names need not be valid in any encoding.
@@ -28,11 +34,40 @@ QByteArray readBgzfFile(const QByteArray &path);
 QList<QByteArray> gzipParts(const QList<QByteArray> &parts);
 QByteArray gzipped(const QByteArray &data);
 
-struct SplitOptions;
-
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitOptions &options);
+QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options);
+
+// A run's events and end as the messages the user sees, with the stop and
+// the progress left to the test.
+class MessageObserver : public SplitObserver
+{
+public:
+    std::function<void(const QString &)> onMessage;
+    std::function<bool()> onStopRequest;
+    std::function<void(qint64, qint64)> onProgress;
+
+    bool stopRequested() override { return onStopRequest && onStopRequest(); }
+    void started(int sampleCount) override;
+    void linesDone(qint64 lines, int sampleCount) override;
+    void progressed(qint64 done, qint64 total) override
+    {
+        if (onProgress)
+            onProgress(done, total);
+    }
+};
+
+// Splits input with splitVcf(), then sends the outcome's messages to the
+// observer as well.
+SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
+                      const OutputSpec &options = OutputSpec(), const SplitLimits &limits = SplitLimits());
+
+// htslib indexes files on disk only: in memory, indexing fails.
+class NoIndexWriter final : public IndexWriter
+{
+public:
+    int writeIndex(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
+};
 
 class Worker;
 
@@ -58,14 +93,14 @@ private:
 };
 
 class MemoryFileSystem;
-struct SplitSettings;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
-// (their file system is set to `fileSystem`) and returns the messages.
+// (their file system is set to `fileSystem`, their index writer to a
+// NoIndexWriter unless given) and returns the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitSettings settings);
+                        SplitLimits settings);
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitSettings settings, const SplitOptions &options);
+                        SplitLimits settings, const OutputSpec &options);
 
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.

@@ -3,7 +3,7 @@
 // waits on a compressed pipe.
 
 #include "memoryfilesystem.h"
-#include "splitjob.h"
+#include "split.h"
 #include "splittesting.h"
 #include "worker.h"
 
@@ -68,10 +68,10 @@ struct Layout
 };
 
 // A compressed input gives compressed files unless told otherwise.
-SplitOptions plainOutput()
+OutputSpec plainOutput()
 {
-    SplitOptions options;
-    options.format = SplitOptions::Format::Plain;
+    OutputSpec options;
+    options.format = OutputSpec::Format::Plain;
     return options;
 }
 
@@ -133,14 +133,14 @@ void TestSplitInput::splitsLikePlainInput()
 
     QVERIFY(compressed.startsWith("\x1f\x8b"));
     MemoryFileSystem reference;
-    const QStringList referenceMessages = runInMemory(reference, plain, SplitSettings());
+    const QStringList referenceMessages = runInMemory(reference, plain, SplitLimits());
     QCOMPARE(referenceMessages.last(), outcome);
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
 
     const Layout layouts[] = {{1, 0}, {3, 5}, {4096, 1}, {0, 2}};
     for (const Layout &layout : layouts) {
         MemoryFileSystem fileSystem;
-        SplitSettings settings;
+        SplitLimits settings;
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
         const QString context = QStringLiteral("chunk %1, group %2").arg(layout.chunkSize).arg(layout.maxOpenSamples);
@@ -193,7 +193,7 @@ void TestSplitInput::failsOnDamagedInput()
         fileSystem.failingRead = failingRead;
         fileSystem.readError = EIO;
         fileSystem.throwingRead = throwingRead;
-        SplitSettings settings;
+        SplitLimits settings;
         settings.chunkSize = 1024;
         settings.maxOpenSamples = maxOpenSamples;
         const QStringList messages = runInMemory(fileSystem, input, settings);

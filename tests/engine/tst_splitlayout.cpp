@@ -1,6 +1,6 @@
 // What a run writes, file by file and byte by byte, for small inputs.
 
-#include "splitjob.h"
+#include "split.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -148,10 +148,10 @@ void TestSplitLayout::writesLayout()
     removeDirectory(sampleDirectory);
 
     for (const int level : {0, 6}) {
-        SplitOptions options;
-        options.format = SplitOptions::Format::Compressed;
+        OutputSpec options;
+        options.format = OutputSpec::Format::Compressed;
         options.compressionLevel = level;
-        options.index = SplitOptions::Index::None;
+        options.index = OutputSpec::Index::None;
         QCOMPARE(runWorker(path, QString(), options), messages);
         FileContents inflated;
         for (const QByteArray &name : readDirectory(sampleDirectory).keys())

@@ -1,7 +1,7 @@
 // How a run picks its directory, reports, stops and fails.
 
 #include "memoryfilesystem.h"
-#include "splitjob.h"
+#include "split.h"
 #include "splittesting.h"
 #include "worker.h"
 
@@ -34,10 +34,10 @@ struct Layout
     int compressionLevel;
 };
 
-SplitOptions compressedOutput(SplitOptions::Index index = SplitOptions::Index::None)
+OutputSpec compressedOutput(OutputSpec::Index index = OutputSpec::Index::None)
 {
-    SplitOptions options;
-    options.format = SplitOptions::Format::Compressed;
+    OutputSpec options;
+    options.format = OutputSpec::Format::Compressed;
     options.index = index;
     return options;
 }
@@ -259,7 +259,7 @@ void TestSplitRun::reportsProgress()
     QFETCH(QStringList, progress);
 
     MemoryFileSystem fileSystem;
-    SplitSettings settings;
+    SplitLimits settings;
     settings.maxOpenSamples = maxOpenSamples;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, lines), settings);
 
@@ -290,14 +290,14 @@ void TestSplitRun::stopsBeforeDataLines()
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 10));
     QStringList messages;
-    SplitReport report;
-    report.message = [&messages](const QString &message) { messages.append(message); };
-    report.stopRequested = [] { return true; };
-    SplitSettings settings;
+    MessageObserver report;
+    report.onMessage = [&messages](const QString &message) { messages.append(message); };
+    report.onStopRequest = [] { return true; };
+    SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    const SplitOptions options = compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions();
-    splitVcf("/mem/in.vcf", QByteArray(), report, options, settings);
+    const OutputSpec options = compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec();
+    runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
 
     QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
     const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -384,10 +384,10 @@ void TestSplitRun::failsWithoutLeavingFiles()
         fileSystem.failingRead = at;
         fileSystem.readError = EIO;
     }
-    SplitSettings settings;
+    SplitLimits settings;
     settings.chunkSize = 1024;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
-                                             compressed ? compressedOutput(SplitOptions::Index::Tbi) : SplitOptions());
+                                             compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec());
 
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), failure);
@@ -430,13 +430,13 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
     QFETCH(QByteArray, input);
 
     MemoryFileSystem reference;
-    const QStringList referenceMessages = runInMemory(reference, input, SplitSettings());
+    const QStringList referenceMessages = runInMemory(reference, input, SplitLimits());
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
     QCOMPARE(referenceFiles.size(), 12);
 
     const Layout layouts[] = {{1, 0, 0, 0}, {2, 0, 0, 9}, {3, 5, 0, 1}, {5, 1, 0, 6}, {64, 7, 0, 0}, {4096, 0, 5, 6}};
     for (const Layout &layout : layouts) {
-        SplitSettings settings;
+        SplitLimits settings;
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
         const QString context = QStringLiteral("chunk %1, group %2, open limit %3")
@@ -448,7 +448,7 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
 
         MemoryFileSystem compressedFileSystem;
         compressedFileSystem.openLimit = layout.openLimit;
-        SplitOptions options = compressedOutput();
+        OutputSpec options = compressedOutput();
         options.compressionLevel = layout.compressionLevel;
         const QString compressedContext = context + QStringLiteral(", level %1").arg(layout.compressionLevel);
         QVERIFY2(runInMemory(compressedFileSystem, input, settings, options) == referenceMessages,
@@ -519,7 +519,7 @@ void TestSplitRun::reportsWhyNotIndexed()
     QCOMPARE(withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("plain"))), done2);
 
     const QStringList messages = withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
-                                                       compressedOutput(SplitOptions::Index::Tbi)));
+                                                       compressedOutput(OutputSpec::Index::Tbi)));
 
     QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
     QCOMPARE(messages.first(), done2.first());
@@ -542,9 +542,9 @@ void TestSplitRun::indexAnswersRegions_data()
     QTest::addColumn<QByteArray>("extraLine");
     QTest::addColumn<QString>("indexSuffix");
 
-    QTest::newRow(".tbi") << int(SplitOptions::Index::Tbi) << QByteArray() << ".tbi";
-    QTest::newRow(".csi") << int(SplitOptions::Index::Csi) << QByteArray() << ".csi";
-    QTest::newRow(".csi for a position beyond .tbi") << int(SplitOptions::Index::Tbi)
+    QTest::newRow(".tbi") << int(OutputSpec::Index::Tbi) << QByteArray() << ".tbi";
+    QTest::newRow(".csi") << int(OutputSpec::Index::Csi) << QByteArray() << ".csi";
+    QTest::newRow(".csi for a position beyond .tbi") << int(OutputSpec::Index::Tbi)
                                                      << dataLine("2", "700000000") << ".csi";
 }
 
@@ -567,7 +567,7 @@ void TestSplitRun::indexAnswersRegions()
     input += extraLine + dataLine("X", "5");
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), input);
-    SplitOptions options = compressedOutput(SplitOptions::Index(index));
+    OutputSpec options = compressedOutput(OutputSpec::Index(index));
     options.compressionLevel = 1;
 
     QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), options), done2);
@@ -595,8 +595,8 @@ void TestSplitRun::indexAnswersRegions()
 void TestSplitRun::reportsIndexFailureOfFileSystem()
 {
     MemoryFileSystem fileSystem;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitSettings(),
-                                             compressedOutput(SplitOptions::Index::Csi));
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitLimits(),
+                                             compressedOutput(OutputSpec::Index::Csi));
 
     QCOMPARE(messages, QStringList({"Processing 2 samples",
                                     "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
@@ -608,7 +608,7 @@ void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()
 {
     MemoryFileSystem fileSystem;
     fileSystem.caseInsensitive = true;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"a", "A", "a_2"}, 2), SplitSettings());
+    const QStringList messages = runInMemory(fileSystem, makeVcf({"a", "A", "a_2"}, 2), SplitLimits());
 
     QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -644,7 +644,7 @@ void TestSplitRun::failsWhenInputChanges()
     fileSystem.change = [&input, newSize](QByteArray &file) {
         file = newSize < input.size() ? input.left(newSize) : input + input.right(newSize - input.size());
     };
-    SplitSettings settings;
+    SplitLimits settings;
     settings.chunkSize = 1024;
     settings.maxOpenSamples = maxOpenSamples;
     const QStringList messages = runInMemory(fileSystem, input, settings);
@@ -684,7 +684,7 @@ void TestSplitRun::failsCleanlyWhenRunThrows()
         QCOMPARE(pthread_setattr_default_np(&huge), 0);
         pthread_attr_destroy(&huge);
     }
-    SplitSettings settings;
+    SplitLimits settings;
     settings.chunkSize = 1024;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), settings);
     pthread_setattr_default_np(&defaults);
@@ -717,9 +717,9 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
     const QByteArray sampleFile = QFile::encodeName(dir.filePath("in.vcf_samples/B.vcf"));
     bool replaced = false;
     QStringList messages;
-    SplitReport report;
-    report.message = [&messages](const QString &message) { messages.append(message); };
-    report.stopRequested = [&] {
+    MessageObserver report;
+    report.onMessage = [&messages](const QString &message) { messages.append(message); };
+    report.onStopRequest = [&] {
         if (!replaced) {
             replaced = true;
             rename(sampleFile.constData(), (sampleFile + ".moved").constData());
@@ -730,9 +730,9 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
         }
         return false;
     };
-    SplitSettings settings;
+    SplitLimits settings;
     settings.maxOpenSamples = 1;
-    splitVcf(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, SplitOptions(), settings);
+    runSplit(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, OutputSpec(), settings);
 
     QVERIFY(replaced);
     QCOMPARE(messages, QStringList({"Processing 2 samples",
@@ -767,20 +767,20 @@ void TestSplitRun::reportsProgressOverAllPasses()
     fileSystem.files.insert("/mem/in.vcf", input);
     QList<qint64> done;
     int stopChecks = 0;
-    SplitReport report;
-    report.message = [](const QString &) {};
-    report.stopRequested = [&] { return stopAtLine > 0 && ++stopChecks >= stopAtLine; };
-    report.progress = [&](qint64 bytesDone, qint64 bytesTotal) {
+    MessageObserver report;
+    report.onMessage = [](const QString &) {};
+    report.onStopRequest = [&] { return stopAtLine > 0 && ++stopChecks >= stopAtLine; };
+    report.onProgress = [&](qint64 bytesDone, qint64 bytesTotal) {
         QCOMPARE(bytesTotal, qint64(input.size()));
         done.append(bytesDone);
     };
-    SplitSettings settings;
+    SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.chunkSize = 64;
     settings.maxOpenSamples = maxOpenSamples;
     QElapsedTimer elapsed;
     elapsed.start();
-    splitVcf("/mem/in.vcf", QByteArray(), report, SplitOptions(), settings);
+    runSplit("/mem/in.vcf", QByteArray(), report, OutputSpec(), settings);
     const qint64 milliseconds = elapsed.elapsed();
 
     QVERIFY(!done.isEmpty());
@@ -821,7 +821,7 @@ void TestSplitRun::notesRaggedLinesOnce()
     QFETCH(QString, note);
 
     MemoryFileSystem fileSystem;
-    SplitSettings settings;
+    SplitLimits settings;
     settings.maxOpenSamples = maxOpenSamples;
     const QStringList messages = runInMemory(fileSystem, input, settings);
 

@@ -2,9 +2,11 @@
 // ALT-only genotypes and regions, alone and together.
 
 #include "memoryfilesystem.h"
-#include "selection.h"
-#include "splitjob.h"
+#include "regions.h"
+#include "sampleplan.h"
+#include "split.h"
 #include "splittesting.h"
+#include "splittexts.h"
 
 #include <QFile>
 #include <QProcess>
@@ -66,24 +68,24 @@ const QByteArray twinInput = "##fileformat=VCFv4.2\n"
 QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
 {
     MemoryFileSystem fileSystem;
-    runInMemory(fileSystem, vcf, SplitSettings());
+    runInMemory(fileSystem, vcf, SplitLimits());
     return fileSystem.filesIn("/mem/in.vcf_samples");
 }
 
 // Runs in one pass and in passes of one sample, with tiny reads, plain and
 // compressed; every run must write `expected`.
-void checkAllLayouts(const SplitOptions &options, const QStringList &messages,
+void checkAllLayouts(const OutputSpec &options, const QStringList &messages,
                      const QMap<QByteArray, QByteArray> &expected, const QByteArray &vcf = input)
 {
     for (const int group : {0, 1, 2}) {
         for (const bool compressed : {false, true}) {
             const QString context = QStringLiteral("group %1, compressed %2").arg(group).arg(compressed);
-            SplitSettings settings;
+            SplitLimits settings;
             settings.maxOpenSamples = group;
             settings.chunkSize = group == 1 ? 7 : 0;
-            SplitOptions runOptions = options;
-            runOptions.format = compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
-            runOptions.index = SplitOptions::Index::None;
+            OutputSpec runOptions = options;
+            runOptions.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
+            runOptions.index = OutputSpec::Index::None;
             MemoryFileSystem fileSystem;
             QVERIFY2(runInMemory(fileSystem, vcf, settings, runOptions) == messages, qPrintable(context));
             const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -123,17 +125,17 @@ bool runProgram(const QString &program, const QStringList &arguments)
 
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
 // plain files in outputDirectory; returns the messages.
-QStringList runOnDisk(const QString &path, const QString &outputDirectory, const SplitOptions &options, int group)
+QStringList runOnDisk(const QString &path, const QString &outputDirectory, const OutputSpec &options, int group)
 {
     QStringList messages;
-    SplitReport report;
-    report.message = [&messages](const QString &message) { messages.append(message); };
-    report.stopRequested = [] { return false; };
-    SplitSettings settings;
+    MessageObserver report;
+    report.onMessage = [&messages](const QString &message) { messages.append(message); };
+    report.onStopRequest = [] { return false; };
+    SplitLimits settings;
     settings.maxOpenSamples = group;
-    SplitOptions plain = options;
-    plain.format = SplitOptions::Format::Plain;
-    splitVcf(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+    OutputSpec plain = options;
+    plain.format = OutputSpec::Format::Plain;
+    runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
     return messages;
 }
 
@@ -201,7 +203,7 @@ void TestSplitSelect::choosesSamples()
     QFETCH(bool, fromFile);
     QFETCH(QByteArrayList, files);
 
-    SplitOptions options;
+    OutputSpec options;
     options.selectSamples = true;
     options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
     const QMap<QByteArray, QByteArray> full = fullSplit(twinInput);
@@ -238,11 +240,11 @@ void TestSplitSelect::refusesSampleChoice()
     QFETCH(bool, fromFile);
     QFETCH(QString, message);
 
-    SplitOptions options;
+    OutputSpec options;
     options.selectSamples = true;
     options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
     MemoryFileSystem fileSystem;
-    QCOMPARE(runInMemory(fileSystem, twinInput, SplitSettings(), options), QStringList{message});
+    QCOMPARE(runInMemory(fileSystem, twinInput, SplitLimits(), options), QStringList{message});
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
@@ -267,7 +269,7 @@ void TestSplitSelect::keepsAltGenotypes()
     QFETCH(QByteArray, regions);
     QFETCH(QByteArrayList, ids);
 
-    SplitOptions options;
+    OutputSpec options;
     options.altOnly = true;
     options.selectSamples = !samples.isEmpty();
     options.samples = parseSampleList(samples, options.excludeSamples);
@@ -307,7 +309,7 @@ void TestSplitSelect::keepsLinesInRegions()
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
 
-    SplitOptions options;
+    OutputSpec options;
     options.selectRegions = true;
     QByteArray bad;
     QVERIFY(parseRegions(regions, options.regions, bad));
@@ -341,9 +343,9 @@ void TestSplitSelect::refusesMalformedRegions()
 }
 
 // Samples, ALT-only and regions at once, in passes of one sample.
-SplitOptions everyChoice()
+OutputSpec everyChoice()
 {
-    SplitOptions options;
+    OutputSpec options;
     options.selectSamples = true;
     options.samples = parseSampleList("^B", options.excludeSamples);
     options.altOnly = true;
@@ -373,7 +375,7 @@ void TestSplitSelect::failsWithoutLeavingFiles()
     fileSystem.failingRead = failingRead;
     fileSystem.readError = EIO;
     fileSystem.spaceLeft = spaceLeft;
-    SplitSettings settings;
+    SplitLimits settings;
     settings.maxOpenSamples = 1;
     settings.chunkSize = 64;
     const QStringList messages = runInMemory(fileSystem, input, settings, everyChoice());
@@ -391,18 +393,16 @@ void TestSplitSelect::stopsWithCompleteFiles()
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
     int asked = 0;
-    qint64 stoppedAfter = -1;
-    SplitReport report;
-    report.message = [](const QString &) {};
-    report.stopRequested = [&asked] { return ++asked > 3; };
-    report.stopped = [&stoppedAfter](qint64 lines) { stoppedAfter = lines; };
-    SplitSettings settings;
+    MessageObserver report;
+    report.onStopRequest = [&asked] { return ++asked > 3; };
+    SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = 1;
     settings.chunkSize = 4096;
-    splitVcf("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
 
-    QCOMPARE(stoppedAfter, 0);
+    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
+    QCOMPARE(stoppedAfterLines(outcome), 0);
     const QMap<QByteArray, QByteArray> full = fullSplit();
     const QMap<QByteArray, QByteArray> files = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "C.vcf"}));
@@ -426,7 +426,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QTemporaryDir dir;
     writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
     QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
-    SplitOptions options;
+    OutputSpec options;
     options.selectRegions = true;
     QByteArray bad;
     QVERIFY(parseRegions(regions, options.regions, bad));
@@ -464,7 +464,7 @@ void TestSplitSelect::readsOnlyBlocksOfRegions()
     // The index stays as new as the file.
     QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.filePath("indexed.vcf.gz.tbi")).constData(), nullptr, 0)
             == 0);
-    SplitOptions options;
+    OutputSpec options;
     options.selectRegions = true;
     options.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
 

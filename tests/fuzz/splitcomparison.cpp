@@ -2,7 +2,7 @@
 
 #include "memoryfilesystem.h"
 #include "referencesplitter.h"
-#include "splitjob.h"
+#include "split.h"
 #include "splittesting.h"
 
 #include <QMap>
@@ -172,14 +172,14 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
 QString differenceFromReference(const SplitCase &splitCase)
 {
     MemoryFileSystem fileSystem;
-    SplitSettings settings;
+    SplitLimits settings;
     settings.chunkSize = splitCase.chunkSize;
     settings.maxOpenSamples = splitCase.maxOpenSamples;
     // Small buffers keep runs fast and make lines overflow them; short reads get tiny ones.
     settings.bufferSize = splitCase.chunkSize > 0 ? 3 * splitCase.chunkSize : 4096;
-    SplitOptions options;
-    options.format = splitCase.compressed ? SplitOptions::Format::Compressed : SplitOptions::Format::Plain;
-    options.index = SplitOptions::Index::None;
+    OutputSpec options;
+    options.format = splitCase.compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
+    options.index = OutputSpec::Index::None;
     const QByteArray engineInput = splitCase.gzipInput ? gzipMembers(splitCase.input) : splitCase.input;
     const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, options));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());

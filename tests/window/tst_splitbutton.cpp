@@ -194,13 +194,20 @@ QList<QWidget *> SplitButtonTest::controls() const
     return {ui->splitButton, ui->browseButton, ui->vcfFileLoc};
 }
 
-// The worker's messages come as they would from a run that could not index.
+// A run whose lines are ragged is done with a warning, which stays in the
+// status bar after the status line has moved on to "Done".
 void SplitButtonTest::warningStaysInViewUntilNextRun()
 {
-    const QString warning = QStringLiteral("Not indexed: positions not sorted at 20:14370");
-    window->postStatus(QStringLiteral("Processing 2 samples"));
-    window->postStatus(warning);
-    window->postStatus(QStringLiteral("Done"));
+    const QString path = directory.filePath(QStringLiteral("ragged.vcf"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n"
+               "20\t1\t.\tA\tG\t.\t.\t.\tGT\t0|1\n");
+    file.close();
+    const QString warning = QStringLiteral("Note: 1 data lines do not have one field per sample; the first is line 3");
+    ui->vcfFileLoc->setText(path);
+    QTest::mouseClick(ui->splitButton, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!MainWindowProbe::splitRunning(*window), runTimeout);
 
     QCOMPARE(ui->statusLabel->text(), QStringLiteral("Done"));
     QCOMPARE(window->statusBar()->currentMessage(), warning);

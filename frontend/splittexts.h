@@ -1,0 +1,38 @@
+#ifndef SPLITTEXTS_H
+#define SPLITTEXTS_H
+
+#include "split.h"
+
+#include <QString>
+#include <QStringList>
+
+// The words the user sees of a run, the same in the window and on the
+// command line.
+
+// "Processing N samples"
+QString startedText(int sampleCount);
+// "Finished with N lines for M samples"
+QString linesDoneText(qint64 lines, int sampleCount);
+
+// The run ended keeping its files: done, or stopped with each file
+// complete. A run stopped before it made any file has nothing to say.
+bool keptFiles(const SplitOutcome &outcome);
+
+// What a run says at its end, after its events: the warnings and "Done"
+// when it kept its files, or the failure.
+QStringList outcomeTexts(const SplitOutcome &outcome);
+// "Not indexed: ..." and "Note: ...", in that order.
+QStringList warningTexts(const SplitOutcome &outcome);
+QString doneText();
+QString failureText(const SplitOutcome &outcome);
+// The failure's path and the system's reason, "PATH: REASON"; empty when
+// the failure names no path.
+QString failureDetailText(const SplitOutcome &outcome);
+
+// A stop ended a run that kept its files: every file holds at least the
+// first stoppedAfterLines() data lines.
+qint64 stoppedAfterLines(const SplitOutcome &outcome);
+// "Stopped: the files hold the first N data lines"
+QString stoppedText(const SplitOutcome &outcome);
+
+#endif // SPLITTEXTS_H

@@ -1,0 +1,3 @@
+#include "bytesource.h"
+
+ByteSource::~ByteSource() = default;

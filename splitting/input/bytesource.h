@@ -1,0 +1,39 @@
+#ifndef BYTESOURCE_H
+#define BYTESOURCE_H
+
+#include "filesystem.h"
+
+#include <QByteArray>
+
+// Read failures that are not the system's: their codes lie beyond errno's.
+enum ReadFault : int {
+    InputChanged = 4096,
+    CompressedDataCorrupt,
+    CompressedDataTruncated,
+    DataAfterCompressedData,
+};
+
+// Where the input's bytes come from: the file as it is, or what it holds
+// once decompressed. Reads return a byte count (0 at the end) or minus an
+// errno or ReadFault code; -ECANCELED when a stop ended a wait for data.
+class ByteSource
+{
+public:
+    virtual ~ByteSource();
+
+    virtual ssize_t read(char *into, size_t size) = 0;
+    // Starts over from the first byte, for another pass.
+    virtual int rewind() = 0;
+    // Whether rewind() can work: the input is a regular file.
+    virtual bool isSeekable() const = 0;
+    // False when the file is no longer what it was when opened (replaced,
+    // grown, shrunk, rewritten).
+    virtual bool isUnchanged() = 0;
+    virtual bool isCompressed() const = 0;
+    // Bytes of the file itself (compressed ones for a compressed file) read
+    // since it was opened or rewound, and its size (0: unknown, a pipe).
+    virtual qint64 bytesRead() const = 0;
+    virtual qint64 fileSize() const = 0;
+};
+
+#endif // BYTESOURCE_H

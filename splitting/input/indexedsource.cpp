@@ -1,0 +1,199 @@
+#include "indexedsource.h"
+
+#include "vcfline.h"
+
+#include <htslib/bgzf.h>
+#include <htslib/hfile.h>
+#include <htslib/hts.h>
+#include <htslib/hts_log.h>
+#include <htslib/kseq.h>
+#include <htslib/kstring.h>
+#include <htslib/tbx.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One disjoint range of one contig, as the index numbers contigs.
+struct Query
+{
+    int tid;
+    RegionFilter::Range range;
+};
+
+constexpr qint64 nanosecondsPerSecond = 1000000000;
+
+// The index beside path, unless it is older than the file it indexes (to
+// the second, as tabix tells).
+QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data)
+{
+    for (const char *suffix : {".csi", ".tbi"}) {
+        FileState index;
+        const QByteArray indexPath = path + suffix;
+        if (fileSystem.pathState(indexPath, index) == 0 && index.regular
+            && index.modified / nanosecondsPerSecond >= data.modified / nanosecondsPerSecond)
+            return indexPath;
+    }
+    return QByteArray();
+}
+
+class IndexedSource final : public ByteSource
+{
+public:
+    IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index,
+                  std::vector<Query> queries)
+        : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index), queries(std::move(queries))
+    {
+    }
+
+    ~IndexedSource() override
+    {
+        hts_itr_destroy(iterator);
+        tbx_destroy(index);
+        hts_close(file);
+        std::free(line.s);
+        fileSystem.close(fd);
+    }
+
+    ssize_t read(char *into, size_t size) override
+    {
+        while (taken == size_t(line.l)) {
+            if (const int result = nextLine(); result <= 0)
+                return result;
+        }
+        const size_t n = std::min(size, size_t(line.l) - taken);
+        std::memcpy(into, line.s + taken, n);
+        taken += n;
+        return ssize_t(n);
+    }
+
+    int rewind() override
+    {
+        hts_itr_destroy(iterator);
+        iterator = nullptr;
+        nextQuery = 0;
+        inHeader = true;
+        line.l = 0;
+        taken = 0;
+        return bgzf_seek(hts_get_bgzfp(file), 0, SEEK_SET) == 0 ? 0 : -EIO;
+    }
+
+    bool isSeekable() const override { return true; }
+    bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
+    bool isCompressed() const override { return true; }
+    // How far through the file a region read is has no meaning as a share of its size.
+    qint64 bytesRead() const override { return 0; }
+    qint64 fileSize() const override { return 0; }
+
+private:
+    // Puts the next header line or line of a region, with its LF, into line.
+    // Returns 1, 0 at the end, or minus a code.
+    int nextLine()
+    {
+        taken = 0;
+        if (inHeader) {
+            const int result = hts_getline(file, KS_SEP_LINE, &line);
+            if (result < -1)
+                return -CompressedDataCorrupt;
+            if (result >= 0 && line.l > 0 && line.s[0] == '#')
+                return appendLineFeed();
+            inHeader = false;
+        }
+        for (;;) {
+            if (!iterator) {
+                if (nextQuery == queries.size())
+                    return 0;
+                const Query &query = queries[nextQuery];
+                iterator = tbx_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
+                if (!iterator)
+                    return -EIO;
+            }
+            const int result = tbx_itr_next(file, index, iterator, &line);
+            if (result < -1)
+                return -CompressedDataCorrupt;
+            if (result == -1) {
+                hts_itr_destroy(iterator);
+                iterator = nullptr;
+                ++nextQuery;
+                continue;
+            }
+            // A record that starts before the range belongs to another one or none.
+            if (queries[nextQuery].range.contains(linePosition(line.s, line.s + line.l)))
+                return appendLineFeed();
+        }
+    }
+
+    int appendLineFeed() { return kputc('\n', &line) < 0 ? -ENOMEM : 1; }
+
+    FileSystem &fileSystem;
+    const int fd;
+    const FileState opened;
+    htsFile *const file;
+    tbx_t *const index;
+    const std::vector<Query> queries;
+    size_t nextQuery = 0;
+    hts_itr_t *iterator = nullptr;
+    bool inHeader = true;
+    kstring_t line{0, 0, nullptr};
+    size_t taken = 0;
+};
+
+// The regions as the index numbers contigs, in file order.
+std::vector<Query> queriesOf(const RegionFilter &regions, tbx_t *index)
+{
+    std::vector<Query> queries;
+    for (const RegionFilter::Contig &contig : regions.contigs()) {
+        const int tid = tbx_name2id(index, contig.name.constData());
+        for (const RegionFilter::Range &range : contig.ranges) {
+            if (tid >= 0)
+                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}});
+        }
+    }
+    std::stable_sort(queries.begin(), queries.end(), [](const Query &a, const Query &b) { return a.tid < b.tid; });
+    return queries;
+}
+
+} // namespace
+
+std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path,
+                                              const RegionFilter &regions, int &error)
+{
+    error = 0;
+    FileState data;
+    if (fileSystem.pathState(path, data) != 0 || !data.regular)
+        return nullptr;
+    const QByteArray indexPath = currentIndexPath(fileSystem, path, data);
+    if (indexPath.isEmpty())
+        return nullptr;
+    const int fd = fileSystem.openForReading(path);
+    if (fd < 0) {
+        error = -fd;
+        return nullptr;
+    }
+    FileState opened;
+    // htslib's own messages would mix with the run's on stderr.
+    hts_set_log_level(HTS_LOG_OFF);
+    const int copy = fileSystem.duplicate(fd);
+    hFILE *handle = copy >= 0 ? hdopen(copy, "r") : nullptr;
+    htsFile *file = handle ? hts_hopen(handle, path.constData(), "r") : nullptr;
+    if (!file && handle)
+        hclose_abruptly(handle);
+    else if (!handle && copy >= 0)
+        fileSystem.close(copy);
+    const bool isBgzf = file && hts_get_format(file)->compression == bgzf;
+    tbx_t *index = isBgzf ? tbx_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
+    if (!index || fileSystem.state(fd, opened) != 0) {
+        if (index)
+            tbx_destroy(index);
+        if (file)
+            hts_close(file);
+        fileSystem.close(fd);
+        return nullptr;
+    }
+    std::vector<Query> queries = queriesOf(regions, index);
+    return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index, std::move(queries));
+}

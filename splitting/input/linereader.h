@@ -1,0 +1,79 @@
+#ifndef LINEREADER_H
+#define LINEREADER_H
+
+#include "bytesource.h"
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+// Reads a text file (or what a compressed one holds) in large chunks and hands out its lines as byte ranges.
+// Input without a byte-order mark is passed through byte for byte; a UTF-8
+// mark is dropped and UTF-16 or UTF-32 input (either byte order) is converted
+// to UTF-8. Every CR byte is dropped; lines end at LF, and a final LF makes no
+// empty line after it. What a call returns stays valid until the next call.
+class LineReader
+{
+public:
+    static constexpr size_t defaultChunkSize = size_t(4) << 20;
+
+    // Reads source (see openSource()). The chunk size only matters for
+    // speed; tests make it tiny to put chunk boundaries everywhere.
+    explicit LineReader(std::unique_ptr<ByteSource> source, size_t chunkSize = defaultChunkSize);
+    ~LineReader();
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // Starts over from the first byte (for another pass over a regular file).
+    bool rewind();
+    bool isSeekable() const { return source->isSeekable(); }
+    bool isCompressed() const { return source->isCompressed(); }
+    qint64 bytesRead() const { return source->bytesRead(); }
+    qint64 fileSize() const { return source->fileSize(); }
+    // Fails with InputChanged when the file is no longer as it was opened.
+    bool checkUnchanged();
+
+    // Returns false at the end of the input or on a read error.
+    bool nextLine(const char *&line, size_t &size);
+    // The next run of whole lines, each with its LF (the last line of the
+    // input may lack one). Returns false at the end or on a read error.
+    bool nextLines(const char *&lines, size_t &size);
+
+    bool failed() const { return error != 0; }
+    // An errno or ReadFault code.
+    int errorCode() const { return error; }
+    // A stop came while a read waited for data.
+    bool stopped() const { return stopRequested; }
+
+private:
+    enum class Encoding { Bytes, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+    bool fill();
+    bool readRaw(char *into, size_t capacity, size_t &got);
+    void detectEncoding();
+    void decodeInto(const char *raw, size_t size, bool last);
+    void appendUtf8(char32_t codePoint);
+    void dropCarriageReturns(size_t from);
+
+    const size_t chunkSize;
+    std::unique_ptr<ByteSource> source;
+    int error = 0;
+    bool stopRequested = false;
+    bool inputEnded = false;
+    bool encodingKnown = false;
+    Encoding encoding = Encoding::Bytes;
+    std::vector<char> buffer;   // decoded text, never empty; [begin, end) is not yet handed out
+    size_t begin = 0;
+    size_t end = 0;
+    size_t scanned = 0;         // bytes after begin known to hold no LF
+    std::vector<char> raw;      // undecoded bytes of UTF-16/32 input
+    size_t rawPending = 0;      // bytes of an incomplete code unit kept for the next read
+};
+
+class HeaderReader;
+
+// Feeds the input's lines to header up to the column line; false when the
+// input ends (or fails, or a stop comes) before it.
+bool readHeader(LineReader &input, HeaderReader &header);
+
+#endif // LINEREADER_H

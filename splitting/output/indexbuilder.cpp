@@ -1,0 +1,100 @@
+#include "indexbuilder.h"
+
+#include <htslib/hts_log.h>
+#include <htslib/tbx.h>
+
+#include <atomic>
+#include <cerrno>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// The smallest bin of a CSI index, as tabix's: 16 KiB.
+constexpr int csiMinShift = 14;
+
+class HtslibIndexWriter final : public IndexWriter
+{
+public:
+    // htslib's own messages would mix with the run's on stderr.
+    HtslibIndexWriter() { hts_set_log_level(HTS_LOG_OFF); }
+
+    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    {
+        errno = 0;
+        if (tbx_index_build2(path.constData(), indexPath.constData(), csi ? csiMinShift : 0, &tbx_conf_vcf) == 0)
+            return 0;
+        return errno != 0 ? -errno : -EIO;
+    }
+};
+
+class IndexBuilder
+{
+public:
+    IndexBuilder(IndexWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+                 bool csi)
+        : writer(writer), paths(paths), indexPaths(indexPaths), csi(csi)
+    {
+    }
+
+    // Indexes files until none is left, one fails or quit() is called.
+    void run(const StopCheck &stopRequested = nullptr)
+    {
+        for (;;) {
+            if (stopRequested && stopRequested())
+                quit();
+            const qsizetype file = next++;
+            if (quitting || file >= paths.size())
+                return;
+            const int result = writer.writeIndex(paths.at(file), indexPaths.at(file), csi);
+            if (result < 0)
+                fail(file, -result);
+        }
+    }
+
+    void quit() { quitting = true; }
+
+    IndexFailure failure() const { return {failedFile, failedCode}; }
+
+private:
+    // The first file in order that failed, whichever thread got there first.
+    void fail(qsizetype file, int code)
+    {
+        quit();
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (failedFile < 0 || file < failedFile) {
+            failedFile = file;
+            failedCode = code;
+        }
+    }
+
+    IndexWriter &writer;
+    const QList<QByteArray> &paths;
+    const QList<QByteArray> &indexPaths;
+    const bool csi;
+    std::atomic<qsizetype> next{0};
+    std::atomic<bool> quitting{false};
+    std::mutex mutex;
+    qsizetype failedFile = -1;
+    int failedCode = 0;
+};
+
+} // namespace
+
+IndexWriter::~IndexWriter() = default;
+
+IndexWriter &IndexWriter::htslib()
+{
+    static HtslibIndexWriter writer;
+    return writer;
+}
+
+IndexFailure buildIndexes(IndexWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+                          bool csi, const StopCheck &stopRequested)
+{
+    IndexBuilder builder(writer, paths, indexPaths, csi);
+    std::thread other([&builder] { builder.run(); });
+    builder.run(stopRequested);
+    other.join();
+    return builder.failure();
+}

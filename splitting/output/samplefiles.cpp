@@ -1,0 +1,164 @@
+#include "samplefiles.h"
+
+#include "header.h"
+
+#include <cerrno>
+
+namespace {
+
+// "S.vcf", then "S_2.vcf", ...
+QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension)
+{
+    if (attempt <= 1)
+        return stem + extension;
+    return stem + '_' + QByteArray::number(attempt) + extension;
+}
+
+Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
+{
+    Failure failure;
+    failure.kind = kind;
+    failure.path = path;
+    failure.code = code;
+    return failure;
+}
+
+} // namespace
+
+QList<QByteArray> directoryCandidates(const QByteArray &inputPath, const QByteArray &outputDirectory)
+{
+    if (!outputDirectory.isEmpty())
+        return {outputDirectory};
+    const QByteArray stem = inputPath + "_samples";
+    QList<QByteArray> candidates{stem};
+    for (int number = 2; number <= 10; ++number)
+        candidates.append(stem + QByteArray::number(number));
+    return candidates;
+}
+
+SampleFileSet::SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel)
+    : fileSystem(fileSystem), compressedFiles(compressed), level(compressed ? compressionLevel : OutputFile::plainText)
+{
+}
+
+SampleFileSet::~SampleFileSet()
+{
+    if (!committed)
+        removeAll();
+}
+
+Failure SampleFileSet::createDirectory(const QList<QByteArray> &candidates)
+{
+    int result = 0;
+    for (const QByteArray &candidate : candidates) {
+        result = fileSystem.makeDirectory(candidate);
+        if (result == 0) {
+            sampleDirectory = candidate;
+            return Failure();
+        }
+    }
+    return failureOf(Failure::Kind::CreateDirectory, candidates.last(), -result);
+}
+
+Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
+                                   const QByteArray &headerBlock)
+{
+    QSet<QByteArray> usedNames;
+    for (int sample = 0; sample < fileStems.size(); ++sample) {
+        const QByteArray &name = sampleNames.at(sample);
+        Failure failure = createFile(sample, fileStems.at(sample), sampleHeader(headerBlock, name), usedNames);
+        if (failure) {
+            if (failure.kind == Failure::Kind::CreateSampleFile)
+                failure.subject = name;
+            return failure;
+        }
+    }
+    return Failure();
+}
+
+Failure SampleFileSet::createFile(int sample, const QByteArray &stem, const QByteArray &header,
+                                  QSet<QByteArray> &usedNames)
+{
+    const QByteArray directory = sampleDirectory + '/';
+    OutputFile file(fileSystem, level);
+    for (int attempt = 1;; ++attempt) {
+        const QByteArray fileName = sampleFileName(stem, attempt, compressedFiles ? ".vcf.gz" : ".vcf");
+        if (usedNames.contains(fileName))
+            continue;
+        if (file.create(directory + fileName, 0)) {
+            usedNames.insert(fileName);
+            samplePaths.append(directory + fileName);
+            states.push_back(file.state());
+            break;
+        }
+        // Taken by another sample's file on a case-insensitive file system.
+        if (file.errorCode() != EEXIST)
+            return failureOf(Failure::Kind::CreateSampleFile, directory + fileName, file.errorCode());
+    }
+    if (!file.write(header.constData(), size_t(header.size())) || !file.close())
+        return writeFailure(sample, file.errorCode());
+    return Failure();
+}
+
+OutputFile SampleFileSet::reopen(int sample, size_t bufferSize)
+{
+    OutputFile file(fileSystem, level);
+    file.openForAppend(samplePaths.at(sample), states.at(size_t(sample)), bufferSize);
+    return file;
+}
+
+// A file found replaced when reopened is told apart from a failed write.
+Failure SampleFileSet::openFailure(int sample, int code) const
+{
+    if (code == ESTALE || code == ELOOP)
+        return failureOf(Failure::Kind::SampleFileReplaced, samplePaths.at(sample), code);
+    return writeFailure(sample, code);
+}
+
+Failure SampleFileSet::writeFailure(int sample, int code) const
+{
+    return failureOf(Failure::Kind::Write, samplePaths.at(sample), code);
+}
+
+Failure SampleFileSet::finishFrom(int first)
+{
+    if (!compressedFiles)
+        return Failure();
+    for (int sample = first; sample < count(); ++sample) {
+        OutputFile file = reopen(sample, 0);
+        if (file.errorCode() != 0)
+            return openFailure(sample, file.errorCode());
+        if (!file.finish())
+            return writeFailure(sample, file.errorCode());
+    }
+    return Failure();
+}
+
+IndexFailure SampleFileSet::index(IndexWriter &writer, bool csi, const StopCheck &stop)
+{
+    indexes.clear();
+    for (const QByteArray &path : std::as_const(samplePaths))
+        indexes.append(path + (csi ? ".csi" : ".tbi"));
+    const IndexFailure failed = buildIndexes(writer, samplePaths, indexes, csi, stop);
+    if (failed)
+        removeIndexes();
+    return failed;
+}
+
+void SampleFileSet::removeIndexes()
+{
+    for (const QByteArray &path : std::as_const(indexes))
+        fileSystem.removeFile(path);
+    indexes.clear();
+}
+
+void SampleFileSet::removeAll()
+{
+    removeIndexes();
+    for (const QByteArray &path : std::as_const(samplePaths))
+        fileSystem.removeFile(path);
+    samplePaths.clear();
+    if (!sampleDirectory.isEmpty())
+        fileSystem.removeDirectory(sampleDirectory);
+    sampleDirectory.clear();
+}

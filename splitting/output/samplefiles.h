@@ -1,0 +1,76 @@
+#ifndef SAMPLEFILES_H
+#define SAMPLEFILES_H
+
+#include "failure.h"
+#include "indexbuilder.h"
+#include "outputfile.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+
+#include <vector>
+
+// The directories a run may write into, in the order tried: the one given,
+// or name_samples, name_samples2 ... name_samples10 beside the input.
+QList<QByteArray> directoryCandidates(const QByteArray &inputPath, const QByteArray &outputDirectory);
+
+// What a run writes: its directory, one file per sample and their indexes.
+// It removes all of it, and only what it made, unless committed.
+class SampleFileSet
+{
+public:
+    // compressionLevel: a BGZF level, for compressed files only.
+    SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel);
+    ~SampleFileSet();
+    SampleFileSet(const SampleFileSet &) = delete;
+    SampleFileSet &operator=(const SampleFileSet &) = delete;
+
+    // Creates the first candidate that can be; otherwise says which name
+    // failed last, and why.
+    Failure createDirectory(const QList<QByteArray> &candidates);
+    const QByteArray &directory() const { return sampleDirectory; }
+
+    // Every file gets its header part before any data line is read, so a
+    // stop still leaves one complete-headed file per sample.
+    Failure createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
+                        const QByteArray &headerBlock);
+    int count() const { return int(samplePaths.size()); }
+    const QList<QByteArray> &paths() const { return samplePaths; }
+    bool compressed() const { return compressedFiles; }
+
+    // Opens a sample's file, made by createFiles(), to append to it; its
+    // errorCode() tells whether that failed.
+    OutputFile reopen(int sample, size_t bufferSize);
+    // The failure to reopen a sample's file, or to write to it.
+    Failure openFailure(int sample, int code) const;
+    Failure writeFailure(int sample, int code) const;
+    // Ends the files of samples [first, count()): compressed ones need their
+    // end-of-file block.
+    Failure finishFrom(int first);
+
+    // Writes the index beside each file, path.csi or path.tbi, until stop()
+    // turns true. A file that htslib refuses takes every index away: none
+    // is better than a wrong one.
+    IndexFailure index(IndexWriter &writer, bool csi, const StopCheck &stop);
+    const QList<QByteArray> &indexPaths() const { return indexes; }
+
+    // Keeps what was made.
+    void commit() { committed = true; }
+
+private:
+    Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, QSet<QByteArray> &usedNames);
+    void removeIndexes();
+    void removeAll();
+
+    FileSystem &fileSystem;
+    const bool compressedFiles;
+    const int level;
+    QByteArray sampleDirectory;
+    QList<QByteArray> samplePaths;
+    std::vector<FileState> states;
+    QList<QByteArray> indexes;
+    bool committed = false;
+};
+
+#endif // SAMPLEFILES_H

@@ -1,0 +1,82 @@
+#include "linescreen.h"
+
+#include "regions.h"
+#include "tabixcheck.h"
+#include "vcfline.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 progressInterval = 5000;
+
+} // namespace
+
+PassListener::~PassListener() = default;
+
+LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, int sampleColumns,
+                       qint64 headerLines)
+    : listener(listener)
+    , regions(regions)
+    , tabixCheck(tabixCheck)
+    , sampleColumns(sampleColumns)
+    , headerLines(headerLines)
+{
+}
+
+void LineScreen::startPass(bool first)
+{
+    firstPass = first;
+    passLineCount = 0;
+}
+
+LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
+{
+    bool stopped = false;
+    keptLines.clear();
+    size_t screened = 0;
+    forEachLine(lines, size, [&](const char *line, const char *lineEnd, const char *next) {
+        if (listener.stopRequested()) {
+            stopped = true;
+            return false;
+        }
+        ++passLineCount;
+        if (firstPass && ++dataLineCount % progressInterval == 0)
+            listener.linesDone(dataLineCount);
+        take(line, lineEnd, next);
+        screened = size_t(next - lines);
+        return true;
+    });
+    if (regions)
+        return {keptLines.data(), keptLines.size(), stopped};
+    return {lines, screened, stopped};
+}
+
+// Keeps a line that lies in the regions (every line without regions); the
+// first pass follows the kept lines for the note on ragged lines and the index.
+void LineScreen::take(const char *line, const char *lineEnd, const char *next)
+{
+    if (regions) {
+        if (!regions->contains(line, lineEnd))
+            return;
+        keptLines.insert(keptLines.end(), line, next);
+    }
+    if (!firstPass)
+        return;
+    countIfRagged(line, lineEnd);
+    // Only lines with a sample field reach the files.
+    if (tabixCheck) {
+        if (const char *field = skipTabs(line, lineEnd, fixedColumns))
+            tabixCheck->add(line, size_t(field - line) - 1);
+    }
+}
+
+// A line with one field per sample has as many tabs as the column line.
+void LineScreen::countIfRagged(const char *line, const char *lineEnd)
+{
+    const auto tabs = std::count(line, lineEnd, '\t');
+    if (tabs == fixedColumns - 1 + sampleColumns)
+        return;
+    if (raggedLineCount++ == 0)
+        firstRagged = headerLines + dataLineCount;
+}

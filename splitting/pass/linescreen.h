@@ -1,0 +1,70 @@
+#ifndef LINESCREEN_H
+#define LINESCREEN_H
+
+#include <QtGlobal>
+
+#include <cstddef>
+#include <vector>
+
+class RegionFilter;
+class TabixCheck;
+
+// What the passes tell whoever drives them, on the run's thread.
+class PassListener
+{
+public:
+    virtual ~PassListener();
+    // Asked before each data line.
+    virtual bool stopRequested() = 0;
+    // Every 5000 data lines of the first pass.
+    virtual void linesDone(qint64 lines) = 0;
+    // Bytes of the input done over its size, over all passes (see ProgressMeter).
+    virtual void progressed(qint64 done, qint64 total) = 0;
+};
+
+// Looks at each data line before it is written: asks for a stop, counts the
+// lines, keeps only those in the regions and, in the first pass, counts the
+// lines without one field per sample and follows the lines for tabix.
+class LineScreen
+{
+public:
+    // regions and tabixCheck may be null: every line kept, nothing checked.
+    // headerLines: the lines before the data lines, the column line included.
+    LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, int sampleColumns,
+               qint64 headerLines);
+
+    void startPass(bool first);
+
+    // The lines of a run of whole lines to write, up to a stop.
+    struct Kept
+    {
+        const char *lines;
+        size_t size;
+        bool stopped;
+    };
+    Kept screen(const char *lines, size_t size);
+
+    // Data lines taken in this pass, before a stop.
+    qint64 passLines() const { return passLineCount; }
+    qint64 raggedLines() const { return raggedLineCount; }
+    // Counted from 1, header lines included.
+    qint64 firstRaggedLine() const { return firstRagged; }
+
+private:
+    void take(const char *line, const char *lineEnd, const char *next);
+    void countIfRagged(const char *line, const char *lineEnd);
+
+    PassListener &listener;
+    RegionFilter *const regions;
+    TabixCheck *const tabixCheck;
+    const int sampleColumns;
+    const qint64 headerLines;
+    bool firstPass = true;
+    qint64 dataLineCount = 0;  // counted in the first pass
+    qint64 passLineCount = 0;
+    qint64 raggedLineCount = 0;
+    qint64 firstRagged = 0;
+    std::vector<char> keptLines;  // the lines of a run that lie in the regions
+};
+
+#endif // LINESCREEN_H

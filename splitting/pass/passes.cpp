@@ -1,0 +1,205 @@
+#include "passes.h"
+
+#include "linereader.h"
+#include "linescreen.h"
+#include "passplan.h"
+#include "samplefiles.h"
+#include "scatter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+
+namespace {
+
+// Turns the bytes read in each pass into one rise from 0 to the input's
+// size over all passes, sent at most every tenth of a second.
+class ProgressMeter
+{
+public:
+    ProgressMeter(PassListener &listener, qint64 inputSize, int passes)
+        : listener(listener), size(inputSize), plannedPasses(passes)
+    {
+    }
+
+    void update(int pass, qint64 readInPass)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (size <= 0 || now - lastSent < interval)
+            return;
+        lastSent = now;
+        plannedPasses = std::max(plannedPasses, pass + 1);
+        send((qint64(pass) * size + std::min(readInPass, size)) / plannedPasses);
+    }
+
+    void finish() { send(size); }
+
+private:
+    static constexpr std::chrono::milliseconds interval{100};
+
+    void send(qint64 done)
+    {
+        if (size <= 0 || done <= sent)
+            return;
+        sent = done;
+        listener.progressed(done, size);
+    }
+
+    PassListener &listener;
+    const qint64 size;
+    int plannedPasses;
+    qint64 sent = 0;
+    std::chrono::steady_clock::time_point lastSent;
+};
+
+class Passes
+{
+public:
+    Passes(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+           PassListener &listener)
+        : input(input)
+        , screen(screen)
+        , files(files)
+        , setup(setup)
+        , progress(listener, input.fileSize(), (files.count() + setup.capacity - 1) / setup.capacity)
+    {
+    }
+
+    PassesResult run();
+
+private:
+    enum class PassResult { Completed, Stopped, Failed };
+
+    bool openGroup(int first, SampleGroup &group);
+    bool skipToDataLines();
+    PassResult runPass(SampleGroup &group, int pass);
+    bool closeGroup(SampleGroup &group);
+    void failReading()
+    {
+        result.failure.kind = Failure::Kind::ReadInput;
+        result.failure.code = input.errorCode();
+    }
+
+    LineReader &input;
+    LineScreen &screen;
+    SampleFileSet &files;
+    const PassSetup &setup;
+    ProgressMeter progress;
+    PassesResult result;
+};
+
+PassesResult Passes::run()
+{
+    const int sampleCount = files.count();
+    bool stopped = false;
+    int first = 0;
+    for (int pass = 0; first < sampleCount && !stopped; ++pass) {
+        if (pass > 0 && !skipToDataLines()) {
+            failReading();
+            return result;
+        }
+        SampleGroup group;
+        if (!openGroup(first, group))
+            return result;
+        const PassResult passResult = runPass(group, pass);
+        if (passResult == PassResult::Failed || !closeGroup(group))
+            return result;
+        stopped = passResult == PassResult::Stopped;
+        if (stopped)
+            result.stop = {true, first, group.last() - first, screen.passLines(), sampleCount - group.last()};
+        first = group.last();
+        // Files of groups not reached yet are complete too.
+        if (stopped && (result.failure = files.finishFrom(first)))
+            return result;
+    }
+    // Passes that read a file as it changed would disagree with each other.
+    if (!input.checkUnchanged()) {
+        failReading();
+        return result;
+    }
+    if (!stopped)
+        progress.finish();
+    return result;
+}
+
+bool Passes::openGroup(int first, SampleGroup &group)
+{
+    const int last = std::min<int>(files.count(), first + setup.capacity);
+    const size_t bufferSize = setup.bufferSize > 0 ? setup.bufferSize
+                                                   : sampleBufferSize(last - first, files.compressed());
+    group.first = first;
+    group.columns = setup.columns;
+    group.altOnly = setup.altOnly;
+    group.files.reserve(size_t(last - first));
+    for (int sample = first; sample < last; ++sample) {
+        OutputFile file = files.reopen(sample, bufferSize);
+        if (file.errorCode() != 0) {
+            // Other code of the process holds descriptors too: make do with fewer.
+            const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
+            if (outOfDescriptors && !group.files.empty())
+                return true;
+            result.failure = files.openFailure(sample, file.errorCode());
+            return false;
+        }
+        group.files.push_back(std::move(file));
+    }
+    return true;
+}
+
+bool Passes::skipToDataLines()
+{
+    if (!input.checkUnchanged() || !input.rewind())
+        return false;
+    const char *line;
+    size_t size;
+    for (qint64 skipped = 0; skipped < setup.headerLines; ++skipped) {
+        if (!input.nextLine(line, size))
+            return !input.failed();
+    }
+    return true;
+}
+
+// Takes the input in runs of whole lines. Each run is screened line by line
+// first; then the threads of the scatter write its lines.
+Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
+{
+    screen.startPass(pass == 0);
+    Scatter scatter(group, setup.threads);
+    const char *lines;
+    size_t size;
+    while (input.nextLines(lines, size)) {
+        const LineScreen::Kept kept = screen.screen(lines, size);
+        if (!scatter.write(kept.lines, kept.size)) {
+            const int failed = scatter.failedFile();
+            result.failure = files.writeFailure(group.first + failed, group.files[size_t(failed)].errorCode());
+            return PassResult::Failed;
+        }
+        if (kept.stopped)
+            return PassResult::Stopped;
+        progress.update(pass, input.bytesRead());
+    }
+    if (input.failed()) {
+        failReading();
+        return PassResult::Failed;
+    }
+    return input.stopped() ? PassResult::Stopped : PassResult::Completed;
+}
+
+bool Passes::closeGroup(SampleGroup &group)
+{
+    for (size_t i = 0; i < group.files.size(); ++i) {
+        if (!group.files[i].finish()) {
+            result.failure = files.writeFailure(group.first + int(i), group.files[i].errorCode());
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+PassesResult writeDataLines(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+                            PassListener &listener)
+{
+    return Passes(input, screen, files, setup, listener).run();
+}

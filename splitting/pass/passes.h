@@ -1,0 +1,51 @@
+#ifndef PASSES_H
+#define PASSES_H
+
+#include "failure.h"
+
+#include <QtGlobal>
+
+#include <cstddef>
+
+class LineReader;
+class LineScreen;
+class PassListener;
+class SampleFileSet;
+
+// How the passes write: the plan's pass size, the sample columns, and the
+// per-file buffer when a test sets one (0: planned).
+struct PassSetup
+{
+    int capacity = 1;
+    size_t bufferSize = 0;
+    const int *columns = nullptr;
+    bool altOnly = false;
+    qint64 headerLines = 0;  // the column line included
+    int threads = 2;  // that write the files, the calling one included
+};
+
+// Where a stop left the files: the first completeFiles samples' files hold
+// every data line, the next partialFiles the first partialLines, the rest
+// none.
+struct StopPoint
+{
+    bool stopped = false;
+    int completeFiles = 0;
+    int partialFiles = 0;
+    qint64 partialLines = 0;
+    int emptyFiles = 0;
+};
+
+struct PassesResult
+{
+    Failure failure;
+    StopPoint stop;
+};
+
+// Writes the data lines into the sample files, in one pass when every file
+// can be open at once, otherwise in passes over groups of samples. The input
+// stands at its first data line.
+PassesResult writeDataLines(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+                            PassListener &listener);
+
+#endif // PASSES_H

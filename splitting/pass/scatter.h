@@ -1,0 +1,85 @@
+#ifndef SCATTER_H
+#define SCATTER_H
+
+#include "outputfile.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// The sample files of one pass: file i belongs to sample first + i, whose
+// field is the columns[first + i]-th after FORMAT (columns rise).
+struct SampleGroup
+{
+    std::vector<OutputFile> files;
+    int first = 0;
+    const int *columns = nullptr;
+    // A sample gets a line whose FORMAT starts with GT only when its GT holds
+    // an allele index other than 0.
+    bool altOnly = false;
+
+    int last() const { return first + int(files.size()); }
+};
+
+// Writes each line's fixed fields and one sample's field to that sample's
+// file, for the lines in [lines, lines + size) (each ended by LF, the last
+// one perhaps not) and the samples [from, to) of the group. Returns false on
+// a write error; the failed file tells which.
+bool scatterLines(const char *lines, size_t size, SampleGroup &group, int from, int to);
+
+// Scatters a range of the group's samples on a thread of its own, one block
+// of lines at a time.
+class ScatterThread
+{
+public:
+    ScatterThread(SampleGroup &group, int from, int to);
+    ~ScatterThread();
+    ScatterThread(const ScatterThread &) = delete;
+    ScatterThread &operator=(const ScatterThread &) = delete;
+
+    void start(const char *lines, size_t size);
+    // Waits for the block given to start(); false on a write error. What the
+    // thread threw is thrown here.
+    bool finish();
+
+private:
+    void run();
+
+    SampleGroup &group;
+    const int from;
+    const int to;
+    std::mutex mutex;
+    std::condition_variable changed;
+    const char *block = nullptr;
+    size_t blockSize = 0;
+    bool working = false;
+    bool quitting = false;
+    bool succeeded = true;
+    std::exception_ptr thrown;
+    std::thread thread;
+};
+
+// Scatters each block of lines over the group's samples on `threads`
+// threads, each taking an equal share of the samples; the calling thread
+// takes the last share.
+class Scatter
+{
+public:
+    Scatter(SampleGroup &group, int threads);
+
+    // False on a write error; what a thread threw is thrown here.
+    bool write(const char *lines, size_t size);
+    // The first of the group's files that failed, or -1.
+    int failedFile() const;
+
+private:
+    SampleGroup &group;
+    std::vector<std::unique_ptr<ScatterThread>> helpers;
+    int ownFrom = 0;
+};
+
+#endif // SCATTER_H

@@ -1,0 +1,115 @@
+#include "sampleplan.h"
+
+#include "vcfline.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+
+constexpr int maxStemBytes = 240;
+
+bool isUtf8Continuation(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+bool isUnsafeInFileName(char c)
+{
+    const auto b = static_cast<unsigned char>(c);
+    return c == '/' || c == '\\' || b < 0x20 || b == 0x7F;
+}
+
+} // namespace
+
+QByteArray safeFileStem(const QByteArray &sampleName)
+{
+    QByteArray stem = sampleName;
+    for (char &c : stem) {
+        if (isUnsafeInFileName(c))
+            c = '_';
+    }
+    // A name that is empty or starts with '.' would make a hidden file.
+    if (stem.isEmpty() || stem.startsWith('.'))
+        stem.prepend('_');
+    if (stem.size() > maxStemBytes) {
+        // Back off over at most three continuation bytes: a UTF-8 character is
+        // never longer, and other encodings must not lose the whole name.
+        int cut = maxStemBytes;
+        while (cut > maxStemBytes - 3 && isUtf8Continuation(stem.at(cut)))
+            --cut;
+        stem.truncate(cut);
+    }
+    return stem;
+}
+
+QList<ChosenSample> parseSampleList(const QByteArray &text, bool &exclude)
+{
+    exclude = text.startsWith('^');
+    QList<ChosenSample> samples;
+    for (const QByteArray &name : text.mid(exclude ? 1 : 0).split(','))
+        samples.append({name, QByteArray()});
+    return samples;
+}
+
+QList<ChosenSample> parseSamplesFile(const QByteArray &text)
+{
+    QList<ChosenSample> samples;
+    for (const QByteArray &line : listFileLines(text)) {
+        const qsizetype tab = line.indexOf('\t');
+        samples.append(tab < 0 ? ChosenSample{line, QByteArray()} : ChosenSample{line.left(tab), line.mid(tab + 1)});
+    }
+    return samples;
+}
+
+namespace {
+
+// A file name given for a sample must not be any other sample's.
+SampleRefusal checkFileStems(const SamplePlan &plan, const QSet<int> &given, QByteArray &subject)
+{
+    QHash<QByteArray, int> uses;
+    for (const QByteArray &stem : plan.fileStems)
+        ++uses[stem];
+    for (int sample = 0; sample < plan.count(); ++sample) {
+        if (given.contains(sample) && uses.value(plan.fileStems.at(sample)) > 1) {
+            subject = plan.fileStems.at(sample);
+            return SampleRefusal::NameUsedTwice;
+        }
+    }
+    return SampleRefusal::None;
+}
+
+} // namespace
+
+// A chosen name picks every sample of that name.
+SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
+                          QByteArray &subject)
+{
+    QHash<QByteArray, QByteArray> listed;  // name -> file name given for it
+    const QList<ChosenSample> noSamples;
+    // A set: cohorts and lists may both run to many thousands of names.
+    const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
+    for (const ChosenSample &sample : choice.select ? choice.samples : noSamples) {
+        if (!inInput.contains(sample.name)) {
+            subject = sample.name;
+            return SampleRefusal::NotFound;
+        }
+        if (!listed.contains(sample.name))
+            listed.insert(sample.name, sample.fileName);
+    }
+    QSet<int> given;
+    for (int column = 0; column < sampleNames.size(); ++column) {
+        const QByteArray &name = sampleNames.at(column);
+        const auto entry = listed.constFind(name);
+        if (choice.select && (entry != listed.cend()) == choice.exclude)
+            continue;
+        const bool named = !choice.exclude && entry != listed.cend() && !entry->isEmpty();
+        if (named)
+            given.insert(plan.count());
+        plan.columns.push_back(column);
+        plan.fileStems.append(safeFileStem(named ? *entry : name));
+    }
+    if (plan.columns.empty())
+        return SampleRefusal::NoneChosen;
+    return checkFileStems(plan, given, subject);
+}

@@ -1,0 +1,39 @@
+#ifndef FAILURE_H
+#define FAILURE_H
+
+#include <QByteArray>
+#include <QtGlobal>
+
+// Why a run could not finish, as each stage finds it: a kind and the facts
+// the user is told (no words: the front ends make those).
+struct Failure
+{
+    enum class Kind {
+        None,
+        OpenInput,          // path, code (errno)
+        ReadInput,          // path, code (errno or ReadFault)
+        NoColumnLine,       // path
+        TooFewSamples,      // path, count (samples named)
+        SampleNotFound,     // subject (the name)
+        NoSamplesChosen,
+        NameUsedTwice,      // subject (the file stem)
+        PipeTooWide,        // count (files needed), limit (files allowed)
+        CreateDirectory,    // path (the last name tried), code
+        CreateSampleFile,   // path, code, subject (the sample)
+        Write,              // path, code
+        SampleFileReplaced, // path
+        OutOfMemory,
+        NoThread,           // code (errno)
+    };
+
+    Kind kind = Kind::None;
+    QByteArray path;
+    int code = 0;
+    QByteArray subject;
+    qint64 count = 0;
+    qint64 limit = 0;
+
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+#endif // FAILURE_H

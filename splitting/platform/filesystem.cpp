@@ -1,0 +1,142 @@
+#include "filesystem.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// How long a read waits for a pipe's data before it asks whether to stop.
+constexpr int stopCheckMilliseconds = 100;
+
+template<typename Result>
+Result orError(Result result)
+{
+    return result < 0 ? Result(-errno) : result;
+}
+
+template<typename Call>
+auto retryInterrupted(Call call)
+{
+    decltype(call()) result;
+    do {
+        result = call();
+    } while (result < 0 && errno == EINTR);
+    return orError(result);
+}
+
+FileState stateOf(const struct stat &info)
+{
+    FileState state;
+    state.device = quint64(info.st_dev);
+    state.inode = quint64(info.st_ino);
+    state.size = qint64(info.st_size);
+    state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.regular = S_ISREG(info.st_mode);
+    return state;
+}
+
+class PosixFileSystem final : public FileSystem
+{
+public:
+    // O_NONBLOCK keeps open() from waiting for a FIFO's writer; reads wait in
+    // poll() instead, where a stop can end them.
+    int openForReading(const QByteArray &path) override
+    {
+        const int fd = orError(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (fd < 0)
+            return fd;
+        struct stat info;
+        const int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+        if (error != 0) {
+            ::close(fd);
+            return -error;
+        }
+        return fd;
+    }
+
+    int createFile(const QByteArray &path) override
+    {
+        return orError(::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    }
+
+    int openForAppending(const QByteArray &path, const FileState &created) override
+    {
+        const int fd = orError(::open(path.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        if (fd < 0)
+            return fd;
+        struct stat info;
+        const int error = ::fstat(fd, &info) != 0 ? errno : stateOf(info).isSameFile(created) ? 0 : ESTALE;
+        if (error != 0) {
+            ::close(fd);
+            return -error;
+        }
+        return fd;
+    }
+
+    int state(int fd, FileState &state) override
+    {
+        struct stat info;
+        if (::fstat(fd, &info) != 0)
+            return -errno;
+        state = stateOf(info);
+        return 0;
+    }
+
+    ssize_t read(int fd, char *into, size_t size, const StopCheck &stop) override
+    {
+        for (;;) {
+            pollfd ready{fd, POLLIN, 0};
+            const int polled = ::poll(&ready, 1, stopCheckMilliseconds);
+            if (polled < 0 && errno != EINTR)
+                return -errno;
+            if (polled > 0) {
+                const ssize_t n = retryInterrupted([&] { return ::read(fd, into, size); });
+                if (n != -EAGAIN)
+                    return n;
+            }
+            if (stop && stop())
+                return -ECANCELED;
+        }
+    }
+
+    ssize_t write(int fd, const char *data, size_t size) override
+    {
+        return retryInterrupted([&] { return ::write(fd, data, size); });
+    }
+
+    int rewind(int fd) override { return ::lseek(fd, 0, SEEK_SET) < 0 ? -errno : 0; }
+    int close(int fd) override { return orError(::close(fd)); }
+    int makeDirectory(const QByteArray &path) override { return orError(::mkdir(path.constData(), 0777)); }
+    int removeFile(const QByteArray &path) override { return orError(::unlink(path.constData())); }
+    int removeDirectory(const QByteArray &path) override { return orError(::rmdir(path.constData())); }
+
+    int pathState(const QByteArray &path, FileState &state) override
+    {
+        struct stat info;
+        if (::stat(path.constData(), &info) != 0)
+            return -errno;
+        state = stateOf(info);
+        return 0;
+    }
+
+    int duplicate(int fd) override { return orError(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
+};
+
+} // namespace
+
+FileSystem::~FileSystem() = default;
+
+bool FileSystem::isUnchanged(int fd, const FileState &opened)
+{
+    FileState now;
+    return state(fd, now) == 0 && now == opened;
+}
+
+FileSystem &FileSystem::real()
+{
+    static PosixFileSystem fileSystem;
+    return fileSystem;
+}

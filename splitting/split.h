@@ -1,0 +1,120 @@
+#ifndef SPLIT_H
+#define SPLIT_H
+
+#include "failure.h"
+#include "regions.h"
+#include "sampleplan.h"
+#include "tabixcheck.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstddef>
+
+class FileSystem;
+class IndexWriter;
+
+// What a run produces: plain or BGZF-compressed VCF files, which index the
+// compressed ones get, and which data lines they hold.
+struct OutputSpec
+{
+    enum class Format { SameAsInput, Plain, Compressed };
+    enum class Index { Tbi, Csi, None };
+
+    Format format = Format::SameAsInput;
+    // 0 (stored) to 9. 5 rather than bgzip's 6: about a fifth less CPU time
+    // for files about 2 % larger.
+    int compressionLevel = 5;
+    Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+    // Only these samples get a file, when selectSamples; all but these with
+    // excludeSamples.
+    bool selectSamples = false;
+    bool excludeSamples = false;
+    QList<ChosenSample> samples;
+    // A line whose FORMAT starts with GT goes only to the samples whose GT
+    // holds an allele index other than 0.
+    bool altOnly = false;
+    // Only data lines whose CHROM and POS lie in one of the regions, when
+    // selectRegions; none when there are no regions.
+    bool selectRegions = false;
+    QList<Region> regions;
+};
+
+// Where a run reads and writes, and the sizes it works with. Only tests and
+// the fuzzer change them.
+struct SplitLimits
+{
+    FileSystem *fileSystem = nullptr;    // the real one when null
+    size_t chunkSize = 0;                // input read size; a default when 0
+    int maxOpenSamples = 0;              // sample files open at once; from the free descriptors when 0
+    size_t bufferSize = 0;               // per open sample file; a share of a fixed budget when 0
+    IndexWriter *indexWriter = nullptr;  // htslib's when null
+};
+
+// Split the multi-sample VCF at inputPath into one VCF per sample. The files
+// go into a new directory beside the input (name_samples, name_samples2 ...
+// name_samples10), or into outputDirectory when it is given, which the run
+// creates. Paths are bytes as the file system takes them.
+struct SplitRequest
+{
+    QByteArray inputPath;
+    QByteArray outputDirectory;
+    OutputSpec output;
+    SplitLimits limits;
+};
+
+// Whoever drives a run hears of it here, on the run's thread.
+class SplitObserver
+{
+public:
+    virtual ~SplitObserver();
+    // Asked once per data line, and while a read waits for a pipe.
+    virtual bool stopRequested() = 0;
+    // The samples are chosen; the files come next.
+    virtual void started(int sampleCount);
+    // Every 5000 data lines of the first pass.
+    virtual void linesDone(qint64 lines, int sampleCount);
+    // How much of the input is done, as bytes of the file (compressed ones
+    // for a compressed file) over its size: it rises once to the size,
+    // however many passes a run takes, about ten times a second at most.
+    // Never for an input of unknown size (a pipe).
+    virtual void progressed(qint64 bytesDone, qint64 bytesTotal);
+    // The sample directory, as soon as the run has created it.
+    virtual void directoryCreated(const QByteArray &path);
+};
+
+// How a run ended. A failed run has removed all it made.
+struct SplitOutcome
+{
+    enum class Status { Done, Stopped, Failed };
+
+    // Why the files have no indexes.
+    struct NotIndexed
+    {
+        enum class Kind { None, LinesNotIndexable, IndexFailed };
+        Kind kind = Kind::None;
+        TabixCheck::Problem problem;  // LinesNotIndexable
+        QByteArray file;              // IndexFailed: the first file htslib refused,
+        int code = 0;                 // and why (errno)
+    };
+
+    Status status = Status::Done;
+    Failure failure;
+    NotIndexed notIndexed;
+    // Data lines without one field per sample, and the first one's line
+    // number (header lines included, from 1).
+    qint64 raggedLines = 0;
+    qint64 firstRaggedLine = 0;
+    QByteArray directory;  // empty when none was made or it was removed
+    // After a stop: the first completeFiles files hold every data line, the
+    // next partialFiles the first partialLines, the last emptyFiles none.
+    int completeFiles = 0;
+    int partialFiles = 0;
+    qint64 partialLines = 0;
+    int emptyFiles = 0;
+    QList<QByteArray> indexPaths;  // the index files made
+};
+
+SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);
+
+#endif // SPLIT_H

@@ -1,0 +1,32 @@
+#ifndef HEADER_H
+#define HEADER_H
+
+#include <QByteArray>
+#include <QList>
+
+// Takes the lines of a VCF file up to its column line (the first that starts
+// with "#C"): the header block before it, and the sample names from its
+// fields 10 onwards.
+class HeaderReader
+{
+public:
+    // Returns true for the column line, which ends the header.
+    bool take(const char *line, size_t size);
+
+    // The lines before the column line, each ended by LF; a single LF when
+    // there are none (a sample file's header is never empty).
+    const QByteArray &block() const { return headerBlock; }
+    qint64 lineCount() const { return lines; }
+    const QList<QByteArray> &sampleNames() const { return names; }
+
+private:
+    QByteArray headerBlock;
+    qint64 lines = 0;
+    QList<QByteArray> names;
+};
+
+// The header part of one sample's file: the block and the column line that
+// names only that sample.
+QByteArray sampleHeader(const QByteArray &block, const QByteArray &sampleName);
+
+#endif // HEADER_H

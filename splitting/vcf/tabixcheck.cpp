@@ -1,0 +1,107 @@
+#include "tabixcheck.h"
+
+#include "vcfline.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+// .tbi bins end at 2^29; beyond it only .csi works.
+constexpr long long tbiLimit = 1LL << 29;
+
+// The END=N of an INFO field, or 0.
+long long infoEnd(const char *info, const char *end)
+{
+    const std::string_view text(info, size_t(end - info));
+    size_t at = 4;
+    if (text.substr(0, 4) != "END=") {
+        at = text.find(";END=");
+        if (at == std::string_view::npos)
+            return 0;
+        at += 5;
+    }
+    long long value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value < tbiLimit; ++at)
+        value = value * 10 + (text[at] - '0');
+    return value;
+}
+
+} // namespace
+
+void TabixCheck::addHeader(const QByteArray &header)
+{
+    qsizetype line = 0;
+    for (qsizetype start = 0; start < header.size(); start = header.indexOf('\n', start) + 1) {
+        ++line;
+        if (header.at(start) != '#') {
+            problem.kind = Problem::Kind::HeaderLineWithoutHash;
+            problem.headerLine = line;
+            return;
+        }
+    }
+}
+
+void TabixCheck::add(const char *line, size_t fixedFieldsSize)
+{
+    if (!indexable())
+        return;
+    const char *const end = line + fixedFieldsSize;
+    if (*line == '#') {
+        fail(Problem::Kind::DataLineWithHash, line, end);
+        return;
+    }
+    const char *const contigEnd = findTab(line, end);
+    const char *const pos = contigEnd + 1;
+    const char *const posEnd = findTab(pos, end);
+    // tabix would read it as octal.
+    if (posEnd - pos > 1 && *pos == '0') {
+        fail(Problem::Kind::PosLeadingZero, line, end);
+        return;
+    }
+    const long long position = parseNumber(pos, posEnd);
+    if (position < 0) {
+        fail(Problem::Kind::PosNotNumber, line, end);
+        return;
+    }
+    const std::string_view name(line, size_t(contigEnd - line));
+    if (!started || name != contig) {
+        if (started)
+            earlierContigs.insert(contig);
+        if (earlierContigs.count(std::string(name)) != 0) {
+            fail(Problem::Kind::ContigLinesApart, line, end);
+            return;
+        }
+        contig.assign(name);
+        started = true;
+        lastStart = 0;
+    }
+    // tabix orders by the 0-based start, so POS 0 and 1 tie.
+    const long long start = std::max(position - 1, 0LL);
+    if (start < lastStart) {
+        fail(Problem::Kind::PositionsNotSorted, line, end);
+        return;
+    }
+    lastStart = start;
+    const char *const id = posEnd + 1;
+    const char *const ref = findTab(id, end) + 1;
+    const char *const refEnd = findTab(ref, end);
+    const char *const info = skipTabs(refEnd, end, 4);
+    const long long infoLast = info ? infoEnd(info, findTab(info, end)) : 0;
+    maxEnd = std::max({maxEnd, start + 1, start + (refEnd - ref), infoLast});
+}
+
+bool TabixCheck::needsCsi() const
+{
+    return maxEnd >= tbiLimit;
+}
+
+void TabixCheck::fail(Problem::Kind kind, const char *line, const char *end)
+{
+    const char *const contigEnd = findTab(line, end);
+    const char *const posEnd = findTab(contigEnd + 1, end);
+    problem.kind = kind;
+    problem.contig = QByteArray(line, contigEnd - line);
+    problem.pos = QByteArray(contigEnd + 1, posEnd - contigEnd - 1);
+}

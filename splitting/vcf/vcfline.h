@@ -1,0 +1,42 @@
+#ifndef VCFLINE_H
+#define VCFLINE_H
+
+#include "tabscan.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <cstddef>
+#include <cstring>
+
+// CHROM to FORMAT: the fields before the first sample's.
+constexpr int fixedColumns = 9;
+
+// A plain decimal number of at most 18 digits, as tabix reads one; -1 for
+// anything else (signs and blanks are refused rather than guessed at).
+qint64 parseNumber(const char *begin, const char *end);
+
+// POS of a data line, or -1 when it is not a plain number of 1 or more.
+qint64 linePosition(const char *line, const char *end);
+
+// The lines of a list file (regions, samples): CR before LF dropped, empty
+// lines skipped.
+QList<QByteArray> listFileLines(const QByteArray &text);
+
+// Calls take(line, lineEnd, next) for each line in [lines, lines + size):
+// each is ended by LF but perhaps the last; lineEnd excludes the LF.
+template<typename Take>
+inline void forEachLine(const char *lines, size_t size, Take take)
+{
+    const char *const blockEnd = lines + size;
+    for (const char *line = lines; line != blockEnd;) {
+        const void *lineFeed = std::memchr(line, '\n', size_t(blockEnd - line));
+        const char *const end = lineFeed ? static_cast<const char *>(lineFeed) : blockEnd;
+        const char *const next = lineFeed ? end + 1 : blockEnd;
+        if (!take(line, end, next))
+            return;
+        line = next;
+    }
+}
+
+#endif // VCFLINE_H

@@ -1,0 +1,151 @@
+// The planners: which samples get which file, and how many passes a run takes.
+
+#include "passplan.h"
+#include "sampleplan.h"
+
+#include <QTest>
+
+class TestPlanning : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plansSamples_data();
+    void plansSamples();
+    void plansPasses_data();
+    void plansPasses();
+    void sizesBuffers_data();
+    void sizesBuffers();
+};
+
+void TestPlanning::plansSamples_data()
+{
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("list");  // as -s takes it; empty: no list
+    QTest::addColumn<QByteArray>("file");  // as -S takes it; empty: no file
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<QList<int>>("columns");
+    QTest::addColumn<QByteArrayList>("stems");
+
+    const QByteArrayList abc{"A", "B", "C"};
+    const int none = int(SampleRefusal::None);
+    QTest::newRow("all") << abc << QByteArray() << QByteArray() << none << QByteArray() << QList<int>{0, 1, 2}
+                         << abc;
+    QTest::newRow("chosen, in input order") << abc << QByteArray("C,A") << QByteArray() << none << QByteArray()
+                                            << QList<int>{0, 2} << QByteArrayList{"A", "C"};
+    QTest::newRow("excluded") << abc << QByteArray("^B") << QByteArray() << none << QByteArray()
+                              << QList<int>{0, 2} << QByteArrayList{"A", "C"};
+    QTest::newRow("a name picks every sample of it")
+        << QByteArrayList{"A", "B", "A"} << QByteArray("A") << QByteArray() << none << QByteArray()
+        << QList<int>{0, 2} << QByteArrayList{"A", "A"};
+    QTest::newRow("unsafe names made safe")
+        << QByteArrayList{"a/b", ".hidden", ""} << QByteArray() << QByteArray() << none << QByteArray()
+        << QList<int>{0, 1, 2} << QByteArrayList{"a_b", "_.hidden", "_"};
+    QTest::newRow("file names given") << abc << QByteArray() << QByteArray("A\tfirst\nC\n") << none << QByteArray()
+                                      << QList<int>{0, 2} << QByteArrayList{"first", "C"};
+    QTest::newRow("unknown name") << abc << QByteArray("A,D") << QByteArray() << int(SampleRefusal::NotFound)
+                                  << QByteArray("D") << QList<int>() << QByteArrayList();
+    QTest::newRow("unknown name excluded") << abc << QByteArray("^D") << QByteArray()
+                                           << int(SampleRefusal::NotFound) << QByteArray("D") << QList<int>()
+                                           << QByteArrayList();
+    QTest::newRow("every sample excluded") << abc << QByteArray("^A,B,C") << QByteArray()
+                                           << int(SampleRefusal::NoneChosen) << QByteArray() << QList<int>()
+                                           << QByteArrayList();
+    QTest::newRow("given name is another sample's") << abc << QByteArray() << QByteArray("A\tB\nB\n")
+                                                    << int(SampleRefusal::NameUsedTwice) << QByteArray("B")
+                                                    << QList<int>() << QByteArrayList();
+    QTest::newRow("given name used twice") << abc << QByteArray() << QByteArray("A\tx\nB\tx\n")
+                                           << int(SampleRefusal::NameUsedTwice) << QByteArray("x") << QList<int>()
+                                           << QByteArrayList();
+    // Two samples of one name share a stem; files get _2 later, no refusal.
+    QTest::newRow("same name twice, no name given")
+        << QByteArrayList{"A", "A"} << QByteArray() << QByteArray() << none << QByteArray() << QList<int>{0, 1}
+        << QByteArrayList{"A", "A"};
+}
+
+void TestPlanning::plansSamples()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, file);
+    QFETCH(int, refusal);
+    QFETCH(QByteArray, subject);
+    QFETCH(QList<int>, columns);
+    QFETCH(QByteArrayList, stems);
+
+    SampleChoice choice;
+    choice.select = !list.isEmpty() || !file.isEmpty();
+    if (!list.isEmpty())
+        choice.samples = parseSampleList(list, choice.exclude);
+    else if (!file.isEmpty())
+        choice.samples = parseSamplesFile(file);
+    SamplePlan plan;
+    QByteArray named;
+    QCOMPARE(int(planSamples(names, choice, plan, named)), refusal);
+    QCOMPARE(named, subject);
+    if (refusal != int(SampleRefusal::None))
+        return;
+    QCOMPARE(QList<int>(plan.columns.begin(), plan.columns.end()), columns);
+    QCOMPARE(plan.fileStems, stems);
+}
+
+void TestPlanning::plansPasses_data()
+{
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("freeDescriptors");
+    QTest::addColumn<bool>("seekable");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("samplesPerPass");
+    QTest::addColumn<int>("passes");
+
+    QTest::newRow("one group") << 100 << 1000 << true << false << 100 << 1;
+    QTest::newRow("exactly the budget") << 84 << 100 << true << false << 84 << 1;
+    QTest::newRow("many small groups") << 100 << 26 << true << false << 10 << 10;
+    QTest::newRow("last group smaller") << 25 << 26 << true << false << 10 << 3;
+    QTest::newRow("no descriptor to spare: one a pass") << 3 << 5 << true << false << 1 << 3;
+    QTest::newRow("no limit known") << 20000 << -1 << true << false << 16384 << 2;
+    QTest::newRow("pipe within the budget") << 84 << 100 << false << false << 84 << 1;
+    QTest::newRow("pipe over the budget") << 85 << 100 << false << true << 0 << 0;
+}
+
+void TestPlanning::plansPasses()
+{
+    QFETCH(int, samples);
+    QFETCH(int, freeDescriptors);
+    QFETCH(bool, seekable);
+    QFETCH(bool, refused);
+    QFETCH(int, samplesPerPass);
+    QFETCH(int, passes);
+
+    PassPlan plan;
+    const PassRefusal result = planPasses(samples, openSampleCapacity(freeDescriptors), seekable, plan);
+    QCOMPARE(result == PassRefusal::PipeTooWide, refused);
+    QCOMPARE(plan.samplesPerPass, samplesPerPass);
+    QCOMPARE(plan.passes, passes);
+}
+
+void TestPlanning::sizesBuffers_data()
+{
+    QTest::addColumn<int>("groupSize");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<qulonglong>("bufferSize");
+
+    QTest::newRow("few files: the largest buffer") << 2 << false << (qulonglong(1) << 20);
+    QTest::newRow("a share of 64 MiB") << 256 << false << (qulonglong(256) << 10);
+    QTest::newRow("a share of 128 MiB, compressed") << 256 << true << (qulonglong(512) << 10);
+    QTest::newRow("many files: the smallest buffer") << 100000 << false << (qulonglong(4) << 10);
+}
+
+void TestPlanning::sizesBuffers()
+{
+    QFETCH(int, groupSize);
+    QFETCH(bool, compressed);
+    QFETCH(qulonglong, bufferSize);
+
+    QCOMPARE(qulonglong(sampleBufferSize(groupSize, compressed)), bufferSize);
+}
+
+QTEST_APPLESS_MAIN(TestPlanning)
+
+#include "tst_planning.moc"

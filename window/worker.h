@@ -1,0 +1,71 @@
+#ifndef WORKER_H
+#define WORKER_H
+
+#include <QByteArray>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include "split.h"
+
+// One split run for the window: runs splitVcf() on the thread it lives on and
+// tells of it by signals, the outcome in the user's words.
+class Worker : public QObject
+{
+    Q_OBJECT
+
+public:
+    Worker();
+    ~Worker() override;
+
+    void setFileName(const QString &name);
+    // The input path as the file system takes it, any bytes.
+    void setFilePath(const QByteArray &path);
+    // Write into this directory (created by the run, one level, must not exist)
+    // instead of the candidates beside the input.
+    void setOutputDirectory(const QByteArray &path);
+    // What the sample files are and what goes into them; the defaults as
+    // OutputSpec has them (the window's).
+    void setOptions(const OutputSpec &runOptions);
+    void requestStop();
+
+signals:
+    void finished();
+    void sendProgressMsg(const QString &message);
+    // How far the run is: bytes of the input file done over its size (its
+    // compressed bytes for a compressed file). Rises once to bytesTotal, about
+    // ten times a second at most; not sent for an input of unknown size.
+    void progressed(qint64 bytesDone, qint64 bytesTotal);
+    // The folder the run writes into, as soon as it exists (bytes, as the
+    // file system names it).
+    void sampleFolderCreated(const QByteArray &path);
+    // Right after a failure message: "PATH: REASON".
+    void sendFailureDetail(const QString &detail);
+    // A stop ended the run: every file holds at least the first dataLines
+    // data lines. Sent before the last message ("Done").
+    void stoppedAfter(qint64 dataLines);
+    // A warning ("Not indexed: ...", "Note: ..."), sent just before the same
+    // text as a message.
+    void sendWarning(const QString &warning);
+    // The run ended keeping its files (done, or stopped with each file
+    // complete); sent before finished().
+    void filesKept();
+
+public slots:
+    void process();
+
+private:
+    class Observer;
+
+    void splitFile();
+    bool isStopRequested();
+
+    QString fileName;
+    bool stopRequested;
+    QMutex mutex;
+    QByteArray filePath;
+    QByteArray outputDirectory;
+    OutputSpec options;
+};
+
+#endif // WORKER_H
