@@ -1,15 +1,14 @@
 #include "arguments.h"
 
+#include "nearestnames.h"
 #include "regions.h"
 #include "sampleplan.h"
 
 #include <QFile>
 
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
-#include <vector>
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
                          "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
@@ -23,7 +22,8 @@ const char helpText[] =
     "its path is printed on stdout as soon as it exists. FILE - reads\n"
     "standard input, and then needs -o DIR.\n"
     "\n"
-    "  -o DIR           write the files into DIR instead; DIR must not exist yet\n"
+    "  -o DIR           write the files into DIR instead: a new folder or an\n"
+    "                   empty one\n"
     "  -O v|z|zN        plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
     "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
     "                   without -O, compressed when FILE is\n"
@@ -95,27 +95,6 @@ const OptionSpec *findOption(const QByteArray &name)
             return &spec;
     }
     return nullptr;
-}
-
-// Edits (insert, delete, replace, swap two neighbours) that turn a into b.
-int editDistance(const QByteArray &a, const QByteArray &b)
-{
-    const qsizetype n = a.size();
-    const qsizetype m = b.size();
-    std::vector<std::vector<int>> d(size_t(n + 1), std::vector<int>(size_t(m + 1)));
-    for (qsizetype i = 0; i <= n; ++i)
-        d[i][0] = int(i);
-    for (qsizetype j = 0; j <= m; ++j)
-        d[0][j] = int(j);
-    for (qsizetype i = 1; i <= n; ++i) {
-        for (qsizetype j = 1; j <= m; ++j) {
-            const int replace = d[i - 1][j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
-            d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, replace});
-            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
-                d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
-        }
-    }
-    return d[n][m];
 }
 
 // The one known option within two edits of name, if there is exactly one. A

@@ -51,8 +51,8 @@ void printFolder(const QByteArray &path)
 class RunPrinter final : public SplitObserver
 {
 public:
-    RunPrinter(bool quiet, ProgressLine &progressLine, const std::atomic<bool> &stop)
-        : quiet(quiet), progressLine(progressLine), stop(stop)
+    RunPrinter(const Options &options, ProgressLine &progressLine, const std::atomic<bool> &stop)
+        : options(options), quiet(options.quiet), progressLine(progressLine), stop(stop)
     {
     }
 
@@ -69,13 +69,16 @@ public:
             printLine(failureText(outcome));
             if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
                 printLine(QStringLiteral("  ") + detail);
+            if (const QString step = commandLineNextStepText(outcome, !options.outputDirectory.isEmpty());
+                !step.isEmpty())
+                printLine(QStringLiteral("  ") + step);
             return;
         }
         if (!keptFiles(outcome))
             return;
         // A run that could not index its files, or whose lines are ragged,
         // is done, but the user should know.
-        for (const QString &warning : warningTexts(outcome))
+        for (const QString &warning : commandLineWarningTexts(outcome, options.input))
             printLine(warning);
         if (outcome.status == SplitOutcome::Status::Stopped)
             printLine(stoppedText(outcome));
@@ -92,6 +95,7 @@ private:
         printLine(text);
     }
 
+    const Options &options;
     const bool quiet;
     ProgressLine &progressLine;
     const std::atomic<bool> &stop;
@@ -194,7 +198,7 @@ int main(int argc, char **argv)
     // Scripts and logs (stderr not a terminal) see only the message lines.
     ProgressLine progressLine(stderr, !options.quiet && isatty(STDERR_FILENO));
     std::atomic<bool> stop{false};
-    RunPrinter printer(options.quiet, progressLine, stop);
+    RunPrinter printer(options, progressLine, stop);
 
     StopOnSignal stopOnSignal(stop);
     const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, SplitLimits()}, printer);

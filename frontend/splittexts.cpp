@@ -3,6 +3,7 @@
 #include "bytesource.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -29,6 +30,47 @@ QString readFailureReason(int code)
     }
 }
 
+// A name as the user can see it: quoted when empty or when spaces at its
+// ends would otherwise be lost on screen.
+QString shownName(const QByteArray &name)
+{
+    const QString text = QString::fromUtf8(name);
+    if (!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
+        return text;
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// " (nearest: A, B)", or nothing when no name is near.
+QString nearestNamesText(const QList<QByteArray> &names)
+{
+    if (names.isEmpty())
+        return QString();
+    QStringList shown;
+    for (const QByteArray &name : names)
+        shown.append(shownName(name));
+    return QStringLiteral(" (nearest: ") + shown.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// A path as a shell takes it back: quoted when it holds anything but plain
+// name characters.
+QString shellWord(const QByteArray &path)
+{
+    const QString text = QFile::decodeName(path);
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_./+:@%=,-]+$"));
+    if (plain.match(text).hasMatch())
+        return text;
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("'\\''")) + QLatin1Char('\'');
+}
+
+// Lines out of order are what sorting mends; the other reasons need the
+// input itself changed.
+bool sortingMends(const SplitOutcome::NotIndexed &notIndexed)
+{
+    using Kind = TabixCheck::Problem::Kind;
+    return notIndexed.kind == SplitOutcome::NotIndexed::Kind::LinesNotIndexable
+        && (notIndexed.problem.kind == Kind::PositionsNotSorted || notIndexed.problem.kind == Kind::ContigLinesApart);
+}
+
 QString failureMessage(const Failure &failure)
 {
     using Kind = Failure::Kind;
@@ -43,7 +85,7 @@ QString failureMessage(const Failure &failure)
     case Kind::TooFewSamples:
         return QStringLiteral("Multi-sample VCF not found");
     case Kind::SampleNotFound:
-        return QStringLiteral("Sample not found: ") + QString::fromUtf8(failure.subject);
+        return QStringLiteral("Sample not found: ") + shownName(failure.subject) + nearestNamesText(failure.nearest);
     case Kind::NoSamplesChosen:
         return QStringLiteral("No samples chosen");
     case Kind::NameUsedTwice:
@@ -154,6 +196,24 @@ QStringList warningTexts(const SplitOutcome &outcome)
                          .arg(outcome.firstRaggedLine));
     }
     return texts;
+}
+
+QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath)
+{
+    QStringList texts = warningTexts(outcome);
+    if (sortingMends(outcome.notIndexed)) {
+        texts.insert(1, QStringLiteral("To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz ")
+                            + shellWord(inputPath));
+    }
+    return texts;
+}
+
+QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven)
+{
+    if (outcome.status != SplitOutcome::Status::Failed || outputDirectoryGiven
+        || outcome.failure.kind != Failure::Kind::CreateDirectory)
+        return QString();
+    return QStringLiteral("choose a folder with -o DIR");
 }
 
 bool keptFiles(const SplitOutcome &outcome)

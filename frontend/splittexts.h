@@ -23,11 +23,18 @@ bool keptFiles(const SplitOutcome &outcome);
 QStringList outcomeTexts(const SplitOutcome &outcome);
 // "Not indexed: ..." and "Note: ...", in that order.
 QStringList warningTexts(const SplitOutcome &outcome);
+// warningTexts() for the command line, which also tells how to get an
+// indexable input after "Not indexed: ..." where sorting it would.
+QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath);
 QString doneText();
 QString failureText(const SplitOutcome &outcome);
 // The failure's path and the system's reason, "PATH: REASON"; empty when
 // the failure names no path.
 QString failureDetailText(const SplitOutcome &outcome);
+// On the command line, what to do about the failure, after its detail:
+// "choose a folder with -o DIR" when no folder beside the input could be
+// made. Empty when there is nothing to add.
+QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven);
 
 // A stop ended a run that kept its files: every file holds at least the
 // first stoppedAfterLines() data lines.

@@ -5,6 +5,7 @@
 #include "header.h"
 #include "linereader.h"
 #include "linescreen.h"
+#include "nearestnames.h"
 #include "passes.h"
 #include "passplan.h"
 #include "samplefiles.h"
@@ -50,7 +51,7 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
-    static Failure refusal(SampleRefusal refusal, const QByteArray &subject);
+    static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QList<QByteArray> &names);
     void index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome);
 
     const SplitRequest &request;
@@ -83,7 +84,7 @@ SplitOutcome SplitRun::run()
     QByteArray subject;
     const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples};
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject); refused != SampleRefusal::None)
-        return fail(refusal(refused, subject));
+        return fail(refusal(refused, subject, names));
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
@@ -103,8 +104,11 @@ SplitOutcome SplitRun::run()
     }
 
     SampleFileSet files(fileSystem, compressed, spec.compressionLevel);
-    if (const Failure why = files.createDirectory(directoryCandidates(inputPath, request.outputDirectory)))
-        return fail(why);
+    const Failure noDirectory = request.outputDirectory.isEmpty()
+        ? files.createDirectory(directoryCandidates(inputPath))
+        : files.useDirectory(request.outputDirectory);
+    if (noDirectory)
+        return fail(noDirectory);
     observer.directoryCreated(files.directory());
     QList<QByteArray> chosenNames;
     for (const int column : plan.columns)
@@ -154,13 +158,16 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
     return fail(why);
 }
 
-Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject)
+// A name not found comes with the input's names nearest to it, for a typo.
+Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, const QList<QByteArray> &names)
 {
     Failure why;
     why.kind = refusal == SampleRefusal::NotFound        ? Failure::Kind::SampleNotFound
         : refusal == SampleRefusal::NameUsedTwice ? Failure::Kind::NameUsedTwice
                                                   : Failure::Kind::NoSamplesChosen;
     why.subject = subject;
+    if (refusal == SampleRefusal::NotFound)
+        why.nearest = nearestNames(names, subject);
     return why;
 }
 

@@ -25,10 +25,8 @@ Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
 
 } // namespace
 
-QList<QByteArray> directoryCandidates(const QByteArray &inputPath, const QByteArray &outputDirectory)
+QList<QByteArray> directoryCandidates(const QByteArray &inputPath)
 {
-    if (!outputDirectory.isEmpty())
-        return {outputDirectory};
     const QByteArray stem = inputPath + "_samples";
     QList<QByteArray> candidates{stem};
     for (int number = 2; number <= 10; ++number)
@@ -54,10 +52,24 @@ Failure SampleFileSet::createDirectory(const QList<QByteArray> &candidates)
         result = fileSystem.makeDirectory(candidate);
         if (result == 0) {
             sampleDirectory = candidate;
+            madeDirectory = true;
             return Failure();
         }
     }
     return failureOf(Failure::Kind::CreateDirectory, candidates.last(), -result);
+}
+
+Failure SampleFileSet::useDirectory(const QByteArray &path)
+{
+    if (const Failure failure = createDirectory({path}); !failure || failure.code != EEXIST)
+        return failure;
+    // Anything in the folder could clash with a sample's file or be taken
+    // for one: only an empty folder is used as it is.
+    const int result = fileSystem.checkEmptyDirectory(path);
+    if (result != 0)
+        return failureOf(Failure::Kind::CreateDirectory, path, -result);
+    sampleDirectory = path;
+    return Failure();
 }
 
 Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
@@ -158,7 +170,7 @@ void SampleFileSet::removeAll()
     for (const QByteArray &path : std::as_const(samplePaths))
         fileSystem.removeFile(path);
     samplePaths.clear();
-    if (!sampleDirectory.isEmpty())
+    if (madeDirectory)
         fileSystem.removeDirectory(sampleDirectory);
     sampleDirectory.clear();
 }

@@ -11,12 +11,13 @@
 
 #include <vector>
 
-// The directories a run may write into, in the order tried: the one given,
-// or name_samples, name_samples2 ... name_samples10 beside the input.
-QList<QByteArray> directoryCandidates(const QByteArray &inputPath, const QByteArray &outputDirectory);
+// The directories a run may create beside its input, in the order tried:
+// name_samples, name_samples2 ... name_samples10.
+QList<QByteArray> directoryCandidates(const QByteArray &inputPath);
 
 // What a run writes: its directory, one file per sample and their indexes.
-// It removes all of it, and only what it made, unless committed.
+// It removes all of it, and only what it made, unless committed: a folder
+// the user gave empty stays.
 class SampleFileSet
 {
 public:
@@ -29,6 +30,9 @@ public:
     // Creates the first candidate that can be; otherwise says which name
     // failed last, and why.
     Failure createDirectory(const QList<QByteArray> &candidates);
+    // The folder the user named: created, or taken as it is when it exists
+    // and is empty.
+    Failure useDirectory(const QByteArray &path);
     const QByteArray &directory() const { return sampleDirectory; }
 
     // Every file gets its header part before any data line is read, so a
@@ -67,6 +71,7 @@ private:
     const bool compressedFiles;
     const int level;
     QByteArray sampleDirectory;
+    bool madeDirectory = false;
     QList<QByteArray> samplePaths;
     std::vector<FileState> states;
     QList<QByteArray> indexes;

@@ -2,6 +2,7 @@
 #define FAILURE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 // Why a run could not finish, as each stage finds it: a kind and the facts
@@ -14,7 +15,7 @@ struct Failure
         ReadInput,          // path, code (errno or ReadFault)
         NoColumnLine,       // path
         TooFewSamples,      // path, count (samples named)
-        SampleNotFound,     // subject (the name)
+        SampleNotFound,     // subject (the name), nearest (names of the input close to it)
         NoSamplesChosen,
         NameUsedTwice,      // subject (the file stem)
         PipeTooWide,        // count (files needed), limit (files allowed)
@@ -32,6 +33,7 @@ struct Failure
     QByteArray subject;
     qint64 count = 0;
     qint64 limit = 0;
+    QList<QByteArray> nearest;
 
     explicit operator bool() const { return kind != Kind::None; }
 };

@@ -1,6 +1,8 @@
 #include "filesystem.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -112,6 +114,22 @@ public:
     int makeDirectory(const QByteArray &path) override { return orError(::mkdir(path.constData(), 0777)); }
     int removeFile(const QByteArray &path) override { return orError(::unlink(path.constData())); }
     int removeDirectory(const QByteArray &path) override { return orError(::rmdir(path.constData())); }
+
+    int checkEmptyDirectory(const QByteArray &path) override
+    {
+        DIR *directory = ::opendir(path.constData());
+        if (!directory)
+            return -errno;
+        int result = 0;
+        while (const dirent *entry = ::readdir(directory)) {
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+                result = -ENOTEMPTY;
+                break;
+            }
+        }
+        ::closedir(directory);
+        return result;
+    }
 
     int pathState(const QByteArray &path, FileState &state) override
     {

@@ -55,6 +55,9 @@ public:
     virtual int makeDirectory(const QByteArray &path) = 0;
     virtual int removeFile(const QByteArray &path) = 0;
     virtual int removeDirectory(const QByteArray &path) = 0;
+    // 0 when path is a directory with nothing in it; fails with ENOTEMPTY
+    // when it holds anything, ENOTDIR when it is no directory.
+    virtual int checkEmptyDirectory(const QByteArray &path) = 0;
     // What is at path now, following symbolic links.
     virtual int pathState(const QByteArray &path, FileState &state) = 0;
     // A second descriptor for the open file fd, for a library that closes

@@ -187,6 +187,22 @@ int MemoryFileSystem::removeDirectory(const QByteArray &path)
     return directories.remove(path) ? 0 : -ENOENT;
 }
 
+int MemoryFileSystem::checkEmptyDirectory(const QByteArray &path)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (files.contains(path))
+        return -ENOTDIR;
+    if (!directories.contains(path))
+        return -ENOENT;
+    const QByteArray below = path + '/';
+    const auto inside = [&below](const QByteArray &entry) { return entry.startsWith(below); };
+    const QList<QByteArray> fileNames = files.keys();
+    if (std::any_of(fileNames.cbegin(), fileNames.cend(), inside)
+        || std::any_of(directories.cbegin(), directories.cend(), inside))
+        return -ENOTEMPTY;
+    return 0;
+}
+
 QMap<QByteArray, QByteArray> MemoryFileSystem::filesIn(const QByteArray &directory) const
 {
     QMap<QByteArray, QByteArray> found;

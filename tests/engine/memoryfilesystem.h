@@ -30,6 +30,7 @@ public:
     int makeDirectory(const QByteArray &path) override;
     int removeFile(const QByteArray &path) override;
     int removeDirectory(const QByteArray &path) override;
+    int checkEmptyDirectory(const QByteArray &path) override;
     int pathState(const QByteArray &path, FileState &state) override;
     // No real descriptor stands behind a file in memory: htslib cannot read it.
     int duplicate(int) override { return -ENOTSUP; }
