@@ -181,7 +181,7 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
 }
 
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
-                        const OutputSpec &options)
+                        const OutputSpec &options, const QByteArray &outputDirectory)
 {
     static NoIndexWriter noIndexWriter;
     QStringList messages;
@@ -191,7 +191,7 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
         settings.indexWriter = &noIndexWriter;
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
-    runSplit("/mem/in.vcf", QByteArray(), observer, options, settings);
+    runSplit("/mem/in.vcf", outputDirectory, observer, options, settings);
     return messages;
 }
 

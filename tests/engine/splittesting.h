@@ -96,11 +96,13 @@ class MemoryFileSystem;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
 // (their file system is set to `fileSystem`, their index writer to a
-// NoIndexWriter unless given) and returns the messages.
+// NoIndexWriter unless given), into outputDirectory when given, and returns
+// the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings);
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitLimits settings, const OutputSpec &options);
+                        SplitLimits settings, const OutputSpec &options,
+                        const QByteArray &outputDirectory = QByteArray());
 
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.

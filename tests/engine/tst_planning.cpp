@@ -1,5 +1,7 @@
-// The planners: which samples get which file, and how many passes a run takes.
+// The planners: which samples get which file, which names are near a name
+// not found, and how many passes a run takes.
 
+#include "nearestnames.h"
 #include "passplan.h"
 #include "sampleplan.h"
 
@@ -12,6 +14,8 @@ class TestPlanning : public QObject
 private slots:
     void plansSamples_data();
     void plansSamples();
+    void findsNearestNames_data();
+    void findsNearestNames();
     void plansPasses_data();
     void plansPasses();
     void sizesBuffers_data();
@@ -88,6 +92,37 @@ void TestPlanning::plansSamples()
         return;
     QCOMPARE(QList<int>(plan.columns.begin(), plan.columns.end()), columns);
     QCOMPARE(plan.fileStems, stems);
+}
+
+void TestPlanning::findsNearestNames_data()
+{
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("wanted");
+    QTest::addColumn<QByteArrayList>("nearest");
+
+    const QByteArrayList cohort{"NA12878", "HG00097", "HG00096", "HG00096", "NA12891"};
+    QTest::newRow("a digit left out: nearest first, each once")
+        << cohort << QByteArray("HG0096") << QByteArrayList{"HG00096", "HG00097"};
+    QTest::newRow("a space before") << cohort << QByteArray(" HG00096") << QByteArrayList{"HG00096", "HG00097"};
+    QTest::newRow("two letters swapped") << cohort << QByteArray("NA21878") << QByteArrayList{"NA12878"};
+    QTest::newRow("ties in input order, three at most")
+        << QByteArrayList{"S0004", "S0003", "S0002", "S0001"} << QByteArray("S0000")
+        << QByteArrayList{"S0004", "S0003", "S0002"};
+    QTest::newRow("nothing near") << cohort << QByteArray("father") << QByteArrayList();
+    // One letter off a name of two is a different name, not a typo.
+    QTest::newRow("short names get none") << QByteArrayList{"A", "B", "AB"} << QByteArray("AC") << QByteArrayList();
+    QTest::newRow("reach grows with the length, to three")
+        << QByteArrayList{"sample_0001_x", "sample_1111_x"} << QByteArray("sample_0_x")
+        << QByteArrayList{"sample_0001_x"};
+}
+
+void TestPlanning::findsNearestNames()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, wanted);
+    QFETCH(QByteArrayList, nearest);
+
+    QCOMPARE(nearestNames(names, wanted), nearest);
 }
 
 void TestPlanning::plansPasses_data()

@@ -226,6 +226,16 @@ void TestSplitCli::reportsOutcome_data()
                                   << QByteArrayList{"B.vcf"};
     QTest::newRow("sample not found") << QStringList{"-s", "A,Z", "in.vcf"} << 1
                                       << QByteArray("Sample not found: Z\n") << QString() << QByteArrayList();
+    QTest::newRow("sample not found, nearest named")
+        << QStringList{"-s", "HG0096", "cohort.vcf"} << 1
+        << QByteArray("Sample not found: HG0096 (nearest: HG00096, HG00097)\n") << QString() << QByteArrayList();
+    QTest::newRow("sample not found, spaces shown") << QStringList{"-q", "-s", " HG00096", "cohort.vcf"} << 1
+                                                    << QByteArray("Sample not found: \" HG00096\" "
+                                                                  "(nearest: HG00096, HG00097)\n")
+                                                    << QString() << QByteArrayList();
+    QTest::newRow("sample not found in a samples file") << QStringList{"-S", "typo.tsv", "cohort.vcf"} << 1
+                                                        << QByteArray("Sample not found: \"NA12878 \" (nearest: NA12878)\n")
+                                                        << QString() << QByteArrayList();
     QTest::newRow("no sample chosen") << QStringList{"-q", "-s", "^B,A", "in.vcf"} << 1
                                       << QByteArray("No samples chosen\n") << QString() << QByteArrayList();
     QTest::newRow("one sample chosen") << QStringList{"--samples", "^A", "in.vcf"} << 0
@@ -253,17 +263,23 @@ void TestSplitCli::reportsOutcome_data()
                                                      "  /dev/null: no line starts with #C (the column line)\n")
                                        << QString() << none;
     QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
-    QTest::newRow("-o existing directory") << QStringList{"-o", "existing", "in.vcf"} << 1
-                                           << QByteArray("Processing 2 samples\nUnable to create directory\n"
-                                                         "  existing: File exists\n")
-                                           << QString() << QByteArrayList();
+    QTest::newRow("-o existing empty directory") << QStringList{"-o", "existing", "in.vcf"} << 0 << done
+                                                 << "existing" << plain;
+    QTest::newRow("-o directory that is not empty")
+        << QStringList{"-o", "full", "in.vcf"} << 1
+        << QByteArray("Processing 2 samples\nUnable to create directory\n  full: Directory not empty\n") << QString()
+        << QByteArrayList();
+    QTest::newRow("-o a file") << QStringList{"-q", "-o", "one.vcf", "in.vcf"} << 1
+                               << QByteArray("Unable to create directory\n  one.vcf: Not a directory\n") << QString()
+                               << QByteArrayList();
     QTest::newRow("-o below a missing folder")
         << QStringList{"-q", "-o", "missing/out", "in.vcf"} << 1
         << QByteArray("Unable to create directory\n  missing/out: No such file or directory\n") << QString()
         << QByteArrayList();
     QTest::newRow("all ten names taken") << QStringList{"taken.vcf"} << 1
                                          << QByteArray("Processing 2 samples\nUnable to create directory\n"
-                                                       "  taken.vcf_samples10: File exists\n")
+                                                       "  taken.vcf_samples10: File exists\n"
+                                                       "  choose a folder with -o DIR\n")
                                          << QString() << QByteArrayList();
     QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples"
                                    << plain;
@@ -279,8 +295,20 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("--index on plain input: plain output") << QStringList{"--index", "csi", "in.vcf"} << 0 << done
                                                           << "in.vcf_samples" << plain;
     QTest::newRow("quiet, not indexed") << QStringList{"-q", "-Oz", "unsorted.vcf"} << 0
-                                        << QByteArray("Not indexed: positions not sorted at 20:10\n")
+                                        << QByteArray("Not indexed: positions not sorted at 20:10\n"
+                                                      "To index, sort the input first: "
+                                                      "bcftools sort -Oz -o sorted.vcf.gz unsorted.vcf\n")
                                         << "unsorted.vcf_samples" << compressed;
+    QTest::newRow("not indexed, a name the shell must have quoted")
+        << QStringList{"-Oz", "-o", "out", "it's unsorted.vcf"} << 0
+        << QByteArray("Processing 2 samples\nNot indexed: positions not sorted at 20:10\n"
+                      "To index, sort the input first: "
+                      "bcftools sort -Oz -o sorted.vcf.gz 'it'\\''s unsorted.vcf'\nDone\n")
+        << "out" << compressed;
+    // Sorting would not help: no command is offered.
+    QTest::newRow("not indexed, POS not a number") << QStringList{"-q", "-Oz", "badpos.vcf"} << 0
+                                                   << QByteArray("Not indexed: POS not a number at 20:x\n")
+                                                   << "badpos.vcf_samples" << compressed;
 }
 
 void TestSplitCli::reportsOutcome()
@@ -297,6 +325,14 @@ void TestSplitCli::reportsOutcome()
     QByteArray unsorted = makeVcf({"A", "B"}, 3);
     unsorted.replace("\n20\t30\t", "\n20\t10\t");
     writeFile(dir.filePath("unsorted.vcf"), unsorted);
+    writeFile(dir.filePath("it's unsorted.vcf"), unsorted);
+    QByteArray badPos = makeVcf({"A", "B"}, 3);
+    badPos.replace("\n20\t30\t", "\n20\tx\t");
+    writeFile(dir.filePath("badpos.vcf"), badPos);
+    writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA12878", "HG00096", "HG00097"}, 3));
+    writeFile(dir.filePath("typo.tsv"), "NA12878 \n");
+    QVERIFY(QDir(dir.path()).mkdir("full"));
+    writeFile(dir.filePath("full/mine.txt"), "mine");
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
     writeFile(dir.filePath("samples.tsv"), "B\tbee\n");
     writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\t9\n");
@@ -315,7 +351,8 @@ void TestSplitCli::reportsOutcome()
     QCOMPARE(result.out, filesIn.isEmpty() ? QByteArray() : filesIn.toUtf8() + '\n');
     QStringList after = before;
     if (!filesIn.isEmpty()) {
-        after.append(filesIn);
+        if (!after.contains(filesIn))
+            after.append(filesIn);
         QCOMPARE(readDirectory(dir.filePath(filesIn)).keys(), files);
         const FileContents texts = inflatedFiles(dir.filePath(filesIn));
         if (!texts.isEmpty()) {

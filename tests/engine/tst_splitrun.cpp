@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -186,10 +187,14 @@ void TestSplitRun::writesIntoGivenDirectory_data()
     QTest::addColumn<bool>("accepted");
 
     QTest::newRow("new directory") << "out" << true;
-    QTest::newRow("existing directory") << "existing" << false;
+    QTest::newRow("existing empty directory") << "empty" << true;
+    QTest::newRow("existing directory with a file") << "full" << false;
+    QTest::newRow("a file") << "file" << false;
     QTest::newRow("two levels") << "missing/out" << false;
 }
 
+// A given folder may exist when it is empty; one that holds anything is
+// left as it was.
 void TestSplitRun::writesIntoGivenDirectory()
 {
     QFETCH(QString, output);
@@ -197,7 +202,11 @@ void TestSplitRun::writesIntoGivenDirectory()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 3));
-    QVERIFY(QDir(dir.path()).mkdir("existing"));
+    QVERIFY(QDir(dir.path()).mkdir("empty"));
+    QVERIFY(QDir(dir.path()).mkdir("full"));
+    writeFile(dir.filePath("full/A.vcf"), "mine");
+    writeFile(dir.filePath("file"), "mine");
+    const QStringList before = entries(dir.path());
 
     const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath(output));
 
@@ -206,9 +215,14 @@ void TestSplitRun::writesIntoGivenDirectory()
         QCOMPARE(entries(dir.filePath(output)), QStringList({"A.vcf", "B.vcf"}));
     } else {
         QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
-        QCOMPARE(entries(dir.filePath("existing")), QStringList());
+        QCOMPARE(entries(dir.filePath("empty")), QStringList());
+        QCOMPARE(readDirectory(dir.filePath("full")), FileContents({{"A.vcf", "mine"}}));
     }
-    QCOMPARE(entries(dir.path()), QStringList({"existing", "in.vcf"}) + (accepted ? QStringList{output} : QStringList()));
+    QStringList after = before;
+    if (accepted && !after.contains(output))
+        after.append(output);
+    after.sort();
+    QCOMPARE(entries(dir.path()), after);
 }
 
 void TestSplitRun::refusesUnopenableInput_data()
@@ -349,19 +363,25 @@ void TestSplitRun::failsWithoutLeavingFiles_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<QString>("failure");
     QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("givenEmptyFolder");
 
     const QString full = QStringLiteral("Write error: No space left on device");
     QTest::newRow("a sample's file cannot be created")
-        << "create" << 2 << 10 << "Unable to create file for sample B" << false;
-    QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << full << false;
-    QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << full << false;
-    QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << full << false;
-    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error" << false;
-    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error" << false;
-    QTest::newRow("compressed: disk full while writing headers") << "space" << 100 << 10 << full << true;
-    QTest::newRow("compressed: disk full in the data loop") << "space" << 20000 << 30000 << full << true;
-    QTest::newRow("compressed: disk full at the last flush") << "space" << 400 << 10 << full << true;
-    QTest::newRow("compressed: close fails") << "close" << 5 << 10 << "Write error: Input/output error" << true;
+        << "create" << 2 << 10 << "Unable to create file for sample B" << false << false;
+    QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << full << false << false;
+    QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << full << false << false;
+    QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << full << false << false;
+    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error" << false << false;
+    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error" << false << false;
+    QTest::newRow("compressed: disk full while writing headers") << "space" << 100 << 10 << full << true << false;
+    QTest::newRow("compressed: disk full in the data loop") << "space" << 20000 << 30000 << full << true << false;
+    QTest::newRow("compressed: disk full at the last flush") << "space" << 400 << 10 << full << true << false;
+    QTest::newRow("compressed: close fails") << "close" << 5 << 10 << "Write error: Input/output error" << true << false;
+    // A folder given with -o that was there, empty, before the run stays.
+    QTest::newRow("given empty folder: a sample's file cannot be created")
+        << "create" << 2 << 10 << "Unable to create file for sample B" << false << true;
+    QTest::newRow("given empty folder: disk full in the data loop") << "space" << 20000 << 30000 << full << true
+                                                                     << true;
 }
 
 void TestSplitRun::failsWithoutLeavingFiles()
@@ -371,8 +391,12 @@ void TestSplitRun::failsWithoutLeavingFiles()
     QFETCH(int, lines);
     QFETCH(QString, failure);
     QFETCH(bool, compressed);
+    QFETCH(bool, givenEmptyFolder);
 
     MemoryFileSystem fileSystem;
+    const QByteArray folder = givenEmptyFolder ? QByteArray("/mem/out") : QByteArray();
+    if (givenEmptyFolder)
+        fileSystem.directories.insert(folder);
     if (fault == "create") {
         fileSystem.failingCreate = at;
         fileSystem.createError = EACCES;
@@ -387,13 +411,16 @@ void TestSplitRun::failsWithoutLeavingFiles()
     SplitLimits settings;
     settings.chunkSize = 1024;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
-                                             compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec());
+                                             compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec(),
+                                             folder);
 
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), failure);
     QVERIFY(!messages.contains("Done"));
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
-    QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+    QByteArrayList directories = fileSystem.directories.values();
+    std::sort(directories.begin(), directories.end());
+    QCOMPARE(directories, givenEmptyFolder ? QByteArrayList({"/mem", "/mem/out"}) : QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
 }
 

@@ -1,0 +1,266 @@
+// The README's table of messages against the program: each row's message is
+// produced by a case of its own and must be printed exactly as the table
+// shows it. A row without a case fails, and so does a case without a row.
+//
+// A new row needs a case in messageCases(): a shell line run beside the
+// fixtures of writeFixtures() ("$SPLIT" is ostrel-split), or, for a fault the
+// command line cannot make, a run through the engine in memory.
+
+#include "memoryfilesystem.h"
+#include "splittesting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <pthread.h>
+
+namespace {
+
+struct MessageCase
+{
+    QString command;                      // a shell line, or
+    std::function<QStringList()> engine;  // the messages of a run in memory
+};
+
+void writeFixtures(const QDir &dir)
+{
+    const QStringList cohort{"NA12878", "HG00096", "HG00097"};
+    const QByteArray vcf = makeVcf(cohort, 3);
+    const auto write = [&dir](const QString &name, const QByteArray &bytes) { writeFile(dir.filePath(name), bytes); };
+    const auto changed = [&vcf](const QByteArray &from, const QByteArray &to) { return QByteArray(vcf).replace(from, to); };
+    write("cohort.vcf", vcf);
+    write("one.vcf", makeVcf({"NA12878"}, 3));
+    write("unsorted.vcf", changed("\n20\t30\t", "\n20\t10\t"));
+    write("contigs.vcf", changed("\n20\t20\t", "\n21\t20\t"));
+    write("zero.vcf", changed("\n20\t30\t", "\n20\t030\t"));
+    write("ragged.vcf", changed("\t0|0:2\n", "\n"));
+    write("twice.tsv", "NA12878\tchild\nHG00097\tchild\n");
+    write("long.vcf", makeVcf({"A", "B"}, 5001));
+    write("wide.vcf", makeVcf(sampleNames(100), 3));
+    const QByteArray compressed = gzipped(makeVcf(cohort, 3000));
+    QByteArray corrupt = compressed;
+    corrupt[corrupt.size() - 8] = char(corrupt.at(corrupt.size() - 8) ^ 0x55);  // the CRC
+    write("corrupt.vcf.gz", corrupt);
+    write("truncated.vcf.gz", compressed.chopped(5));
+    write("trailing.vcf.gz", compressed + "garbage\n");
+    write("taken.vcf", vcf);
+    for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+        dir.mkdir("taken.vcf_samples" + suffix);
+    dir.mkdir("full");
+    write("full/mine.txt", "mine");
+}
+
+// A run in memory of a cohort of three samples, its file system set up by
+// `fault`; `observer` may step in while it runs.
+QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimits &)> &fault,
+                         const std::function<void(MemoryFileSystem &, MessageObserver &)> &observe = {})
+{
+    MemoryFileSystem fileSystem;
+    SplitLimits limits;
+    limits.chunkSize = 1024;
+    fault(fileSystem, limits);
+    if (!observe)
+        return runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits);
+    static NoIndexWriter noIndex;
+    limits.fileSystem = &fileSystem;
+    limits.indexWriter = &noIndex;
+    fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 300));
+    QStringList messages;
+    MessageObserver observer;
+    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    observe(fileSystem, observer);
+    runSplit("/mem/in.vcf", QByteArray(), observer, OutputSpec(), limits);
+    return messages;
+}
+
+// No address space holds a stack this large, so no thread can start.
+QStringList runWithoutThreads()
+{
+    pthread_attr_t defaults;
+    pthread_getattr_default_np(&defaults);
+    pthread_attr_t huge;
+    pthread_attr_init(&huge);
+    pthread_attr_setstacksize(&huge, size_t(1) << 44);
+    pthread_setattr_default_np(&huge);
+    pthread_attr_destroy(&huge);
+    const QStringList messages = runWithFault([](MemoryFileSystem &, SplitLimits &) {});
+    pthread_setattr_default_np(&defaults);
+    pthread_attr_destroy(&defaults);
+    return messages;
+}
+
+// Between two passes, something else takes the place of a sample's file.
+QStringList runWithFileReplaced()
+{
+    return runWithFault([](MemoryFileSystem &, SplitLimits &limits) { limits.maxOpenSamples = 1; },
+                        [](MemoryFileSystem &fileSystem, MessageObserver &observer) {
+                            observer.onStopRequest = [&fileSystem, replaced = false]() mutable {
+                                const QByteArray path = "/mem/in.vcf_samples/C.vcf";
+                                if (!replaced && fileSystem.files.contains(path)) {
+                                    replaced = true;
+                                    fileSystem.removeFile(path);
+                                    fileSystem.close(fileSystem.createFile(path));
+                                }
+                                return false;
+                            };
+                        });
+}
+
+// The README's message -> the case that produces it.
+QMap<QString, MessageCase> messageCases()
+{
+    const auto cli = [](const QString &command) { return MessageCase{command, {}}; };
+    const auto engine = [](const std::function<QStringList()> &run) { return MessageCase{QString(), run}; };
+    return {
+        {"Processing N samples", cli("\"$SPLIT\" cohort.vcf")},
+        {"Finished with K lines for N samples", cli("\"$SPLIT\" long.vcf")},
+        {"Done", cli("\"$SPLIT\" cohort.vcf")},
+        {"Stopped: the files hold the first K data lines",
+         cli("{ cat cohort.vcf; sleep 3; } 2>/dev/null | \"$SPLIT\" -o out - & sleep 1; kill -TERM $!; wait $!")},
+        {"Not indexed: REASON", cli("\"$SPLIT\" -Oz zero.vcf")},
+        {"Not indexed: positions not sorted at CHROM:POS", cli("\"$SPLIT\" -Oz unsorted.vcf")},
+        {"Not indexed: contig lines not contiguous at CHROM:POS", cli("\"$SPLIT\" -Oz contigs.vcf")},
+        {"To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz FILE",
+         cli("\"$SPLIT\" -Oz -o out contigs.vcf")},
+        {"Note: K data lines do not have one field per sample; the first is line L", cli("\"$SPLIT\" ragged.vcf")},
+        {"Multi-sample VCF not found", cli("\"$SPLIT\" one.vcf")},
+        {"Sample not found: NAME", cli("\"$SPLIT\" -s NA12878,nobody cohort.vcf")},
+        {"Sample not found: NAME (nearest: NAME, NAME)", cli("\"$SPLIT\" -s HG0096 cohort.vcf")},
+        {"No samples chosen", cli("\"$SPLIT\" -s ^NA12878,HG00096,HG00097 cohort.vcf")},
+        {"Output name used twice: NAME", cli("\"$SPLIT\" -S twice.tsv cohort.vcf")},
+        {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
+        {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},
+        {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
+        {"Unable to create file for sample NAME", engine([] {
+             return runWithFault([](MemoryFileSystem &fileSystem, SplitLimits &) {
+                 fileSystem.failingCreate = 2;
+                 fileSystem.createError = EACCES;
+             });
+         })},
+        {"Write error: REASON", cli("ulimit -f 16; \"$SPLIT\" long.vcf")},
+        {"Write error: FILE was replaced during the run", engine(runWithFileReplaced)},
+        {"Read error: REASON", cli("\"$SPLIT\" truncated.vcf.gz")},
+        {"Read error: the input changed during the run", engine([] {
+             return runWithFault([](MemoryFileSystem &fileSystem, SplitLimits &) {
+                 fileSystem.changingRead = 3;
+                 fileSystem.change = [](QByteArray &file) { file.chop(100); };
+             });
+         })},
+        {"Read error: the compressed data is corrupt", cli("\"$SPLIT\" corrupt.vcf.gz")},
+        {"Read error: the compressed data ends too early (the file is truncated)",
+         cli("\"$SPLIT\" truncated.vcf.gz")},
+        {"Read error: unexpected data after the compressed data", cli("\"$SPLIT\" trailing.vcf.gz")},
+        {"Too many samples to read a pipe in one pass: N files needed, M allowed; give a regular file or raise the "
+         "open-file limit",
+         cli("ulimit -n 40; cat wide.vcf | \"$SPLIT\" -o out -")},
+        {"Out of memory", engine([] {
+             return runWithFault([](MemoryFileSystem &fileSystem, SplitLimits &) { fileSystem.throwingRead = 8; });
+         })},
+        {"Unable to start a thread: REASON", engine(runWithoutThreads)},
+    };
+}
+
+// The table's words in capitals stand for what a run fills in.
+QRegularExpression messagePattern(const QString &message)
+{
+    static const QList<QPair<QString, QString>> placeholders{
+        {"N", "[0-9]+"},   {"K", "[0-9]+"},      {"L", "[0-9]+"},       {"M", "[0-9]+"},
+        {"NAME", ".+"},    {"FILE", ".+"},       {"REASON", ".+"},      {"CHROM", "[^:]+"},
+        {"POS", "[0-9]+"},
+    };
+    QString pattern = QRegularExpression::escape(message);
+    for (const auto &[word, stands] : placeholders)
+        pattern.replace(QRegularExpression("\\b" + word + "\\b"), stands);
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
+}
+
+// The first column of the table under "| Message | Meaning |".
+QStringList readmeMessages()
+{
+    QFile readme(QStringLiteral(OSTREL_README));
+    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    const qsizetype heading = lines.indexOf(QStringLiteral("| Message | Meaning |"));
+    QStringList messages;
+    for (qsizetype i = heading + 2; heading >= 0 && i < lines.size() && lines.at(i).startsWith('|'); ++i)
+        messages.append(lines.at(i).section(QStringLiteral(" | "), 0, 0).mid(2));
+    return messages;
+}
+
+// What ostrel-split printed on stderr, a line each; detail lines without
+// their indent.
+QStringList runCommand(const QString &command)
+{
+    QTemporaryDir dir;
+    writeFixtures(QDir(dir.path()));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("SPLIT", QStringLiteral(OSTREL_SPLIT));
+    process.setProcessEnvironment(environment);
+    process.start("/bin/sh", {"-c", command});
+    if (!process.waitForFinished(60000))
+        qWarning("the command did not finish");
+    QStringList lines;
+    for (QString line : QString::fromLocal8Bit(process.readAllStandardError()).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(QStringLiteral("  ")))
+            line.remove(0, 2);
+        lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestReadmeMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyCaseHasARow();
+    void printsAsReadmeShows_data();
+    void printsAsReadmeShows();
+};
+
+// A case whose row went away would check nothing.
+void TestReadmeMessages::everyCaseHasARow()
+{
+    const QStringList messages = readmeMessages();
+    QVERIFY2(messages.size() >= 20, "the README's table of messages is missing or cut short");
+    for (const QString &message : messageCases().keys())
+        QVERIFY2(messages.contains(message), qPrintable("no README row for the case \"" + message + '"'));
+}
+
+void TestReadmeMessages::printsAsReadmeShows_data()
+{
+    QTest::addColumn<QString>("message");
+
+    for (const QString &message : readmeMessages())
+        QTest::newRow(qPrintable(message)) << message;
+}
+
+void TestReadmeMessages::printsAsReadmeShows()
+{
+    QFETCH(QString, message);
+
+    const QMap<QString, MessageCase> cases = messageCases();
+    QVERIFY2(cases.contains(message), "this README row has no case in messageCases()");
+    const MessageCase &produce = cases.value(message);
+    const QStringList lines = produce.engine ? produce.engine() : runCommand(produce.command);
+
+    const QRegularExpression pattern = messagePattern(message);
+    const auto shown = [&pattern](const QString &line) { return pattern.match(line).hasMatch(); };
+    QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), shown),
+             qPrintable("expected \"" + message + "\", got:\n" + lines.join('\n')));
+}
+
+QTEST_GUILESS_MAIN(TestReadmeMessages)
+#include "tst_readmemessages.moc"
