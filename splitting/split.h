@@ -54,7 +54,7 @@ struct SplitLimits
 // Split the multi-sample VCF at inputPath into one VCF per sample. The files
 // go into a new directory beside the input (name_samples, name_samples2 ...
 // name_samples10), or into outputDirectory when it is given, which the run
-// creates. Paths are bytes as the file system takes them.
+// creates, or takes as it is when it exists and is empty. Paths are bytes as the file system takes them.
 struct SplitRequest
 {
     QByteArray inputPath;
