@@ -52,7 +52,7 @@ class RunPrinter final : public SplitObserver
 {
 public:
     RunPrinter(const Options &options, ProgressLine &progressLine, const std::atomic<bool> &stop)
-        : options(options), quiet(options.quiet), progressLine(progressLine), stop(stop)
+        : options(options), progressLine(progressLine), stop(stop)
     {
     }
 
@@ -82,21 +82,20 @@ public:
             printLine(warning);
         if (outcome.status == SplitOutcome::Status::Stopped)
             printLine(stoppedText(outcome));
-        else if (!quiet)
+        else if (!options.quiet)
             printLine(doneText());
     }
 
 private:
     void event(const QString &text)
     {
-        if (quiet)
+        if (options.quiet)
             return;
         progressLine.clear();
         printLine(text);
     }
 
     const Options &options;
-    const bool quiet;
     ProgressLine &progressLine;
     const std::atomic<bool> &stop;
 };
