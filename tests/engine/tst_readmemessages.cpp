@@ -123,7 +123,8 @@ QMap<QString, MessageCase> messageCases()
         {"Finished with K lines for N samples", cli("\"$SPLIT\" long.vcf")},
         {"Done", cli("\"$SPLIT\" cohort.vcf")},
         {"Stopped: the files hold the first K data lines",
-         cli("{ cat cohort.vcf; sleep 3; } 2>/dev/null | \"$SPLIT\" -o out - & sleep 1; kill -TERM $!; wait $!")},
+         cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -o out - & "
+             "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
         {"Not indexed: REASON", cli("\"$SPLIT\" -Oz zero.vcf")},
         {"Not indexed: positions not sorted at CHROM:POS", cli("\"$SPLIT\" -Oz unsorted.vcf")},
         {"Not indexed: contig lines not contiguous at CHROM:POS", cli("\"$SPLIT\" -Oz contigs.vcf")},
