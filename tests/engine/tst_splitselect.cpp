@@ -29,6 +29,22 @@ const QByteArray input = "##fileformat=VCFv4.2\n"
                          "2\t150\tf\tA\tG\t.\tPASS\t.\tGT\t0|0\t1|0\t./.\n"
                          "X\t10\tg\tA\tG\t.\tPASS\t.\tGTX\t0/0\t0/0\t0/0\n";
 
+// POS with leading zeros: tabix reads 010 as octal 8, a plain reading as 10.
+const QByteArray zeroInput = input.left(input.indexOf("\n1\t") + 1)
+    + "1\t5\tz0\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t010\tz1\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t011\tz2\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t12\tz3\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n";
+
+// Another file of contig 1, longer than input: its index points past input's blocks.
+QByteArray longInput()
+{
+    QByteArray vcf = input.left(input.indexOf("\n1\t") + 1);
+    for (int pos = 1; pos <= 20000; ++pos)
+        vcf += "1\t" + QByteArray::number(pos) + "\tl" + QByteArray::number(pos) + "\tA\tG\t.\tPASS\t.\tGT\t0/1\t1/1\t0/0\n";
+    return vcf;
+}
+
 // The lines of a file whose ID is listed, headers kept: the selection by hand.
 QByteArray keepIds(const QByteArray &file, const QByteArray &ids)
 {
@@ -289,31 +305,37 @@ void TestSplitSelect::keepsLinesInRegions_data()
 {
     QTest::addColumn<QByteArray>("regions");
     QTest::addColumn<QByteArray>("ids");
+    // The input, and the one whose index lies beside it (read through the index).
+    QTest::addColumn<QByteArray>("vcf");
+    QTest::addColumn<QByteArray>("indexed");
 
-    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d");
-    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a");
-    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d");
-    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g");
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input;
+    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a") << input << input;
+    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d") << input << input;
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input;
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
-                                                 << QByteArray("del,a,b,c,d");
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b");
+                                                 << QByteArray("del,a,b,c,d") << input << input;
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b") << input << input;
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
-                                                                << QByteArray("c,d,e,f");
-    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f");
-    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray();
-    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray();
+                                                                << QByteArray("c,d,e,f") << input << input;
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input;
+    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input;
+    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input;
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput;
+    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput();
 }
 
 void TestSplitSelect::keepsLinesInRegions()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
+    QFETCH(QByteArray, vcf);
 
     OutputSpec options;
     options.selectRegions = true;
     QByteArray bad;
     QVERIFY(parseRegions(regions, options.regions, bad));
-    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(), ids));
+    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
 void TestSplitSelect::refusesMalformedRegions_data()
@@ -422,10 +444,17 @@ void TestSplitSelect::readsThroughIndexAsWhole()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
+    QFETCH(QByteArray, vcf);
+    QFETCH(QByteArray, indexed);
 
     QTemporaryDir dir;
-    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
     QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
+    if (indexed != vcf) {
+        writeCompressed(dir.filePath("other.vcf.gz"), dir.filePath("otherindexed.vcf.gz"), indexed);
+        QVERIFY(QFile::remove(dir.filePath("indexed.vcf.gz.tbi")));
+        QVERIFY(QFile::copy(dir.filePath("otherindexed.vcf.gz.tbi"), dir.filePath("indexed.vcf.gz.tbi")));
+    }
     OutputSpec options;
     options.selectRegions = true;
     QByteArray bad;
@@ -433,7 +462,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     options.selectSamples = true;
     options.samples = parseSampleList("^B", options.excludeSamples);
     const QStringList done = {"Processing 2 samples", "Done"};
-    auto expected = expectedFiles(fullSplit(), ids);
+    auto expected = expectedFiles(fullSplit(vcf), ids);
     expected.remove("B.vcf");
     for (const int group : {0, 1}) {
         for (const QString name : {"plain", "indexed"}) {
