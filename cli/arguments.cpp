@@ -4,6 +4,7 @@
 #include "sampleplan.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
 #include <climits>
@@ -35,7 +36,8 @@ const char helpText[] =
     "                   ^, all samples but these\n"
     "  -S, --samples-file FILE\n"
     "                   the samples from a file, one a line, each optionally\n"
-    "                   followed by a tab and its file name (without suffix)\n"
+    "                   followed by a tab and its file name (without suffix);\n"
+    "                   a sample listed twice must name one file\n"
     "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
     "                   file only when the sample's GT holds an allele other\n"
     "                   than 0\n"
@@ -54,7 +56,8 @@ const char helpText[] =
     "\n"
     "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
     "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
-    "written so far are kept, each complete).\n";
+    "written so far are kept, each complete, without indexes; the last line,\n"
+    "\"Stopped: ...\", tells which data lines they hold).\n";
 
 namespace {
 
@@ -191,18 +194,35 @@ bool parseRegionOption(Id id, const QByteArray &value, Options &options)
     return parsed || refuse(options, "malformed region " + bad);
 }
 
-bool parseSampleOption(Id id, const QByteArray &value, Options &options)
+// An empty name, or a name given twice with two file names, leaves unclear
+// which sample or which file is meant. listName: the list as the user gave it.
+bool checkSampleList(const QByteArray &listName, Options &options)
+{
+    QHash<QByteArray, QByteArray> fileNames;
+    for (const ChosenSample &sample : std::as_const(options.split.samples)) {
+        if (sample.name.isEmpty())
+            return refuse(options, listName + " has an empty sample name");
+        const auto given = fileNames.constFind(sample.name);
+        if (given != fileNames.cend() && *given != sample.fileName)
+            return refuse(options, "sample " + sample.name + " is listed twice in " + listName
+                                       + " with different file names");
+        fileNames.insert(sample.name, sample.fileName);
+    }
+    return true;
+}
+
+bool parseSampleOption(Id id, const QByteArray &name, const QByteArray &value, Options &options)
 {
     options.split.selectSamples = true;
     if (id == Id::Samples) {
         options.split.samples = parseSampleList(value, options.split.excludeSamples);
-        return true;
+        return checkSampleList(name + ' ' + value, options);
     }
     QByteArray text;
     if (!readWholeFile(value, text, options))
         return false;
     options.split.samples = parseSamplesFile(text);
-    return true;
+    return checkSampleList(value, options);
 }
 
 // Options given once each at most, or one excluding another: the first name
@@ -247,7 +267,7 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(spec.id, value, options);
+        return parseSampleOption(spec.id, name, value, options);
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;

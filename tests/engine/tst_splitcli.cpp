@@ -425,6 +425,7 @@ void TestSplitCli::refusesAsReadmeShows()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA001", "NA002", "NA003"}, 3));
+    writeFile(dir.filePath("twice.txt"), "NA001\tfirst\nNA001\tsecond\n");
 
     const Result result = runCli(arguments, dir.path());
 
@@ -434,7 +435,8 @@ void TestSplitCli::refusesAsReadmeShows()
     QCOMPARE(lines.at(0), message);
     QVERIFY(lines.at(1).startsWith("Usage: ostrel-split "));
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"cohort.vcf"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"cohort.vcf", "twice.txt"}));
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
@@ -537,10 +539,11 @@ void TestSplitCli::stopsOnSignal()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     // The last line tells how far the run got: stopped after K data lines,
-    // or done if the stop came after the last one.
+    // or with complete files (and no index) if the stop came after the last one.
     err += process.readAllStandardError();
     const QRegularExpressionMatch ending =
-        QRegularExpression("^Processing 2 samples\n(?:Done|Stopped: the files hold the first (\\d+) data lines)\n$")
+        QRegularExpression("^Processing 2 samples\n(?:Stopped: the files are complete(?:; no indexes were kept)?"
+                           "|Stopped: the files hold the first (\\d+) data lines)\n$")
             .match(QString::fromUtf8(err));
     QVERIFY2(ending.hasMatch(), err.constData());
     const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
