@@ -542,11 +542,13 @@ void TestSplitCli::stopsOnSignal()
     // or with complete files (and no index) if the stop came after the last one.
     err += process.readAllStandardError();
     const QRegularExpressionMatch ending =
-        QRegularExpression("^Processing 2 samples\n(?:Stopped: the files are complete(?:; no indexes were kept)?"
+        QRegularExpression("^Processing 2 samples\n(Done|Stopped: the files are complete(?:; no indexes were kept)?"
                            "|Stopped: the files hold the first (\\d+) data lines)\n$")
             .match(QString::fromUtf8(err));
     QVERIFY2(ending.hasMatch(), err.constData());
-    const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
+    // A stopped run never says "Done".
+    QCOMPARE(ending.captured(1) == "Done", exitCode == 0);
+    const int dataLinesKept = ending.captured(2).isEmpty() ? 4 : ending.captured(2).toInt();
     // The files are complete. A stop that lands before the indexing leaves
     // no index; one that lands after the last line may not, and then each
     // index finds every line written.

@@ -323,6 +323,9 @@ void TestSplitSelect::keepsLinesInRegions_data()
     QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input;
     QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput;
     QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput();
+    // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
+    QTest::newRow("index of another file, past the input's blocks")
+        << QByteArray("1:15000-16000") << QByteArray() << input << longInput();
 }
 
 void TestSplitSelect::keepsLinesInRegions()
