@@ -182,16 +182,49 @@ bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
     return true;
 }
 
+// "malformed region 1:0-5: positions start at 1"
+QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list)
+{
+    using Kind = RegionProblem::Kind;
+    const QByteArray &position = problem.position;
+    QByteArray why;
+    switch (problem.kind) {
+    case Kind::Empty:
+        return "malformed regions " + list + ": an empty region";
+    case Kind::NoContig:
+        why = "no contig";
+        break;
+    case Kind::NotANumber:
+        why = position.isEmpty() ? QByteArray("a position is missing") : position + " is not a number";
+        break;
+    case Kind::PositionZero:
+        why = "positions start at 1";
+        break;
+    case Kind::FromAfterTo:
+        why = "FROM is greater than TO";
+        break;
+    case Kind::UnclosedBrace:
+        why = "a name in braces is {NAME} or {NAME}:FROM-TO";
+        break;
+    case Kind::FewFields:
+        why = "not three tab-separated fields (CHR, FROM, TO)";
+        break;
+    case Kind::None:
+        break;
+    }
+    return "malformed region " + problem.region + ": " + why;
+}
+
 bool parseRegionOption(Id id, const QByteArray &value, Options &options)
 {
     options.split.selectRegions = true;
     QByteArray text = value;
     if (id == Id::RegionsFile && !readWholeFile(value, text, options))
         return false;
-    QByteArray bad;
-    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, bad)
-                                              : parseRegions(text, options.split.regions, bad);
-    return parsed || refuse(options, "malformed region " + bad);
+    RegionProblem problem;
+    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, problem)
+                                              : parseRegions(text, options.split.regions, problem);
+    return parsed || refuse(options, regionProblemText(problem, text));
 }
 
 // An empty name, or a name given twice with two file names, leaves unclear

@@ -17,12 +17,24 @@ struct Region
     qint64 to = contigEnd;
 };
 
-// "CHR", "CHR:FROM" or "CHR:FROM-TO", comma-separated. On failure, bad is the
-// malformed region.
-bool parseRegions(const QByteArray &text, QList<Region> &regions, QByteArray &bad);
+// What is wrong with a malformed region (its text, or the line of a regions
+// file) and, for a position, the position's text.
+struct RegionProblem
+{
+    enum class Kind { None, Empty, NoContig, NotANumber, PositionZero, FromAfterTo, UnclosedBrace, FewFields };
+    Kind kind = Kind::None;
+    QByteArray region;
+    QByteArray position;
+};
+
+// "CHR", "CHR:FROM" or "CHR:FROM-TO", comma-separated, as htslib reads them:
+// the last colon ends CHR, "{CHR}" encloses a name with colons or commas, and
+// a comma between digits of a position followed by three digits groups them
+// (20:1,000-2,000 is 20:1000-2000); any other comma separates regions.
+bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
 // Lines of CHR, FROM and TO, tab-separated; '#' lines and empty lines are
-// skipped. On failure, bad is the malformed line.
-bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, QByteArray &bad);
+// skipped.
+bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
 
 // Tells whether a data line's CHROM and POS lie in one of the regions. The
 // regions are merged and sorted per contig, contigs in the order first given.

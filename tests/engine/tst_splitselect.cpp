@@ -167,6 +167,8 @@ void writeCompressed(const QString &path, const QString &indexedPath, const QByt
 
 } // namespace
 
+Q_DECLARE_METATYPE(RegionProblem::Kind)
+
 class TestSplitSelect : public QObject
 {
     Q_OBJECT
@@ -290,8 +292,8 @@ void TestSplitSelect::keepsAltGenotypes()
     options.selectSamples = !samples.isEmpty();
     options.samples = parseSampleList(samples, options.excludeSamples);
     options.selectRegions = !regions.isEmpty();
-    QByteArray bad;
-    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, bad));
+    RegionProblem problem;
+    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, problem));
     const QMap<QByteArray, QByteArray> full = fullSplit();
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : ids) {
@@ -321,6 +323,11 @@ void TestSplitSelect::keepsLinesInRegions_data()
     QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input;
     QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input;
     QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input;
+    QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
+                                                       << input << input;
+    QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("a,b,c,d,e,f")
+                                                          << input << input;
+    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input;
     QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput;
     QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput();
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
@@ -336,8 +343,8 @@ void TestSplitSelect::keepsLinesInRegions()
 
     OutputSpec options;
     options.selectRegions = true;
-    QByteArray bad;
-    QVERIFY(parseRegions(regions, options.regions, bad));
+    RegionProblem problem;
+    QVERIFY(parseRegions(regions, options.regions, problem));
     checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
@@ -345,26 +352,39 @@ void TestSplitSelect::refusesMalformedRegions_data()
 {
     QTest::addColumn<QByteArray>("regions");
     QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<RegionProblem::Kind>("kind");
+    QTest::addColumn<QByteArray>("position");
 
-    QTest::newRow("empty") << QByteArray("") << QByteArray("");
-    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("");
-    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6");
-    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5");
-    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8");
-    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3");
-    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-");
-    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5");
+    using Kind = RegionProblem::Kind;
+    QTest::newRow("empty") << QByteArray("") << QByteArray("") << Kind::Empty << QByteArray();
+    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("") << Kind::Empty << QByteArray();
+    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6") << Kind::NoContig << QByteArray();
+    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5") << Kind::PositionZero << QByteArray("0");
+    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8") << Kind::FromAfterTo
+                                      << QByteArray("8");
+    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3") << Kind::NotANumber
+                                  << QByteArray("1e3");
+    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-") << Kind::NotANumber << QByteArray();
+    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5") << Kind::NotANumber << QByteArray();
+    QTest::newRow("brace not closed") << QByteArray("{HLA:1-5") << QByteArray("{HLA:1-5") << Kind::UnclosedBrace
+                                      << QByteArray();
 }
 
 void TestSplitSelect::refusesMalformedRegions()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, bad);
+    QFETCH(RegionProblem::Kind, kind);
+    QFETCH(QByteArray, position);
 
     QList<Region> parsed;
-    QByteArray found = "unset";
-    QVERIFY(!parseRegions(regions, parsed, found));
-    QCOMPARE(found, bad);
+    RegionProblem problem;
+    problem.region = "unset";
+    QVERIFY(!parseRegions(regions, parsed, problem));
+    QCOMPARE(problem.region, bad);
+    QCOMPARE(problem.kind, kind);
+    if (!position.isNull())
+        QCOMPARE(problem.position, position);
 }
 
 // Samples, ALT-only and regions at once, in passes of one sample.
@@ -460,8 +480,8 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     }
     OutputSpec options;
     options.selectRegions = true;
-    QByteArray bad;
-    QVERIFY(parseRegions(regions, options.regions, bad));
+    RegionProblem problem;
+    QVERIFY(parseRegions(regions, options.regions, problem));
     options.selectSamples = true;
     options.samples = parseSampleList("^B", options.excludeSamples);
     const QStringList done = {"Processing 2 samples", "Done"};
