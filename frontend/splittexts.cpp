@@ -130,6 +130,25 @@ QString notIndexedText(const SplitOutcome::NotIndexed &notIndexed)
         + systemReason(notIndexed.code) + QLatin1Char(')');
 }
 
+// "Note: no contig chr20 in the input (it has 20, 21, 22, X, Y)"
+QString absentContigsText(const SplitOutcome &outcome)
+{
+    constexpr int shown = 10;
+    const auto names = [](const QList<QByteArray> &list) {
+        QStringList texts;
+        for (const QByteArray &name : list)
+            texts.append(QString::fromUtf8(name));
+        return texts;
+    };
+    const QList<QByteArray> &held = outcome.inputContigs;
+    QString has = held.isEmpty() ? QStringLiteral("none") : names(held.mid(0, shown)).join(QStringLiteral(", "));
+    if (held.size() > shown)
+        has += QStringLiteral(" and %1 more").arg(held.size() - shown);
+    return QStringLiteral("Note: no %1 %2 in the input (it has %3)")
+        .arg(outcome.absentContigs.size() == 1 ? QStringLiteral("contig") : QStringLiteral("contigs"),
+             names(outcome.absentContigs).join(QStringLiteral(", ")), has);
+}
+
 } // namespace
 
 QString startedText(int sampleCount)
@@ -150,6 +169,8 @@ QStringList warningTexts(const SplitOutcome &outcome)
     // A stop's own line tells that no index was kept.
     if (outcome.notIndexed.kind != Kind::None && outcome.notIndexed.kind != Kind::Stopped)
         texts.append(notIndexedText(outcome.notIndexed));
+    if (!outcome.absentContigs.isEmpty())
+        texts.append(absentContigsText(outcome));
     if (outcome.raggedLines > 0) {
         texts.append(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line %2")
                          .arg(outcome.raggedLines)

@@ -116,6 +116,11 @@ struct SplitOutcome
     qint64 partialLines = 0;
     int emptyFiles = 0;
     QList<QByteArray> indexPaths;  // the index files made
+    // The regions' contigs that the input does not hold, and those it holds
+    // (its index's, else its ##contig lines' and its lines'); a run stopped
+    // before the end of its lines tells none.
+    QList<QByteArray> absentContigs;
+    QList<QByteArray> inputContigs;
 };
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);

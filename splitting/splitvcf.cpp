@@ -30,6 +30,27 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
+// A region of a contig the input does not hold selects nothing, which the
+// user should hear of.
+void noteAbsentContigs(const RegionFilter &regions, const QList<QByteArray> &indexed, const QByteArray &headerBlock,
+                       SplitOutcome &outcome)
+{
+    QList<QByteArray> held = indexed;
+    if (held.isEmpty()) {
+        held = declaredContigs(headerBlock);
+        for (const QByteArray &name : regions.seenContigs()) {
+            if (!held.contains(name))
+                held.append(name);
+        }
+    }
+    for (const RegionFilter::Contig &contig : regions.contigs()) {
+        if (!held.contains(contig.name))
+            outcome.absentContigs.append(contig.name);
+    }
+    if (!outcome.absentContigs.isEmpty())
+        outcome.inputContigs = held;
+}
+
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index.
 class SplitRun
@@ -135,6 +156,8 @@ SplitOutcome SplitRun::run()
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())
         outcome.status = SplitOutcome::Status::Stopped;
+    if (regions && !written.stop.stopped)
+        noteAbsentContigs(*regions, input.indexedContigs(), header.block(), outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();

@@ -91,6 +91,17 @@ public:
     qint64 bytesRead() const override { return 0; }
     qint64 fileSize() const override { return 0; }
 
+    QList<QByteArray> indexedContigs() const override
+    {
+        int count = 0;
+        const char **names = tbx_seqnames(index, &count);
+        QList<QByteArray> contigs;
+        for (int i = 0; i < count; ++i)
+            contigs.append(names[i]);
+        std::free(names);
+        return contigs;
+    }
+
 private:
     // Puts the next header line or line of a region, with its LF, into line.
     // Returns 1, 0 at the end, or minus a code.

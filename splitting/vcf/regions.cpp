@@ -160,6 +160,10 @@ const RegionFilter::Contig *RegionFilter::findContig(const char *name, size_t si
     if (!lastKnown || lastName.size() != size || std::memcmp(lastName.data(), name, size) != 0) {
         lastName.assign(name, size);
         lastKnown = true;
+        // Lines come in runs of a contig: this runs once a run.
+        const QByteArray contigName(name, qsizetype(size));
+        if (!seen.contains(contigName))
+            seen.append(contigName);
         lastContig = nullptr;
         for (const Contig &contig : merged) {
             if (size_t(contig.name.size()) == size && std::memcmp(contig.name.constData(), name, size) == 0)

@@ -59,6 +59,8 @@ public:
     // line: a data line without its LF.
     bool contains(const char *line, const char *end);
     const std::vector<Contig> &contigs() const { return merged; }
+    // The contigs of the lines contains() was asked about, in first-seen order.
+    const QList<QByteArray> &seenContigs() const { return seen; }
 
 private:
     const Contig *findContig(const char *name, size_t size);
@@ -68,6 +70,7 @@ private:
     std::string lastName;
     const Contig *lastContig = nullptr;
     bool lastKnown = false;
+    QList<QByteArray> seen;
 };
 
 #endif // REGIONS_H

@@ -36,6 +36,10 @@ const QByteArray zeroInput = input.left(input.indexOf("\n1\t") + 1)
       "1\t011\tz2\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
       "1\t12\tz3\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n";
 
+// Contigs named in the header.
+const QByteArray contigsInput = input.left(input.indexOf('\n') + 1)
+    + "##contig=<ID=1,length=1000>\n##contig=<ID=2>\n##contig=<ID=X>\n" + input.mid(input.indexOf('\n') + 1);
+
 // Another file of contig 1, longer than input: its index points past input's blocks.
 QByteArray longInput()
 {
@@ -310,29 +314,35 @@ void TestSplitSelect::keepsLinesInRegions_data()
     // The input, and the one whose index lies beside it (read through the index).
     QTest::addColumn<QByteArray>("vcf");
     QTest::addColumn<QByteArray>("indexed");
+    QTest::addColumn<QString>("note");  // before "Done"
 
-    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input;
-    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a") << input << input;
-    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d") << input << input;
-    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input;
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString();
+    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a") << input << input << QString();
+    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d") << input << input << QString();
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString();
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
-                                                 << QByteArray("del,a,b,c,d") << input << input;
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b") << input << input;
+                                                 << QByteArray("del,a,b,c,d") << input << input << QString();
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b") << input << input << QString();
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
-                                                                << QByteArray("c,d,e,f") << input << input;
-    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input;
-    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input;
-    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input;
+                                                                << QByteArray("c,d,e,f") << input << input << QString();
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString();
+    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input
+                                   << "Note: no contig 7 in the input (it has 1, 2, X)";
+    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input
+                                                  << "Note: no contig 1:100-100 in the input (it has 1, 2, X)";
+    QTest::newRow("contigs absent, named in the header")
+        << QByteArray("chr1,chr2:5") << QByteArray() << contigsInput << contigsInput
+        << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)";
     QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
-                                                       << input << input;
+                                                       << input << input << QString();
     QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("a,b,c,d,e,f")
-                                                          << input << input;
-    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input;
-    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput;
-    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput();
+                                                          << input << input << QString();
+    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString();
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput << QString();
+    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString();
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
     QTest::newRow("index of another file, past the input's blocks")
-        << QByteArray("1:15000-16000") << QByteArray() << input << longInput();
+        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString();
 }
 
 void TestSplitSelect::keepsLinesInRegions()
@@ -340,12 +350,15 @@ void TestSplitSelect::keepsLinesInRegions()
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
     QFETCH(QByteArray, vcf);
+    QFETCH(QString, note);
 
     OutputSpec options;
     options.selectRegions = true;
     RegionProblem problem;
     QVERIFY(parseRegions(regions, options.regions, problem));
-    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(vcf), ids), vcf);
+    const QStringList messages = QStringList{"Processing 3 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
+        + QStringList{"Done"};
+    checkAllLayouts(options, messages, expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
 void TestSplitSelect::refusesMalformedRegions_data()
@@ -469,6 +482,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QFETCH(QByteArray, ids);
     QFETCH(QByteArray, vcf);
     QFETCH(QByteArray, indexed);
+    QFETCH(QString, note);
 
     QTemporaryDir dir;
     writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
@@ -484,7 +498,8 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QVERIFY(parseRegions(regions, options.regions, problem));
     options.selectSamples = true;
     options.samples = parseSampleList("^B", options.excludeSamples);
-    const QStringList done = {"Processing 2 samples", "Done"};
+    const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
+        + QStringList{"Done"};
     auto expected = expectedFiles(fullSplit(vcf), ids);
     expected.remove("B.vcf");
     for (const int group : {0, 1}) {
