@@ -99,6 +99,8 @@ SplitOutcome SplitRun::run()
     const QList<QByteArray> &names = header.sampleNames();
     if (!headerFound || names.size() < 2)
         return failHeader(input, headerFound ? names.size() : -1);
+    if (regions)
+        regions->resolveNames(declaredContigs(header.block()));
 
     SamplePlan plan;
     QByteArray subject;

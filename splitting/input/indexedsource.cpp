@@ -1,5 +1,6 @@
 #include "indexedsource.h"
 
+#include "header.h"
 #include "vcfline.h"
 
 #include <htslib/bgzf.h>
@@ -41,6 +42,17 @@ QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, cons
             return indexPath;
     }
     return QByteArray();
+}
+
+QList<QByteArray> contigNamesOf(tbx_t *index)
+{
+    int count = 0;
+    const char **names = tbx_seqnames(index, &count);
+    QList<QByteArray> contigs;
+    for (int i = 0; i < count; ++i)
+        contigs.append(names[i]);
+    std::free(names);
+    return contigs;
 }
 
 class IndexedSource final : public ByteSource
@@ -91,16 +103,7 @@ public:
     qint64 bytesRead() const override { return 0; }
     qint64 fileSize() const override { return 0; }
 
-    QList<QByteArray> indexedContigs() const override
-    {
-        int count = 0;
-        const char **names = tbx_seqnames(index, &count);
-        QList<QByteArray> contigs;
-        for (int i = 0; i < count; ++i)
-            contigs.append(names[i]);
-        std::free(names);
-        return contigs;
-    }
+    QList<QByteArray> indexedContigs() const override { return contigNamesOf(index); }
 
 private:
     // Puts the next header line or line of a region, with its LF, into line.
@@ -184,21 +187,31 @@ bool lineAgrees(const kstring_t &line, const Query &query)
     return *pos != '0' && linePosition(line.s, end) > 0;
 }
 
+// The header lines, each with its LF, and whether the first data line's
+// contig (if any) is one the index knows.
+bool readFileStart(htsFile *file, tbx_t *index, QByteArray &header)
+{
+    kstring_t line{0, 0, nullptr};
+    int result = 0;
+    while ((result = hts_getline(file, KS_SEP_LINE, &line)) >= 0 && line.l > 0 && line.s[0] == '#')
+        header.append(line.s, qsizetype(line.l)).append('\n');
+    bool known = result == -1;
+    if (result >= 0) {
+        const char *const tab = static_cast<const char *>(std::memchr(line.s, '\t', line.l));
+        known = tab && tbx_name2id(index, std::string(line.s, size_t(tab - line.s)).c_str()) >= 0;
+    }
+    std::free(line.s);
+    return known;
+}
+
 // Reads every line of the regions once, before any is handed out: an index
 // made for another file, or lines that tabix places elsewhere than we do,
 // would give other lines than a read of the whole file.
 bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<Query> &queries)
 {
     kstring_t line{0, 0, nullptr};
-    // The first data line's contig is one the index knows.
+    bool agrees = true;
     int result = 0;
-    while ((result = hts_getline(file, KS_SEP_LINE, &line)) >= 0 && line.l > 0 && line.s[0] == '#') {
-    }
-    bool agrees = result == -1;
-    if (result >= 0) {
-        const char *const tab = static_cast<const char *>(std::memchr(line.s, '\t', line.l));
-        agrees = tab && tbx_name2id(index, std::string(line.s, size_t(tab - line.s)).c_str()) >= 0;
-    }
     for (size_t i = 0; agrees && i < queries.size(); ++i) {
         hts_itr_t *iterator = tbx_itr_queryi(index, queries[i].tid, queries[i].range.from - 1, queries[i].range.to);
         result = -2;
@@ -214,7 +227,7 @@ bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<Query> 
 } // namespace
 
 std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path,
-                                              const RegionFilter &regions, int &error)
+                                              RegionFilter &regions, int &error)
 {
     error = 0;
     FileState data;
@@ -242,10 +255,16 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
     tbx_t *index = isBgzf ? tbx_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
     std::vector<Query> queries;
     const bool usable = index && fileSystem.state(fd, opened) == 0;
-    if (usable)
+    QByteArray header;
+    bool trusted = usable && readFileStart(file, index, header);
+    if (trusted) {
+        // As a read of the whole file does: a header, the same for both, names them.
+        regions.resolveNames(declaredContigs(header));
         queries = queriesOf(regions, index);
+        trusted = indexAgreesWithLines(file, index, queries);
+    }
     // An index that does not fit the file is not trusted: the whole file is read.
-    if (!usable || !indexAgreesWithLines(file, index, queries)) {
+    if (!trusted) {
         if (index)
             tbx_destroy(index);
         if (file)

@@ -56,6 +56,8 @@ Problem parseRegion(const QByteArray &text, Region &region, RegionProblem &probl
     } else {
         colon = text.lastIndexOf(':');
         region.contig = colon < 0 ? text : text.left(colon);
+        if (colon >= 0)
+            region.wholeName = text;
     }
     if (region.contig.isEmpty())
         return Problem::NoContig;
@@ -132,9 +134,29 @@ bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProb
     return true;
 }
 
-RegionFilter::RegionFilter(const QList<Region> &regions)
+RegionFilter::RegionFilter(const QList<Region> &regions) : given(regions)
 {
-    for (const Region &region : regions) {
+    merge();
+}
+
+void RegionFilter::resolveNames(const QList<QByteArray> &contigNames)
+{
+    bool changed = false;
+    for (Region &region : given) {
+        if (!region.wholeName.isEmpty() && contigNames.contains(region.wholeName)) {
+            region = Region{region.wholeName, 1, Region::contigEnd, QByteArray()};
+            changed = true;
+        }
+    }
+    if (changed)
+        merge();
+}
+
+void RegionFilter::merge()
+{
+    merged.clear();
+    lastKnown = false;
+    for (const Region &region : std::as_const(given)) {
         auto contig = std::find_if(merged.begin(), merged.end(),
                                    [&](const Contig &c) { return c.name == region.contig; });
         if (contig == merged.end())

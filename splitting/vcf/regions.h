@@ -15,6 +15,9 @@ struct Region
     QByteArray contig;
     qint64 from = 1;
     qint64 to = contigEnd;
+    // The whole text of a region with a colon: the contig it names when the
+    // input has a contig of that name (HLA-A*01:01).
+    QByteArray wholeName;
 };
 
 // What is wrong with a malformed region (its text, or the line of a regions
@@ -56,6 +59,11 @@ public:
 
     explicit RegionFilter(const QList<Region> &regions);
 
+    // Takes each region whose whole text is one of the input's contig names
+    // (its ##contig lines) as that whole contig; without such a line, the
+    // last colon ends the contig name.
+    void resolveNames(const QList<QByteArray> &contigNames);
+
     // line: a data line without its LF.
     bool contains(const char *line, const char *end);
     const std::vector<Contig> &contigs() const { return merged; }
@@ -64,7 +72,9 @@ public:
 
 private:
     const Contig *findContig(const char *name, size_t size);
+    void merge();
 
+    QList<Region> given;
     std::vector<Contig> merged;
     // The last line's contig: lines come in runs of one contig.
     std::string lastName;

@@ -40,6 +40,13 @@ const QByteArray zeroInput = input.left(input.indexOf("\n1\t") + 1)
 const QByteArray contigsInput = input.left(input.indexOf('\n') + 1)
     + "##contig=<ID=1,length=1000>\n##contig=<ID=2>\n##contig=<ID=X>\n" + input.mid(input.indexOf('\n') + 1);
 
+// Contigs whose names hold a colon, one named like a region of another.
+const QByteArray colonInput = input.left(input.indexOf('\n') + 1)
+    + "##contig=<ID=HLA-A*01>\n##contig=<ID=HLA-A*01:01>\n" + input.mid(input.indexOf("#CHROM"), input.indexOf("\n1\t") + 1 - input.indexOf("#CHROM"))
+    + "HLA-A*01\t1\th0\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "HLA-A*01:01\t5\th1\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "HLA-A*01:01\t7\th2\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n";
+
 // Another file of contig 1, longer than input: its index points past input's blocks.
 QByteArray longInput()
 {
@@ -338,6 +345,10 @@ void TestSplitSelect::keepsLinesInRegions_data()
     QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("a,b,c,d,e,f")
                                                           << input << input << QString();
     QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString();
+    QTest::newRow("a header's contig named with a colon") << QByteArray("HLA-A*01:01") << QByteArray("h1,h2")
+                                                          << colonInput << colonInput << QString();
+    QTest::newRow("a contig with a colon, in braces") << QByteArray("{HLA-A*01:01}:6-7,HLA-A*01:1")
+                                                      << QByteArray("h0,h2") << colonInput << colonInput << QString();
     QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput << QString();
     QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString();
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
