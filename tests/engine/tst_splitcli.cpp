@@ -186,11 +186,11 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("-r without regions") << QStringList{"in.vcf", "-r"} << 2 << refused("-r needs a value")
                                         << QString() << none;
     QTest::newRow("malformed region") << QStringList{"-r", "20:5-9,20:9-5", "in.vcf"} << 2
-                                      << refused("malformed region 20:9-5") << QString() << none;
+                                      << refused("malformed region 20:9-5: FROM is greater than TO") << QString() << none;
     QTest::newRow("malformed region after =") << QStringList{"--regions=20:0", "in.vcf"} << 2
-                                              << refused("malformed region 20:0") << QString() << none;
+                                              << refused("malformed region 20:0: positions start at 1") << QString() << none;
     QTest::newRow("malformed line of a regions file") << QStringList{"-R", "bad.tsv", "in.vcf"} << 2
-                                                      << refused("malformed region 20\t9") << QString() << none;
+                                                      << refused("malformed region 20\t9: not three tab-separated fields (CHR, FROM, TO)") << QString() << none;
     QTest::newRow("missing regions file")
         << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
         << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
@@ -234,8 +234,10 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("samples file naming a file") << QStringList{"-S", "samples.tsv", "in.vcf"} << 0
                                                 << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
                                                 << QByteArrayList{"bee.vcf"};
-    QTest::newRow("region of an absent contig") << QStringList{"--regions", "7", "in.vcf"} << 0 << done
-                                                << "in.vcf_samples" << plain;
+    QTest::newRow("region of an absent contig")
+        << QStringList{"--regions", "7", "in.vcf"} << 0
+        << QByteArray("Processing 2 samples\nNote: no contig 7 in the input (it has 20)\nDone\n") << "in.vcf_samples"
+        << plain;
     QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples" << plain;
     QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1
