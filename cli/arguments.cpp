@@ -5,6 +5,7 @@
 #include "sampleplan.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <climits>
 #include <cstdlib>
@@ -35,13 +36,16 @@ const char helpText[] =
     "                   ^, all samples but these\n"
     "  -S, --samples-file FILE\n"
     "                   the samples from a file, one a line, each optionally\n"
-    "                   followed by a tab and its file name (without suffix)\n"
+    "                   followed by a tab and its file name (without suffix);\n"
+    "                   a sample listed twice must name one file\n"
     "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
     "                   file only when the sample's GT holds an allele other\n"
     "                   than 0\n"
     "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
     "                   only the data lines whose CHROM matches and whose POS\n"
-    "                   lies in a region (1-based, inclusive); each line once\n"
+    "                   lies in a region (1-based, inclusive); each line once;\n"
+    "                   {CHR} takes a name with colons as it stands, and\n"
+    "                   20:1,000-2,000 is 20:1000-2000 (as tabix reads it)\n"
     "  -R, --regions-file FILE\n"
     "                   the same from a file of tab-separated CHR, FROM, TO\n"
     "                   lines ('#' lines skipped); read through the index of a\n"
@@ -54,7 +58,8 @@ const char helpText[] =
     "\n"
     "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
     "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
-    "written so far are kept, each complete).\n";
+    "written so far are kept, each complete, without indexes; the last line,\n"
+    "\"Stopped: ...\", tells which data lines they hold).\n";
 
 namespace {
 
@@ -158,30 +163,80 @@ bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
     return true;
 }
 
+// "malformed region 1:0-5: positions start at 1"
+QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list)
+{
+    using Kind = RegionProblem::Kind;
+    const QByteArray &position = problem.position;
+    QByteArray why;
+    switch (problem.kind) {
+    case Kind::Empty:
+        return "malformed regions " + list + ": an empty region";
+    case Kind::NoContig:
+        why = "no contig";
+        break;
+    case Kind::NotANumber:
+        why = position.isEmpty() ? QByteArray("a position is missing") : position + " is not a number";
+        break;
+    case Kind::PositionZero:
+        why = "positions start at 1";
+        break;
+    case Kind::FromAfterTo:
+        why = "FROM is greater than TO";
+        break;
+    case Kind::UnclosedBrace:
+        why = "a name in braces is {NAME} or {NAME}:FROM-TO";
+        break;
+    case Kind::FewFields:
+        why = "not three tab-separated fields (CHR, FROM, TO)";
+        break;
+    case Kind::None:
+        break;
+    }
+    return "malformed region " + problem.region + ": " + why;
+}
+
 bool parseRegionOption(Id id, const QByteArray &value, Options &options)
 {
     options.split.selectRegions = true;
     QByteArray text = value;
     if (id == Id::RegionsFile && !readWholeFile(value, text, options))
         return false;
-    QByteArray bad;
-    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, bad)
-                                              : parseRegions(text, options.split.regions, bad);
-    return parsed || refuse(options, "malformed region " + bad);
+    RegionProblem problem;
+    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, problem)
+                                              : parseRegions(text, options.split.regions, problem);
+    return parsed || refuse(options, regionProblemText(problem, text));
 }
 
-bool parseSampleOption(Id id, const QByteArray &value, Options &options)
+// An empty name, or a name given twice with two file names, leaves unclear
+// which sample or which file is meant. listName: the list as the user gave it.
+bool checkSampleList(const QByteArray &listName, Options &options)
+{
+    QHash<QByteArray, QByteArray> fileNames;
+    for (const ChosenSample &sample : std::as_const(options.split.samples)) {
+        if (sample.name.isEmpty())
+            return refuse(options, listName + " has an empty sample name");
+        const auto given = fileNames.constFind(sample.name);
+        if (given != fileNames.cend() && *given != sample.fileName)
+            return refuse(options, "sample " + sample.name + " is listed twice in " + listName
+                                       + " with different file names");
+        fileNames.insert(sample.name, sample.fileName);
+    }
+    return true;
+}
+
+bool parseSampleOption(Id id, const QByteArray &name, const QByteArray &value, Options &options)
 {
     options.split.selectSamples = true;
     if (id == Id::Samples) {
         options.split.samples = parseSampleList(value, options.split.excludeSamples);
-        return true;
+        return checkSampleList(name + ' ' + value, options);
     }
     QByteArray text;
     if (!readWholeFile(value, text, options))
         return false;
     options.split.samples = parseSamplesFile(text);
-    return true;
+    return checkSampleList(value, options);
 }
 
 // Options given once each at most, or one excluding another: the first name
@@ -226,7 +281,7 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(spec.id, value, options);
+        return parseSampleOption(spec.id, name, value, options);
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;

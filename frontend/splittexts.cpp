@@ -172,6 +172,25 @@ QString notIndexedText(const SplitOutcome::NotIndexed &notIndexed)
         + systemReason(notIndexed.code) + QLatin1Char(')');
 }
 
+// "Note: no contig chr20 in the input (it has 20, 21, 22, X, Y)"
+QString absentContigsText(const SplitOutcome &outcome)
+{
+    constexpr int shown = 10;
+    const auto names = [](const QList<QByteArray> &list) {
+        QStringList texts;
+        for (const QByteArray &name : list)
+            texts.append(QString::fromUtf8(name));
+        return texts;
+    };
+    const QList<QByteArray> &held = outcome.inputContigs;
+    QString has = held.isEmpty() ? QStringLiteral("none") : names(held.mid(0, shown)).join(QStringLiteral(", "));
+    if (held.size() > shown)
+        has += QStringLiteral(" and %1 more").arg(held.size() - shown);
+    return QStringLiteral("Note: no %1 %2 in the input (it has %3)")
+        .arg(outcome.absentContigs.size() == 1 ? QStringLiteral("contig") : QStringLiteral("contigs"),
+             names(outcome.absentContigs).join(QStringLiteral(", ")), has);
+}
+
 } // namespace
 
 QString startedText(int sampleCount)
@@ -187,9 +206,13 @@ QString linesDoneText(qint64 lines, int sampleCount)
 
 QStringList warningTexts(const SplitOutcome &outcome)
 {
+    using Kind = SplitOutcome::NotIndexed::Kind;
     QStringList texts;
-    if (outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::None)
+    // A stop's own line tells that no index was kept.
+    if (outcome.notIndexed.kind != Kind::None && outcome.notIndexed.kind != Kind::Stopped)
         texts.append(notIndexedText(outcome.notIndexed));
+    if (!outcome.absentContigs.isEmpty())
+        texts.append(absentContigsText(outcome));
     if (outcome.raggedLines > 0) {
         texts.append(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line %2")
                          .arg(outcome.raggedLines)
@@ -258,5 +281,30 @@ qint64 stoppedAfterLines(const SplitOutcome &outcome)
 
 QString stoppedText(const SplitOutcome &outcome)
 {
-    return QStringLiteral("Stopped: the files hold the first %1 data lines").arg(stoppedAfterLines(outcome));
+    const int complete = outcome.completeFiles;
+    // Files that a stop left at their first line hold no data line either.
+    const int partial = outcome.partialLines > 0 ? outcome.partialFiles : 0;
+    const int empty = outcome.emptyFiles + outcome.partialFiles - partial;
+    const QString heldLines = QStringLiteral("the first %1 data lines").arg(partial > 0 ? outcome.partialLines : 0);
+    if (partial == 0 && empty == 0) {
+        return outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped
+            ? QStringLiteral("Stopped: the files are complete; no indexes were kept")
+            : QStringLiteral("Stopped: the files are complete");
+    }
+    if (complete == 0 && (partial == 0 || empty == 0))
+        return QStringLiteral("Stopped: the files hold ") + heldLines;
+    // "15 files are complete, 15 hold the first 9776 data lines, 70 hold none"
+    QStringList parts;
+    const auto add = [&parts](int count, const char *one, const char *many) {
+        if (count == 0)
+            return;
+        const QString noun = parts.isEmpty() ? QString::fromLatin1(count == 1 ? " file " : " files ") : QStringLiteral(" ");
+        parts.append(QString::number(count) + noun + QString::fromLatin1(count == 1 ? one : many));
+    };
+    add(complete, "is complete", "are complete");
+    add(partial, "holds ", "hold ");
+    if (partial > 0)
+        parts.last() += heldLines;
+    add(empty, "holds none", "hold none");
+    return QStringLiteral("Stopped: ") + parts.join(QStringLiteral(", "));
 }

@@ -39,7 +39,11 @@ QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirector
 // A stop ended a run that kept its files: every file holds at least the
 // first stoppedAfterLines() data lines.
 qint64 stoppedAfterLines(const SplitOutcome &outcome);
-// "Stopped: the files hold the first N data lines"
+// Where the stop left the files: "Stopped: the files hold the first N data
+// lines" when all hold the same; "Stopped: the files are complete" (with
+// "; no indexes were kept" when it cut the indexing); otherwise each kind
+// counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
+// lines, 70 hold none".
 QString stoppedText(const SplitOutcome &outcome);
 
 #endif // SPLITTEXTS_H

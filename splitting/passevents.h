@@ -8,15 +8,14 @@
 class PassEvents final : public PassListener
 {
 public:
-    PassEvents(SplitObserver &observer, int sampleCount) : observer(observer), sampleCount(sampleCount) {}
+    explicit PassEvents(SplitObserver &observer) : observer(observer) {}
 
     bool stopRequested() override { return observer.stopRequested(); }
-    void linesDone(qint64 lines) override { observer.linesDone(lines, sampleCount); }
+    void linesDone(qint64 lines, int passSamples) override { observer.linesDone(lines, passSamples); }
     void progressed(qint64 done, qint64 total) override { observer.progressed(done, total); }
 
 private:
     SplitObserver &observer;
-    const int sampleCount;
 };
 
 #endif // PASSEVENTS_H

@@ -72,7 +72,8 @@ public:
     virtual bool stopRequested() = 0;
     // The samples are chosen; the files come next.
     virtual void started(int sampleCount);
-    // Every 5000 data lines of the first pass.
+    // Every 5000 data lines of each pass, with the samples that pass writes
+    // (all of them in a run of one pass).
     virtual void linesDone(qint64 lines, int sampleCount);
     // How much of the input is done, as bytes of the file (compressed ones
     // for a compressed file) over its size: it rises once to the size,
@@ -91,7 +92,8 @@ struct SplitOutcome
     // Why the files have no indexes.
     struct NotIndexed
     {
-        enum class Kind { None, LinesNotIndexable, IndexFailed };
+        // Stopped: a stop came before the indexes were all made; none was kept.
+        enum class Kind { None, LinesNotIndexable, IndexFailed, Stopped };
         Kind kind = Kind::None;
         TabixCheck::Problem problem;  // LinesNotIndexable
         QByteArray file;              // IndexFailed: the first file htslib refused,
@@ -107,12 +109,18 @@ struct SplitOutcome
     qint64 firstRaggedLine = 0;
     QByteArray directory;  // empty when none was made or it was removed
     // After a stop: the first completeFiles files hold every data line, the
-    // next partialFiles the first partialLines, the last emptyFiles none.
+    // next partialFiles the first partialLines, the last emptyFiles none. A
+    // stop after the last data line leaves every file complete.
     int completeFiles = 0;
     int partialFiles = 0;
     qint64 partialLines = 0;
     int emptyFiles = 0;
     QList<QByteArray> indexPaths;  // the index files made
+    // The regions' contigs that the input does not hold, and those it holds
+    // (its index's, else its ##contig lines' and its lines'); a run stopped
+    // before the end of its lines tells none.
+    QList<QByteArray> absentContigs;
+    QList<QByteArray> inputContigs;
 };
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);

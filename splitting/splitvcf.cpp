@@ -31,6 +31,27 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
+// A region of a contig the input does not hold selects nothing, which the
+// user should hear of.
+void noteAbsentContigs(const RegionFilter &regions, const QList<QByteArray> &indexed, const QByteArray &headerBlock,
+                       SplitOutcome &outcome)
+{
+    QList<QByteArray> held = indexed;
+    if (held.isEmpty()) {
+        held = declaredContigs(headerBlock);
+        for (const QByteArray &name : regions.seenContigs()) {
+            if (!held.contains(name))
+                held.append(name);
+        }
+    }
+    for (const RegionFilter::Contig &contig : regions.contigs()) {
+        if (!held.contains(contig.name))
+            outcome.absentContigs.append(contig.name);
+    }
+    if (!outcome.absentContigs.isEmpty())
+        outcome.inputContigs = held;
+}
+
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index.
 class SplitRun
@@ -79,6 +100,8 @@ SplitOutcome SplitRun::run()
     const QList<QByteArray> &names = header.sampleNames();
     if (!headerFound || names.size() < 2)
         return failHeader(input, headerFound ? names.size() : -1);
+    if (regions)
+        regions->resolveNames(declaredContigs(header.block()));
 
     SamplePlan plan;
     QByteArray subject;
@@ -116,7 +139,7 @@ SplitOutcome SplitRun::run()
     if (const Failure why = files.createFiles(plan.fileStems, chosenNames, header.block()))
         return fail(why);
 
-    PassEvents events(observer, plan.count());
+    PassEvents events(observer);
     LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, int(names.size()), header.lineCount() + 1);
     const PassSetup setup{passPlan.samplesPerPass, request.limits.bufferSize, plan.columns.data(), spec.altOnly,
                           header.lineCount() + 1, 2};
@@ -129,16 +152,21 @@ SplitOutcome SplitRun::run()
     }
 
     SplitOutcome outcome = ended(written.stop.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
-    // A stopped run is not kept waiting for indexes.
-    if (checkIndex && !observer.stopRequested())
-        index(files, tabix, outcome);
-    outcome.raggedLines = screen.raggedLines();
-    outcome.firstRaggedLine = screen.firstRaggedLine();
-    outcome.directory = files.directory();
-    outcome.completeFiles = written.stop.completeFiles;
+    outcome.completeFiles = written.stop.stopped ? written.stop.completeFiles : files.count();
     outcome.partialFiles = written.stop.partialFiles;
     outcome.partialLines = written.stop.partialLines;
     outcome.emptyFiles = written.stop.emptyFiles;
+    // A stopped run is not kept waiting for indexes.
+    if (checkIndex && !written.stop.stopped)
+        index(files, tabix, outcome);
+    // A stop that came after the last line still ends the run as stopped.
+    if (observer.stopRequested())
+        outcome.status = SplitOutcome::Status::Stopped;
+    if (regions && !written.stop.stopped)
+        noteAbsentContigs(*regions, input.indexedContigs(), header.block(), outcome);
+    outcome.raggedLines = screen.raggedLines();
+    outcome.firstRaggedLine = screen.firstRaggedLine();
+    outcome.directory = files.directory();
     outcome.indexPaths = files.indexPaths();
     files.commit();
     return outcome;
@@ -171,7 +199,8 @@ Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, cons
     return why;
 }
 
-// Indexes every file, or none when the lines do not allow it.
+// Indexes every file, or none when the lines do not allow it or a stop
+// comes first: a partial set would look like a finished run.
 void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -182,7 +211,12 @@ void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome
     }
     const bool csi = spec.index == OutputSpec::Index::Csi || tabix.needsCsi();
     IndexWriter &writer = request.limits.indexWriter ? *request.limits.indexWriter : IndexWriter::htslib();
-    const IndexFailure failed = files.index(writer, csi, stop);
+    const IndexFailure failed = stop() ? IndexFailure() : files.index(writer, csi, stop);
+    if (stop()) {
+        files.removeIndexes();
+        outcome.notIndexed.kind = Kind::Stopped;
+        return;
+    }
     if (!failed)
         return;
     outcome.notIndexed.kind = Kind::IndexFailed;

@@ -4,6 +4,7 @@
 #include "filesystem.h"
 
 #include <QByteArray>
+#include <QList>
 
 // Read failures that are not the system's: their codes lie beyond errno's.
 enum ReadFault : int {
@@ -34,6 +35,8 @@ public:
     // since it was opened or rewound, and its size (0: unknown, a pipe).
     virtual qint64 bytesRead() const = 0;
     virtual qint64 fileSize() const = 0;
+    // The contigs an index read through knows; empty for a whole read.
+    virtual QList<QByteArray> indexedContigs() const { return {}; }
 };
 
 #endif // BYTESOURCE_H

@@ -36,11 +36,13 @@ public:
 
     void restart()
     {
-        inflateReset(&stream);
+        resetMember();
         stream.next_in = inputStart();
         stream.avail_in = 0;
         memberEnded = false;
         inputEnded = false;
+        everyMemberBgzf = true;
+        lastMemberEmpty = false;
     }
 
     // Decompresses into [into, into + capacity). Returns moreToCome when the
@@ -77,6 +79,8 @@ private:
             return moreToCome;
         case Z_STREAM_END:
             memberEnded = true;
+            everyMemberBgzf = everyMemberBgzf && isBgzfHeader();
+            lastMemberEmpty = stream.total_out == 0;
             return moreToCome;
         case Z_BUF_ERROR:  // no progress: it needs input that will not come
             return -CompressedDataTruncated;
@@ -96,14 +100,41 @@ private:
                 return int(got);
             inputEnded = got == 0;
         }
+        // BGZF ends with an empty block; without it the file was cut at a
+        // block's end.
         if (stream.avail_in == 0)
-            return 0;
+            return everyMemberBgzf && !lastMemberEmpty ? -CompressedDataTruncated : 0;
         // A lone first magic byte is a member cut short; inflate says so.
         if (stream.next_in[0] != 0x1f || (stream.avail_in > 1 && stream.next_in[1] != 0x8b))
             return -DataAfterCompressedData;
-        inflateReset(&stream);
+        resetMember();
         memberEnded = false;
         return moreToCome;
+    }
+
+    // inflateReset forgets where the header goes.
+    void resetMember()
+    {
+        inflateReset(&stream);
+        header = gz_header{};
+        header.extra = extra;
+        header.extra_max = sizeof extra;
+        inflateGetHeader(&stream, &header);
+    }
+
+    // The member's extra field has BGZF's "BC" subfield.
+    bool isBgzfHeader() const
+    {
+        if (!header.extra)
+            return false;
+        const unsigned length = std::min<unsigned>(header.extra_len, sizeof extra);
+        for (unsigned at = 0; at + 4 <= length;) {
+            const unsigned size = unsigned(extra[at + 2]) | unsigned(extra[at + 3]) << 8;
+            if (extra[at] == 'B' && extra[at + 1] == 'C' && size == 2)
+                return true;
+            at += 4 + size;
+        }
+        return false;
     }
 
     // Reads after the bytes not yet taken, which move to the front.
@@ -125,6 +156,10 @@ private:
     bool memberEnded = false;
     bool inputEnded = false;
     bool readShort = false;
+    gz_header header{};
+    Bytef extra[64];
+    bool everyMemberBgzf = true;
+    bool lastMemberEmpty = false;
 };
 
 GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop)

@@ -1,5 +1,6 @@
 #include "indexedsource.h"
 
+#include "header.h"
 #include "vcfline.h"
 
 #include <htslib/bgzf.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -23,6 +25,7 @@ struct Query
 {
     int tid;
     RegionFilter::Range range;
+    const QByteArray *contig;
 };
 
 constexpr qint64 nanosecondsPerSecond = 1000000000;
@@ -39,6 +42,17 @@ QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, cons
             return indexPath;
     }
     return QByteArray();
+}
+
+QList<QByteArray> contigNamesOf(tbx_t *index)
+{
+    int count = 0;
+    const char **names = tbx_seqnames(index, &count);
+    QList<QByteArray> contigs;
+    for (int i = 0; i < count; ++i)
+        contigs.append(names[i]);
+    std::free(names);
+    return contigs;
 }
 
 class IndexedSource final : public ByteSource
@@ -88,6 +102,8 @@ public:
     // How far through the file a region read is has no meaning as a share of its size.
     qint64 bytesRead() const override { return 0; }
     qint64 fileSize() const override { return 0; }
+
+    QList<QByteArray> indexedContigs() const override { return contigNamesOf(index); }
 
 private:
     // Puts the next header line or line of a region, with its LF, into line.
@@ -150,17 +166,68 @@ std::vector<Query> queriesOf(const RegionFilter &regions, tbx_t *index)
         const int tid = tbx_name2id(index, contig.name.constData());
         for (const RegionFilter::Range &range : contig.ranges) {
             if (tid >= 0)
-                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}});
+                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}, &contig.name});
         }
     }
     std::stable_sort(queries.begin(), queries.end(), [](const Query &a, const Query &b) { return a.tid < b.tid; });
     return queries;
 }
 
+// Whether a line the index gave is where the index says: on the query's
+// contig, at a POS that tabix and the region filter read alike (tabix reads
+// "010" as octal 8, we as 10).
+bool lineAgrees(const kstring_t &line, const Query &query)
+{
+    const char *const end = line.s + line.l;
+    const char *const pos = skipTabs(line.s, end, 1);
+    const char *const posEnd = pos ? skipTabs(pos, end, 1) : nullptr;
+    if (!posEnd || size_t(pos - 1 - line.s) != size_t(query.contig->size())
+        || std::memcmp(line.s, query.contig->constData(), size_t(query.contig->size())) != 0)
+        return false;
+    return *pos != '0' && linePosition(line.s, end) > 0;
+}
+
+// The header lines, each with its LF, and whether the first data line's
+// contig (if any) is one the index knows.
+bool readFileStart(htsFile *file, tbx_t *index, QByteArray &header)
+{
+    kstring_t line{0, 0, nullptr};
+    int result = 0;
+    while ((result = hts_getline(file, KS_SEP_LINE, &line)) >= 0 && line.l > 0 && line.s[0] == '#')
+        header.append(line.s, qsizetype(line.l)).append('\n');
+    bool known = result == -1;
+    if (result >= 0) {
+        const char *const tab = static_cast<const char *>(std::memchr(line.s, '\t', line.l));
+        known = tab && tbx_name2id(index, std::string(line.s, size_t(tab - line.s)).c_str()) >= 0;
+    }
+    std::free(line.s);
+    return known;
+}
+
+// Reads every line of the regions once, before any is handed out: an index
+// made for another file, or lines that tabix places elsewhere than we do,
+// would give other lines than a read of the whole file.
+bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<Query> &queries)
+{
+    kstring_t line{0, 0, nullptr};
+    bool agrees = true;
+    int result = 0;
+    for (size_t i = 0; agrees && i < queries.size(); ++i) {
+        hts_itr_t *iterator = tbx_itr_queryi(index, queries[i].tid, queries[i].range.from - 1, queries[i].range.to);
+        result = -2;
+        while (iterator && agrees && (result = tbx_itr_next(file, index, iterator, &line)) >= 0)
+            agrees = lineAgrees(line, queries[i]);
+        agrees = agrees && result == -1;
+        hts_itr_destroy(iterator);
+    }
+    std::free(line.s);
+    return agrees && bgzf_seek(hts_get_bgzfp(file), 0, SEEK_SET) == 0;
+}
+
 } // namespace
 
 std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path,
-                                              const RegionFilter &regions, int &error)
+                                              RegionFilter &regions, int &error)
 {
     error = 0;
     FileState data;
@@ -186,7 +253,18 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         fileSystem.close(copy);
     const bool isBgzf = file && hts_get_format(file)->compression == bgzf;
     tbx_t *index = isBgzf ? tbx_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
-    if (!index || fileSystem.state(fd, opened) != 0) {
+    std::vector<Query> queries;
+    const bool usable = index && fileSystem.state(fd, opened) == 0;
+    QByteArray header;
+    bool trusted = usable && readFileStart(file, index, header);
+    if (trusted) {
+        // As a read of the whole file does: a header, the same for both, names them.
+        regions.resolveNames(declaredContigs(header));
+        queries = queriesOf(regions, index);
+        trusted = indexAgreesWithLines(file, index, queries);
+    }
+    // An index that does not fit the file is not trusted: the whole file is read.
+    if (!trusted) {
         if (index)
             tbx_destroy(index);
         if (file)
@@ -194,6 +272,5 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         fileSystem.close(fd);
         return nullptr;
     }
-    std::vector<Query> queries = queriesOf(regions, index);
     return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index, std::move(queries));
 }

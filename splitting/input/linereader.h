@@ -30,6 +30,7 @@ public:
     bool isCompressed() const { return source->isCompressed(); }
     qint64 bytesRead() const { return source->bytesRead(); }
     qint64 fileSize() const { return source->fileSize(); }
+    QList<QByteArray> indexedContigs() const { return source->indexedContigs(); }
     // Fails with InputChanged when the file is no longer as it was opened.
     bool checkUnchanged();
 

@@ -34,7 +34,7 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
 
 } // namespace
 
-std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, const RegionFilter *regions,
+std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, RegionFilter *regions,
                                        const StopCheck &stop, int &error)
 {
     error = 0;

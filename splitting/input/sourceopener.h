@@ -14,7 +14,7 @@ class RegionFilter;
 // need; otherwise by its first bytes, whatever its name, as gzip or as it is.
 // Returns null on failure and sets error: an errno code, ECANCELED when a
 // stop ended a wait for the first bytes.
-std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, const RegionFilter *regions,
+std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, RegionFilter *regions,
                                        const StopCheck &stop, int &error);
 
 #endif // SOURCEOPENER_H

@@ -58,13 +58,13 @@ public:
     // is better than a wrong one.
     IndexFailure index(IndexWriter &writer, bool csi, const StopCheck &stop);
     const QList<QByteArray> &indexPaths() const { return indexes; }
+    void removeIndexes();
 
     // Keeps what was made.
     void commit() { committed = true; }
 
 private:
     Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, QSet<QByteArray> &usedNames);
-    void removeIndexes();
     void removeAll();
 
     FileSystem &fileSystem;

@@ -24,9 +24,10 @@ LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck
 {
 }
 
-void LineScreen::startPass(bool first)
+void LineScreen::startPass(bool first, int passSamples)
 {
     firstPass = first;
+    passSampleCount = passSamples;
     passLineCount = 0;
 }
 
@@ -40,9 +41,8 @@ LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
             stopped = true;
             return false;
         }
-        ++passLineCount;
-        if (firstPass && ++dataLineCount % progressInterval == 0)
-            listener.linesDone(dataLineCount);
+        if (++passLineCount % progressInterval == 0)
+            listener.linesDone(passLineCount, passSampleCount);
         take(line, lineEnd, next);
         screened = size_t(next - lines);
         return true;
@@ -78,5 +78,5 @@ void LineScreen::countIfRagged(const char *line, const char *lineEnd)
     if (tabs == fixedColumns - 1 + sampleColumns)
         return;
     if (raggedLineCount++ == 0)
-        firstRagged = headerLines + dataLineCount;
+        firstRagged = headerLines + passLineCount;
 }

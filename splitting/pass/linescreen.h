@@ -16,8 +16,8 @@ public:
     virtual ~PassListener();
     // Asked before each data line.
     virtual bool stopRequested() = 0;
-    // Every 5000 data lines of the first pass.
-    virtual void linesDone(qint64 lines) = 0;
+    // Every 5000 data lines of each pass, with the samples the pass writes.
+    virtual void linesDone(qint64 lines, int passSamples) = 0;
     // Bytes of the input done over its size, over all passes (see ProgressMeter).
     virtual void progressed(qint64 done, qint64 total) = 0;
 };
@@ -33,7 +33,8 @@ public:
     LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, int sampleColumns,
                qint64 headerLines);
 
-    void startPass(bool first);
+    // passSamples: how many samples the pass writes.
+    void startPass(bool first, int passSamples);
 
     // The lines of a run of whole lines to write, up to a stop.
     struct Kept
@@ -60,7 +61,7 @@ private:
     const int sampleColumns;
     const qint64 headerLines;
     bool firstPass = true;
-    qint64 dataLineCount = 0;  // counted in the first pass
+    int passSampleCount = 0;
     qint64 passLineCount = 0;
     qint64 raggedLineCount = 0;
     qint64 firstRagged = 0;

@@ -163,7 +163,7 @@ bool Passes::skipToDataLines()
 // first; then the threads of the scatter write its lines.
 Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
 {
-    screen.startPass(pass == 0);
+    screen.startPass(pass == 0, int(group.files.size()));
     Scatter scatter(group, setup.threads);
     const char *lines;
     size_t size;

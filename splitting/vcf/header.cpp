@@ -27,3 +27,18 @@ QByteArray sampleHeader(const QByteArray &block, const QByteArray &sampleName)
 {
     return block + columnHeaderPrefix + sampleName + '\n';
 }
+
+QList<QByteArray> declaredContigs(const QByteArray &block)
+{
+    static const QByteArray prefix = "##contig=<ID=";
+    QList<QByteArray> contigs;
+    for (qsizetype at = block.startsWith(prefix) ? 0 : block.indexOf("\n" + prefix); at >= 0;
+         at = block.indexOf("\n" + prefix, at + 1)) {
+        const qsizetype start = at + (block.at(at) == '\n' ? 1 : 0) + prefix.size();
+        qsizetype end = start;
+        while (end < block.size() && block.at(end) != ',' && block.at(end) != '>' && block.at(end) != '\n')
+            ++end;
+        contigs.append(block.mid(start, end - start));
+    }
+    return contigs;
+}

@@ -25,6 +25,9 @@ private:
     QList<QByteArray> names;
 };
 
+// The IDs of the block's ##contig lines, in order.
+QList<QByteArray> declaredContigs(const QByteArray &block);
+
 // The header part of one sample's file: the block and the column line that
 // names only that sample.
 QByteArray sampleHeader(const QByteArray &block, const QByteArray &sampleName);

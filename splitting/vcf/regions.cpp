@@ -7,36 +7,106 @@
 
 namespace {
 
-// A position of 1 or more; -1 otherwise.
-qint64 parsePosition(const QByteArray &text)
+using Problem = RegionProblem::Kind;
+
+bool isDigit(char c)
 {
-    const qint64 value = parseNumber(text.constData(), text.constData() + text.size());
-    return value >= 1 ? value : -1;
+    return c >= '0' && c <= '9';
 }
 
-bool parseRegion(const QByteArray &text, Region &region)
+// A position of 1 or more, digit groups' commas dropped.
+Problem parsePosition(QByteArray text, qint64 &value, RegionProblem &problem)
 {
-    const qsizetype colon = text.lastIndexOf(':');
-    region.contig = colon < 0 ? text : text.left(colon);
-    if (region.contig.isEmpty())
-        return false;
-    if (colon < 0)
-        return true;
-    const QByteArray range = text.mid(colon + 1);
+    problem.position = text;
+    text.replace(',', QByteArray());
+    value = parseNumber(text.constData(), text.constData() + text.size());
+    return value < 0 ? Problem::NotANumber : value == 0 ? Problem::PositionZero : Problem::None;
+}
+
+// FROM, and TO unless the region runs to the contig's end.
+Problem parseBounds(const QByteArray &from, const QByteArray *to, Region &region, RegionProblem &problem)
+{
+    if (const Problem fromProblem = parsePosition(from, region.from, problem); fromProblem != Problem::None)
+        return fromProblem;
+    if (to) {
+        if (const Problem toProblem = parsePosition(*to, region.to, problem); toProblem != Problem::None)
+            return toProblem;
+    }
+    return region.to >= region.from ? Problem::None : Problem::FromAfterTo;
+}
+
+Problem parseRange(const QByteArray &range, Region &region, RegionProblem &problem)
+{
     const qsizetype dash = range.indexOf('-');
-    region.from = parsePosition(dash < 0 ? range : range.left(dash));
-    region.to = dash < 0 ? Region::contigEnd : parsePosition(range.mid(dash + 1));
-    return region.from > 0 && region.to >= region.from;
+    const QByteArray to = range.mid(dash + 1);
+    return parseBounds(dash < 0 ? range : range.left(dash), dash < 0 ? nullptr : &to, region, problem);
+}
+
+Problem parseRegion(const QByteArray &text, Region &region, RegionProblem &problem)
+{
+    if (text.isEmpty())
+        return Problem::Empty;
+    qsizetype colon = -1;
+    if (text.startsWith('{')) {
+        const qsizetype close = text.indexOf('}');
+        if (close < 0 || (close + 1 < text.size() && text.at(close + 1) != ':'))
+            return Problem::UnclosedBrace;
+        region.contig = text.mid(1, close - 1);
+        colon = close + 1 < text.size() ? close + 1 : -1;
+    } else {
+        colon = text.lastIndexOf(':');
+        region.contig = colon < 0 ? text : text.left(colon);
+        if (colon >= 0)
+            region.wholeName = text;
+    }
+    if (region.contig.isEmpty())
+        return Problem::NoContig;
+    return colon < 0 ? Problem::None : parseRange(text.mid(colon + 1), region, problem);
+}
+
+// Whether the comma at `at` groups the digits of a position: a digit before
+// it, exactly three after it, in the part after a colon.
+bool groupsDigits(const QByteArray &text, qsizetype at, qsizetype regionStart)
+{
+    if (at == 0 || !isDigit(text.at(at - 1)) || text.lastIndexOf(':', at) < regionStart)
+        return false;
+    for (qsizetype i = at + 1; i <= at + 3; ++i) {
+        if (i >= text.size() || !isDigit(text.at(i)))
+            return false;
+    }
+    return at + 4 == text.size() || !isDigit(text.at(at + 4));
+}
+
+// The regions of a comma-separated list, braces and digit groups kept whole.
+QList<QByteArray> splitRegions(const QByteArray &text)
+{
+    QList<QByteArray> parts;
+    qsizetype start = 0;
+    bool inBraces = false;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const char c = text.at(at);
+        if (c == '{' && at == start)
+            inBraces = true;
+        else if (c == '}')
+            inBraces = false;
+        else if (c == ',' && !inBraces && !groupsDigits(text, at, start)) {
+            parts.append(text.mid(start, at - start));
+            start = at + 1;
+        }
+    }
+    parts.append(text.mid(start));
+    return parts;
 }
 
 } // namespace
 
-bool parseRegions(const QByteArray &text, QList<Region> &regions, QByteArray &bad)
+bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem &problem)
 {
-    for (const QByteArray &part : text.split(',')) {
+    for (const QByteArray &part : splitRegions(text)) {
         Region region;
-        if (!parseRegion(part, region)) {
-            bad = part;
+        problem.kind = parseRegion(part, region, problem);
+        if (problem.kind != Problem::None) {
+            problem.region = part;
             return false;
         }
         regions.append(region);
@@ -44,30 +114,49 @@ bool parseRegions(const QByteArray &text, QList<Region> &regions, QByteArray &ba
     return true;
 }
 
-bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, QByteArray &bad)
+bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProblem &problem)
 {
     for (const QByteArray &line : listFileLines(text)) {
         if (line.startsWith('#'))
             continue;
         const QList<QByteArray> fields = line.split('\t');
         Region region;
-        if (fields.size() >= 3) {
-            region.contig = fields.at(0);
-            region.from = parsePosition(fields.at(1));
-            region.to = parsePosition(fields.at(2));
-        }
-        if (region.contig.isEmpty() || region.from <= 0 || region.to < region.from) {
-            bad = line;
+        problem.kind = fields.size() < 3 ? Problem::FewFields
+            : fields.at(0).isEmpty()     ? Problem::NoContig
+                                         : parseBounds(fields.at(1), &fields.at(2), region, problem);
+        if (problem.kind != Problem::None) {
+            problem.region = line;
             return false;
         }
+        region.contig = fields.at(0);
         regions.append(region);
     }
     return true;
 }
 
-RegionFilter::RegionFilter(const QList<Region> &regions)
+RegionFilter::RegionFilter(const QList<Region> &regions) : given(regions)
 {
-    for (const Region &region : regions) {
+    merge();
+}
+
+void RegionFilter::resolveNames(const QList<QByteArray> &contigNames)
+{
+    bool changed = false;
+    for (Region &region : given) {
+        if (!region.wholeName.isEmpty() && contigNames.contains(region.wholeName)) {
+            region = Region{region.wholeName, 1, Region::contigEnd, QByteArray()};
+            changed = true;
+        }
+    }
+    if (changed)
+        merge();
+}
+
+void RegionFilter::merge()
+{
+    merged.clear();
+    lastKnown = false;
+    for (const Region &region : std::as_const(given)) {
         auto contig = std::find_if(merged.begin(), merged.end(),
                                    [&](const Contig &c) { return c.name == region.contig; });
         if (contig == merged.end())
@@ -93,6 +182,10 @@ const RegionFilter::Contig *RegionFilter::findContig(const char *name, size_t si
     if (!lastKnown || lastName.size() != size || std::memcmp(lastName.data(), name, size) != 0) {
         lastName.assign(name, size);
         lastKnown = true;
+        // Lines come in runs of a contig: this runs once a run.
+        const QByteArray contigName(name, qsizetype(size));
+        if (!seen.contains(contigName))
+            seen.append(contigName);
         lastContig = nullptr;
         for (const Contig &contig : merged) {
             if (size_t(contig.name.size()) == size && std::memcmp(contig.name.constData(), name, size) == 0)

@@ -15,14 +15,29 @@ struct Region
     QByteArray contig;
     qint64 from = 1;
     qint64 to = contigEnd;
+    // The whole text of a region with a colon: the contig it names when the
+    // input has a contig of that name (HLA-A*01:01).
+    QByteArray wholeName;
 };
 
-// "CHR", "CHR:FROM" or "CHR:FROM-TO", comma-separated. On failure, bad is the
-// malformed region.
-bool parseRegions(const QByteArray &text, QList<Region> &regions, QByteArray &bad);
+// What is wrong with a malformed region (its text, or the line of a regions
+// file) and, for a position, the position's text.
+struct RegionProblem
+{
+    enum class Kind { None, Empty, NoContig, NotANumber, PositionZero, FromAfterTo, UnclosedBrace, FewFields };
+    Kind kind = Kind::None;
+    QByteArray region;
+    QByteArray position;
+};
+
+// "CHR", "CHR:FROM" or "CHR:FROM-TO", comma-separated, as htslib reads them:
+// the last colon ends CHR, "{CHR}" encloses a name with colons or commas, and
+// a comma between digits of a position followed by three digits groups them
+// (20:1,000-2,000 is 20:1000-2000); any other comma separates regions.
+bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
 // Lines of CHR, FROM and TO, tab-separated; '#' lines and empty lines are
-// skipped. On failure, bad is the malformed line.
-bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, QByteArray &bad);
+// skipped.
+bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
 
 // Tells whether a data line's CHROM and POS lie in one of the regions. The
 // regions are merged and sorted per contig, contigs in the order first given.
@@ -44,18 +59,28 @@ public:
 
     explicit RegionFilter(const QList<Region> &regions);
 
+    // Takes each region whose whole text is one of the input's contig names
+    // (its ##contig lines) as that whole contig; without such a line, the
+    // last colon ends the contig name.
+    void resolveNames(const QList<QByteArray> &contigNames);
+
     // line: a data line without its LF.
     bool contains(const char *line, const char *end);
     const std::vector<Contig> &contigs() const { return merged; }
+    // The contigs of the lines contains() was asked about, in first-seen order.
+    const QList<QByteArray> &seenContigs() const { return seen; }
 
 private:
     const Contig *findContig(const char *name, size_t size);
+    void merge();
 
+    QList<Region> given;
     std::vector<Contig> merged;
     // The last line's contig: lines come in runs of one contig.
     std::string lastName;
     const Contig *lastContig = nullptr;
     bool lastKnown = false;
+    QList<QByteArray> seen;
 };
 
 #endif // REGIONS_H

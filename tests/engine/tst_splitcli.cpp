@@ -186,11 +186,11 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("-r without regions") << QStringList{"in.vcf", "-r"} << 2 << refused("-r needs a value")
                                         << QString() << none;
     QTest::newRow("malformed region") << QStringList{"-r", "20:5-9,20:9-5", "in.vcf"} << 2
-                                      << refused("malformed region 20:9-5") << QString() << none;
+                                      << refused("malformed region 20:9-5: FROM is greater than TO") << QString() << none;
     QTest::newRow("malformed region after =") << QStringList{"--regions=20:0", "in.vcf"} << 2
-                                              << refused("malformed region 20:0") << QString() << none;
+                                              << refused("malformed region 20:0: positions start at 1") << QString() << none;
     QTest::newRow("malformed line of a regions file") << QStringList{"-R", "bad.tsv", "in.vcf"} << 2
-                                                      << refused("malformed region 20\t9") << QString() << none;
+                                                      << refused("malformed region 20\t9: not three tab-separated fields (CHR, FROM, TO)") << QString() << none;
     QTest::newRow("missing regions file")
         << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
         << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
@@ -244,8 +244,10 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("samples file naming a file") << QStringList{"-S", "samples.tsv", "in.vcf"} << 0
                                                 << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
                                                 << QByteArrayList{"bee.vcf"};
-    QTest::newRow("region of an absent contig") << QStringList{"--regions", "7", "in.vcf"} << 0 << done
-                                                << "in.vcf_samples" << plain;
+    QTest::newRow("region of an absent contig")
+        << QStringList{"--regions", "7", "in.vcf"} << 0
+        << QByteArray("Processing 2 samples\nNote: no contig 7 in the input (it has 20)\nDone\n") << "in.vcf_samples"
+        << plain;
     QTest::newRow("split") << QStringList{"in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("quiet split") << QStringList{"-q", "in.vcf"} << 0 << QByteArray() << "in.vcf_samples" << plain;
     QTest::newRow("missing input") << QStringList{"missing.vcf"} << 1
@@ -462,6 +464,7 @@ void TestSplitCli::refusesAsReadmeShows()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA001", "NA002", "NA003"}, 3));
+    writeFile(dir.filePath("twice.txt"), "NA001\tfirst\nNA001\tsecond\n");
 
     const Result result = runCli(arguments, dir.path());
 
@@ -471,7 +474,8 @@ void TestSplitCli::refusesAsReadmeShows()
     QCOMPARE(lines.at(0), message);
     QVERIFY(lines.at(1).startsWith("Usage: ostrel-split "));
     QCOMPARE(result.out, QByteArray());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"cohort.vcf"}));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList({"cohort.vcf", "twice.txt"}));
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
@@ -574,13 +578,16 @@ void TestSplitCli::stopsOnSignal()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
     // The last line tells how far the run got: stopped after K data lines,
-    // or done if the stop came after the last one.
+    // or with complete files (and no index) if the stop came after the last one.
     err += process.readAllStandardError();
     const QRegularExpressionMatch ending =
-        QRegularExpression("^Processing 2 samples\n(?:Done|Stopped: the files hold the first (\\d+) data lines)\n$")
+        QRegularExpression("^Processing 2 samples\n(Done|Stopped: the files are complete(?:; no indexes were kept)?"
+                           "|Stopped: the files hold the first (\\d+) data lines)\n$")
             .match(QString::fromUtf8(err));
     QVERIFY2(ending.hasMatch(), err.constData());
-    const int dataLinesKept = ending.captured(1).isEmpty() ? 4 : ending.captured(1).toInt();
+    // A stopped run never says "Done".
+    QCOMPARE(ending.captured(1) == "Done", exitCode == 0);
+    const int dataLinesKept = ending.captured(2).isEmpty() ? 4 : ending.captured(2).toInt();
     // The files are complete. A stop that lands before the indexing leaves
     // no index; one that lands after the last line may not, and then each
     // index finds every line written.

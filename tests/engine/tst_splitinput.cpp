@@ -113,11 +113,7 @@ void TestSplitInput::splitsLikePlainInput_data()
     };
     for (const auto &input : inputs) {
         const QByteArray blocked = bgzf(input.vcf);
-        const QByteArray endOfFileBlock = QByteArray::fromHex("1f8b08040000000000ff0600424302001b0003000000000000000000");
         QTest::addRow("%s, BGZF", input.name) << input.vcf << blocked << input.outcome;
-        // Cut at a block boundary: nothing tells it from a complete file.
-        QTest::addRow("%s, BGZF without its end block", input.name)
-            << input.vcf << blocked.chopped(endOfFileBlock.size()) << input.outcome;
         QTest::addRow("%s, gzip", input.name) << input.vcf << gzipped(input.vcf) << input.outcome;
         QTest::addRow("%s, gzip members", input.name) << input.vcf << gzipMembers(input.vcf) << input.outcome;
     }
@@ -166,6 +162,8 @@ void TestSplitInput::failsOnDamagedInput_data()
     const QString after = QStringLiteral("Read error: unexpected data after the compressed data");
 
     QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << truncated;
+    // Every member a BGZF block, the last not the empty end-of-file block.
+    QTest::newRow("BGZF without its end-of-file block") << blocked.chopped(28) << 0 << 0 << truncated;
     QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << truncated;
     QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << truncated;
     QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << truncated;

@@ -3,6 +3,7 @@
 #include "memoryfilesystem.h"
 #include "split.h"
 #include "splittesting.h"
+#include "splittexts.h"
 #include "worker.h"
 
 #include <QDir>
@@ -14,6 +15,9 @@
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,7 +94,40 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
     return found;
 }
 
+enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing };
+
+// Writes a stand-in index into the memory file system and asks for a stop
+// once it has written one.
+class StoppingIndexWriter final : public IndexWriter
+{
+public:
+    StoppingIndexWriter(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
+
+    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        fileSystem.files.insert(indexPath, "index");
+        ++count;
+        stop = true;
+        return 0;
+    }
+
+    int written()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+
+private:
+    MemoryFileSystem &fileSystem;
+    std::atomic<bool> &stop;
+    std::mutex mutex;
+    int count = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(StopAt)
 
 class TestSplitRun : public QObject
 {
@@ -105,8 +142,8 @@ private slots:
     void refusesUnopenableInput();
     void reportsProgress_data();
     void reportsProgress();
-    void stopsBeforeDataLines_data();
-    void stopsBeforeDataLines();
+    void stopsLeavingFilesAsTold_data();
+    void stopsLeavingFilesAsTold();
     void stopsDuringDataLines();
     void reportsWhyNotIndexed_data();
     void reportsWhyNotIndexed();
@@ -253,74 +290,127 @@ void TestSplitRun::refusesUnopenableInput()
 void TestSplitRun::reportsProgress_data()
 {
     QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("samples");
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<QStringList>("progress");
 
-    QTest::newRow("4999 lines") << 4999 << 0 << QStringList();
-    QTest::newRow("5000 lines") << 5000 << 0 << QStringList{"Finished with 5000 lines for 2 samples"};
-    QTest::newRow("10001 lines") << 10001 << 0
+    QTest::newRow("4999 lines") << 4999 << 2 << 0 << QStringList();
+    QTest::newRow("5000 lines") << 5000 << 2 << 0 << QStringList{"Finished with 5000 lines for 2 samples"};
+    QTest::newRow("10001 lines") << 10001 << 2 << 0
                                  << QStringList{"Finished with 5000 lines for 2 samples",
                                                 "Finished with 10000 lines for 2 samples"};
-    QTest::newRow("10001 lines, one sample a pass") << 10001 << 1
-                                                    << QStringList{"Finished with 5000 lines for 2 samples",
-                                                                   "Finished with 10000 lines for 2 samples"};
+    // Each pass counts its own lines for the samples it writes.
+    QTest::newRow("10001 lines, passes of 3 and 2 samples")
+        << 10001 << 5 << 3
+        << QStringList{"Finished with 5000 lines for 3 samples", "Finished with 10000 lines for 3 samples",
+                       "Finished with 5000 lines for 2 samples", "Finished with 10000 lines for 2 samples"};
 }
 
 void TestSplitRun::reportsProgress()
 {
     QFETCH(int, lines);
+    QFETCH(int, samples);
     QFETCH(int, maxOpenSamples);
     QFETCH(QStringList, progress);
 
     MemoryFileSystem fileSystem;
     SplitLimits settings;
     settings.maxOpenSamples = maxOpenSamples;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, lines), settings);
+    const QStringList messages = runInMemory(fileSystem, makeVcf(sampleNames(samples), lines), settings);
 
-    QCOMPARE(messages, QStringList{"Processing 2 samples"} + progress + QStringList{"Done"});
+    QCOMPARE(messages, QStringList{startedText(samples)} + progress + QStringList{"Done"});
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
-    QCOMPARE(files.size(), 2);
-    QCOMPARE(files.value("A.vcf").count('\n'), lines + 3);
+    QCOMPARE(files.size(), samples);
+    QCOMPARE(files.value("S0000.vcf").count('\n'), lines + 3);
 }
 
-void TestSplitRun::stopsBeforeDataLines_data()
+void TestSplitRun::stopsLeavingFilesAsTold_data()
 {
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<bool>("compressed");
+    QTest::addColumn<StopAt>("stopAt");
+    QTest::addColumn<int>("pass");  // whose 5000th line ends with a stop
+    QTest::addColumn<QString>("stopped");
+    QTest::addColumn<QList<int>>("dataLines");  // of A, B and C
 
-    QTest::newRow("all files open") << 0 << false;
-    QTest::newRow("one sample a pass") << 1 << false;
-    QTest::newRow("all files open, compressed") << 0 << true;
-    QTest::newRow("one sample a pass, compressed") << 1 << true;
+    const QString none = QStringLiteral("Stopped: the files hold the first 0 data lines");
+    QTest::newRow("all files open") << 0 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+    QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+    QTest::newRow("all files open, compressed") << 0 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+    QTest::newRow("one sample a pass, compressed")
+        << 1 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+    QTest::newRow("all files open, after 5000 lines")
+        << 0 << false << StopAt::After5000LinesOfPass << 1
+        << QStringLiteral("Stopped: the files hold the first 5000 data lines") << QList<int>{5000, 5000, 5000};
+    QTest::newRow("one sample a pass, in the second pass")
+        << 1 << true << StopAt::After5000LinesOfPass << 2
+        << QStringLiteral("Stopped: 1 file is complete, 1 holds the first 5000 data lines, 1 holds none")
+        << QList<int>{12000, 5000, 0};
+    QTest::newRow("one sample a pass, in the first pass")
+        << 1 << false << StopAt::After5000LinesOfPass << 1
+        << QStringLiteral("Stopped: 1 file holds the first 5000 data lines, 2 hold none") << QList<int>{5000, 0, 0};
+    QTest::newRow("two samples a pass, in the second pass")
+        << 2 << false << StopAt::After5000LinesOfPass << 2
+        << QStringLiteral("Stopped: 2 files are complete, 1 holds the first 5000 data lines")
+        << QList<int>{12000, 12000, 5000};
+    QTest::newRow("while indexing") << 0 << true << StopAt::WhileIndexing << 0
+                                    << QStringLiteral("Stopped: the files are complete; no indexes were kept")
+                                    << QList<int>{12000, 12000, 12000};
+    QTest::newRow("while indexing, one sample a pass")
+        << 1 << true << StopAt::WhileIndexing << 0
+        << QStringLiteral("Stopped: the files are complete; no indexes were kept") << QList<int>{12000, 12000, 12000};
 }
 
-// The directory and every file with its header part are there; no data line.
-// Compressed files of samples whose pass never came end like the others.
-void TestSplitRun::stopsBeforeDataLines()
+// Every file keeps its header part and the data lines the stop line tells;
+// compressed files of samples whose pass never came end like the others; a
+// stop while indexing leaves no index.
+void TestSplitRun::stopsLeavingFilesAsTold()
 {
     QFETCH(int, maxOpenSamples);
     QFETCH(bool, compressed);
+    QFETCH(StopAt, stopAt);
+    QFETCH(int, pass);
+    QFETCH(QString, stopped);
+    QFETCH(QList<int>, dataLines);
 
     MemoryFileSystem fileSystem;
-    fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 10));
+    const QByteArray vcf = makeVcf({"A", "B", "C"}, 12000);
+    fileSystem.files.insert("/mem/in.vcf", vcf);
+    std::atomic<bool> stop{stopAt == StopAt::BeforeDataLines};
     QStringList messages;
+    int fiveThousands = 0;
     MessageObserver report;
-    report.onMessage = [&messages](const QString &message) { messages.append(message); };
-    report.onStopRequest = [] { return true; };
+    report.onMessage = [&](const QString &message) {
+        messages.append(message);
+        if (message.startsWith("Finished with 5000 lines") && ++fiveThousands == pass
+            && stopAt == StopAt::After5000LinesOfPass)
+            stop = true;
+    };
+    report.onStopRequest = [&stop] { return stop.load(); };
+    StoppingIndexWriter indexWriter(fileSystem, stop);
     SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
+    settings.indexWriter = &indexWriter;
     const OutputSpec options = compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec();
-    runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
 
-    QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
+    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
+    QCOMPARE(stoppedText(outcome), stopped);
+    QCOMPARE(messages.first(), "Processing 3 samples");
+    QCOMPARE(messages.last(), "Done");
+    QVERIFY(!messages.join('|').contains("Not indexed"));
+    QCOMPARE(indexWriter.written() > 0, stopAt == StopAt::WhileIndexing);
     const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(written.keys(), compressed ? QByteArrayList({"A.vcf.gz", "B.vcf.gz", "C.vcf.gz"})
                                         : QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
     const auto files = compressed ? inflated(written) : written;
-    for (const QByteArray &name : {"A", "B", "C"}) {
-        QCOMPARE(files.value(name + ".vcf"),
-                 "##fileformat=VCFv4.2\n##source=test\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\t" + name + "\n");
+    const QByteArray header = vcf.left(vcf.indexOf("\n20\t") + 1);
+    const QByteArrayList names{"A", "B", "C"};
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray file = files.value(names.at(i) + ".vcf");
+        QCOMPARE(file.count('\n'), 3 + dataLines.at(i));
+        QVERIFY(file.startsWith(header.left(header.indexOf("\tFORMAT") + 7) + '\t' + names.at(i) + '\n'));
     }
 }
 

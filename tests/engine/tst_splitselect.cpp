@@ -29,6 +29,33 @@ const QByteArray input = "##fileformat=VCFv4.2\n"
                          "2\t150\tf\tA\tG\t.\tPASS\t.\tGT\t0|0\t1|0\t./.\n"
                          "X\t10\tg\tA\tG\t.\tPASS\t.\tGTX\t0/0\t0/0\t0/0\n";
 
+// POS with leading zeros: tabix reads 010 as octal 8, a plain reading as 10.
+const QByteArray zeroInput = input.left(input.indexOf("\n1\t") + 1)
+    + "1\t5\tz0\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t010\tz1\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t011\tz2\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "1\t12\tz3\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n";
+
+// Contigs named in the header.
+const QByteArray contigsInput = input.left(input.indexOf('\n') + 1)
+    + "##contig=<ID=1,length=1000>\n##contig=<ID=2>\n##contig=<ID=X>\n" + input.mid(input.indexOf('\n') + 1);
+
+// Contigs whose names hold a colon, one named like a region of another.
+const QByteArray colonInput = input.left(input.indexOf('\n') + 1)
+    + "##contig=<ID=HLA-A*01>\n##contig=<ID=HLA-A*01:01>\n" + input.mid(input.indexOf("#CHROM"), input.indexOf("\n1\t") + 1 - input.indexOf("#CHROM"))
+    + "HLA-A*01\t1\th0\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "HLA-A*01:01\t5\th1\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n"
+      "HLA-A*01:01\t7\th2\tA\tG\t.\tPASS\t.\tGT\t0/1\t0/0\t1/1\n";
+
+// Another file of contig 1, longer than input: its index points past input's blocks.
+QByteArray longInput()
+{
+    QByteArray vcf = input.left(input.indexOf("\n1\t") + 1);
+    for (int pos = 1; pos <= 20000; ++pos)
+        vcf += "1\t" + QByteArray::number(pos) + "\tl" + QByteArray::number(pos) + "\tA\tG\t.\tPASS\t.\tGT\t0/1\t1/1\t0/0\n";
+    return vcf;
+}
+
 // The lines of a file whose ID is listed, headers kept: the selection by hand.
 QByteArray keepIds(const QByteArray &file, const QByteArray &ids)
 {
@@ -150,6 +177,8 @@ void writeCompressed(const QString &path, const QString &indexedPath, const QByt
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(RegionProblem::Kind)
 
 class TestSplitSelect : public QObject
 {
@@ -274,8 +303,8 @@ void TestSplitSelect::keepsAltGenotypes()
     options.selectSamples = !samples.isEmpty();
     options.samples = parseSampleList(samples, options.excludeSamples);
     options.selectRegions = !regions.isEmpty();
-    QByteArray bad;
-    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, bad));
+    RegionProblem problem;
+    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, problem));
     const QMap<QByteArray, QByteArray> full = fullSplit();
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : ids) {
@@ -289,57 +318,97 @@ void TestSplitSelect::keepsLinesInRegions_data()
 {
     QTest::addColumn<QByteArray>("regions");
     QTest::addColumn<QByteArray>("ids");
+    // The input, and the one whose index lies beside it (read through the index).
+    QTest::addColumn<QByteArray>("vcf");
+    QTest::addColumn<QByteArray>("indexed");
+    QTest::addColumn<QString>("note");  // before "Done"
 
-    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d");
-    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a");
-    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d");
-    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g");
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString();
+    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a") << input << input << QString();
+    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d") << input << input << QString();
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString();
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
-                                                 << QByteArray("del,a,b,c,d");
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b");
+                                                 << QByteArray("del,a,b,c,d") << input << input << QString();
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b") << input << input << QString();
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
-                                                                << QByteArray("c,d,e,f");
-    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f");
-    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray();
-    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray();
+                                                                << QByteArray("c,d,e,f") << input << input << QString();
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString();
+    QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input
+                                   << "Note: no contig 7 in the input (it has 1, 2, X)";
+    QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input
+                                                  << "Note: no contig 1:100-100 in the input (it has 1, 2, X)";
+    QTest::newRow("contigs absent, named in the header")
+        << QByteArray("chr1,chr2:5") << QByteArray() << contigsInput << contigsInput
+        << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)";
+    QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
+                                                       << input << input << QString();
+    QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("a,b,c,d,e,f")
+                                                          << input << input << QString();
+    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString();
+    QTest::newRow("a header's contig named with a colon") << QByteArray("HLA-A*01:01") << QByteArray("h1,h2")
+                                                          << colonInput << colonInput << QString();
+    QTest::newRow("a contig with a colon, in braces") << QByteArray("{HLA-A*01:01}:6-7,HLA-A*01:1")
+                                                      << QByteArray("h0,h2") << colonInput << colonInput << QString();
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput << QString();
+    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString();
+    // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
+    QTest::newRow("index of another file, past the input's blocks")
+        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString();
 }
 
 void TestSplitSelect::keepsLinesInRegions()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
+    QFETCH(QByteArray, vcf);
+    QFETCH(QString, note);
 
     OutputSpec options;
     options.selectRegions = true;
-    QByteArray bad;
-    QVERIFY(parseRegions(regions, options.regions, bad));
-    checkAllLayouts(options, {"Processing 3 samples", "Done"}, expectedFiles(fullSplit(), ids));
+    RegionProblem problem;
+    QVERIFY(parseRegions(regions, options.regions, problem));
+    const QStringList messages = QStringList{"Processing 3 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
+        + QStringList{"Done"};
+    checkAllLayouts(options, messages, expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
 void TestSplitSelect::refusesMalformedRegions_data()
 {
     QTest::addColumn<QByteArray>("regions");
     QTest::addColumn<QByteArray>("bad");
+    QTest::addColumn<RegionProblem::Kind>("kind");
+    QTest::addColumn<QByteArray>("position");
 
-    QTest::newRow("empty") << QByteArray("") << QByteArray("");
-    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("");
-    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6");
-    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5");
-    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8");
-    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3");
-    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-");
-    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5");
+    using Kind = RegionProblem::Kind;
+    QTest::newRow("empty") << QByteArray("") << QByteArray("") << Kind::Empty << QByteArray();
+    QTest::newRow("empty after a comma") << QByteArray("1,") << QByteArray("") << Kind::Empty << QByteArray();
+    QTest::newRow("no contig") << QByteArray(":5-6") << QByteArray(":5-6") << Kind::NoContig << QByteArray();
+    QTest::newRow("position 0") << QByteArray("1:0-5") << QByteArray("1:0-5") << Kind::PositionZero << QByteArray("0");
+    QTest::newRow("end before start") << QByteArray("1,2:9-8") << QByteArray("2:9-8") << Kind::FromAfterTo
+                                      << QByteArray("8");
+    QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3") << Kind::NotANumber
+                                  << QByteArray("1e3");
+    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-") << Kind::NotANumber << QByteArray();
+    QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5") << Kind::NotANumber << QByteArray();
+    QTest::newRow("brace not closed") << QByteArray("{HLA:1-5") << QByteArray("{HLA:1-5") << Kind::UnclosedBrace
+                                      << QByteArray();
 }
 
 void TestSplitSelect::refusesMalformedRegions()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, bad);
+    QFETCH(RegionProblem::Kind, kind);
+    QFETCH(QByteArray, position);
 
     QList<Region> parsed;
-    QByteArray found = "unset";
-    QVERIFY(!parseRegions(regions, parsed, found));
-    QCOMPARE(found, bad);
+    RegionProblem problem;
+    problem.region = "unset";
+    QVERIFY(!parseRegions(regions, parsed, problem));
+    QCOMPARE(problem.region, bad);
+    QCOMPARE(problem.kind, kind);
+    if (!position.isNull())
+        QCOMPARE(problem.position, position);
 }
 
 // Samples, ALT-only and regions at once, in passes of one sample.
@@ -422,18 +491,27 @@ void TestSplitSelect::readsThroughIndexAsWhole()
 {
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
+    QFETCH(QByteArray, vcf);
+    QFETCH(QByteArray, indexed);
+    QFETCH(QString, note);
 
     QTemporaryDir dir;
-    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
     QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
+    if (indexed != vcf) {
+        writeCompressed(dir.filePath("other.vcf.gz"), dir.filePath("otherindexed.vcf.gz"), indexed);
+        QVERIFY(QFile::remove(dir.filePath("indexed.vcf.gz.tbi")));
+        QVERIFY(QFile::copy(dir.filePath("otherindexed.vcf.gz.tbi"), dir.filePath("indexed.vcf.gz.tbi")));
+    }
     OutputSpec options;
     options.selectRegions = true;
-    QByteArray bad;
-    QVERIFY(parseRegions(regions, options.regions, bad));
+    RegionProblem problem;
+    QVERIFY(parseRegions(regions, options.regions, problem));
     options.selectSamples = true;
     options.samples = parseSampleList("^B", options.excludeSamples);
-    const QStringList done = {"Processing 2 samples", "Done"};
-    auto expected = expectedFiles(fullSplit(), ids);
+    const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
+        + QStringList{"Done"};
+    auto expected = expectedFiles(fullSplit(vcf), ids);
     expected.remove("B.vcf");
     for (const int group : {0, 1}) {
         for (const QString name : {"plain", "indexed"}) {

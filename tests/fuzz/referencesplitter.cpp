@@ -197,7 +197,7 @@ std::string joined(const std::vector<std::string> &fields, size_t count)
 
 } // namespace
 
-ReferenceSplit referenceSplit(const std::string &input)
+ReferenceSplit referenceSplit(const std::string &input, size_t samplesPerPass)
 {
     ReferenceSplit split;
     const std::vector<std::string> lines = linesOf(withoutCarriageReturns(decoded(input)));
@@ -234,8 +234,12 @@ ReferenceSplit referenceSplit(const std::string &input)
                 contents[sample] += joined(fields, fixedColumnCount) + "\t" + fields[fixedColumnCount + sample] + "\n";
         }
     }
-    for (size_t count = progressInterval; count <= dataLines.size(); count += progressInterval)
-        split.messages.push_back("Finished with " + std::to_string(count) + " lines for " + sampleCount + " samples");
+    const size_t passSize = samplesPerPass > 0 ? samplesPerPass : samples.size();
+    for (size_t first = 0; first < samples.size(); first += passSize) {
+        const std::string passSamples = std::to_string(std::min(passSize, samples.size() - first));
+        for (size_t count = progressInterval; count <= dataLines.size(); count += progressInterval)
+            split.messages.push_back("Finished with " + std::to_string(count) + " lines for " + passSamples + " samples");
+    }
     if (raggedLines > 0) {
         split.messages.push_back("Note: " + std::to_string(raggedLines)
                                  + " data lines do not have one field per sample; the first is line "

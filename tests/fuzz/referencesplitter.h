@@ -14,6 +14,8 @@ struct ReferenceSplit
     std::map<std::string, std::string> files; // file name -> contents
 };
 
-ReferenceSplit referenceSplit(const std::string &input);
+// samplesPerPass: the samples written in each pass over the input (0: all at
+// once); each pass sends its own progress messages.
+ReferenceSplit referenceSplit(const std::string &input, size_t samplesPerPass = 0);
 
 #endif // REFERENCESPLITTER_H

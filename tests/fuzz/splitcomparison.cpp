@@ -182,7 +182,7 @@ QString differenceFromReference(const SplitCase &splitCase)
     options.index = OutputSpec::Index::None;
     const QByteArray engineInput = splitCase.gzipInput ? gzipMembers(splitCase.input) : splitCase.input;
     const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, options));
-    const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString());
+    const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString(), size_t(splitCase.maxOpenSamples));
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
 
     if (engineMessages != referenceMessages) {
