@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -66,6 +67,7 @@ void IndexBudget::release(size_t bytes)
 IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget)
     : kind(format), csiLevels(csiLevels), budget(budget)
 {
+    startContig();
 }
 
 IndexWriter::~IndexWriter()
@@ -77,6 +79,7 @@ IndexWriter::~IndexWriter()
 IndexWriter::IndexWriter(IndexWriter &&other) noexcept
     : kind(other.kind), csiLevels(other.csiLevels), budget(other.budget)
 {
+    startContig();
     *this = std::move(other);
 }
 
@@ -98,9 +101,12 @@ IndexWriter &IndexWriter::operator=(IndexWriter &&other) noexcept
         lastContig = std::exchange(other.lastContig, -1);
         lastLocal = std::exchange(other.lastLocal, -1);
         levels = other.levels;
-        lastBin = std::exchange(other.lastBin, -1);
-        binChanges = std::exchange(other.binChanges, 0);
-        contigReach = std::exchange(other.contigReach, 0);
+        lastBin = other.lastBin;
+        std::copy(std::begin(other.lastBinOfLevel), std::end(other.lastBinOfLevel), lastBinOfLevel);
+        bins = other.bins;
+        binChanges = other.binChanges;
+        contigReach = other.contigReach;
+        other.startContig();
         earlierContigs = std::exchange(other.earlierContigs, 0);
         charged = std::exchange(other.charged, 0);
     }
@@ -157,11 +163,18 @@ int IndexWriter::localId(int contig)
         globalIds.push_back(contig);
     }
     earlierContigs += contigEstimate();
-    binChanges = 0;
-    contigReach = 0;
-    lastBin = -1;
+    startContig();
     lastContig = contig;
     return lastLocal = local;
+}
+
+void IndexWriter::startContig()
+{
+    lastBin = -1;
+    std::fill(std::begin(lastBinOfLevel), std::end(lastBinOfLevel), -1);
+    bins = 0;
+    binChanges = 0;
+    contigReach = 0;
 }
 
 void IndexWriter::noteBin(int64_t beg, int64_t end)
@@ -173,20 +186,25 @@ void IndexWriter::noteBin(int64_t beg, int64_t end)
         return;
     lastBin = bin;
     ++binChanges;
+    int &lastOfLevel = lastBinOfLevel[std::min(hts_bin_level(bin), maxLevels)];
+    if (bin != lastOfLevel) {
+        lastOfLevel = bin;
+        ++bins;
+    }
     charge();
 }
 
-// htslib keeps per contig a hash of bins (about 28 bytes a slot, filled to
-// at most 0.77 before it doubles), a list of chunks per bin (a small
-// allocation each) and a linear index of one offset per 16 kb, grown by
-// doubling. Counting every change of bin counts each bin at least once.
+// htslib keeps per contig a hash of bins (about 29 bytes a slot, filled to
+// at most 0.77 before it doubles), per bin an allocated list of chunks that
+// doubles as it fills (a chunk starts at each change of bin), and a linear
+// index of one offset per 16 kb, grown by doubling.
 size_t IndexWriter::contigEstimate() const
 {
     if (binChanges == 0)
         return 0;
-    const size_t hashSlots = roundUpToPowerOfTwo(binChanges * 13 / 10 + 1);
+    const size_t hashSlots = roundUpToPowerOfTwo(bins * 13 / 10 + 1);
     const size_t windows = roundUpToPowerOfTwo(size_t(contigReach >> tabixMinShift) + 1);
-    return hashSlots * 29 + binChanges * 32 + windows * 8;
+    return hashSlots * 29 + bins * 32 + binChanges * 32 + windows * 8;
 }
 
 size_t IndexWriter::memoryEstimate() const

@@ -72,6 +72,7 @@ private:
     bool building() const { return index && error == 0 && !dropped; }
     void init(uint64_t dataOffset, int levels);
     int localId(int contig);
+    void startContig();
     void noteBin(int64_t beg, int64_t end);
     size_t contigEstimate() const;
     void charge();
@@ -91,10 +92,14 @@ private:
     std::vector<int> localIds;
     int lastContig = -1;
     int lastLocal = -1;
-    // For the estimate: bins entered in the current contig, its reach, and
-    // what earlier contigs hold.
+    // For the estimate: the current contig's bins (sorted lines enter the
+    // bins of each level in rising order), chunks and reach, and what earlier
+    // contigs hold.
+    static constexpr int maxLevels = 12;
     int levels = 5;
     int lastBin = -1;
+    int lastBinOfLevel[maxLevels + 1];
+    size_t bins = 0;
     size_t binChanges = 0;
     int64_t contigReach = 0;
     size_t earlierContigs = 0;
