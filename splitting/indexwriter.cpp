@@ -15,7 +15,7 @@ constexpr int tbiLevels = 5;
 // What tabix starts a CSI index with before the header widens it.
 constexpr int csiBaseLevels = 6;
 // Budget is taken in steps so that writers of many files seldom meet on it.
-constexpr size_t budgetStep = size_t(64) << 10;
+constexpr size_t budgetStep = size_t(16) << 10;
 
 size_t roundUpToPowerOfTwo(size_t n)
 {
