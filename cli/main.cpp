@@ -197,7 +197,9 @@ int main(int argc, char **argv)
     RunPrinter printer(options.quiet, progressLine, stop);
 
     StopOnSignal stopOnSignal(stop);
-    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, SplitLimits()}, printer);
+    SplitLimits limits;
+    limits.threads = options.threads;
+    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
     const int signalNumber = stopOnSignal.finish();
 
     printer.finish(outcome);
