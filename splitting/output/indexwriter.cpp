@@ -1,6 +1,7 @@
 #include "indexwriter.h"
 
 #include <htslib/hts.h>
+#include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 
 #include <algorithm>
@@ -67,6 +68,8 @@ void IndexBudget::release(size_t bytes)
 IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget)
     : kind(format), csiLevels(csiLevels), budget(budget)
 {
+    // A line htslib refuses is the run's to report, once, in its own words.
+    hts_set_log_level(HTS_LOG_OFF);
     startContig();
 }
 
