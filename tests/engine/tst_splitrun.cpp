@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
+
 #include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,6 +90,26 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
     }
     return found;
 }
+
+// htslib's index maker, counting how it made the indexes.
+class CountingIndexFileMaker final : public IndexFileMaker
+{
+public:
+    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    {
+        ++reread;
+        return IndexFileMaker::htslib().writeIndex(path, indexPath, csi);
+    }
+    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+                  const std::vector<std::string> &contigNames) override
+    {
+        ++saved;
+        return IndexFileMaker::htslib().saveIndex(index, indexPath, contigNames);
+    }
+
+    std::atomic<int> reread{0};
+    std::atomic<int> saved{0};
+};
 
 // Five samples whose genotypes differ line by line, over several contigs,
 // with multi-base REFs and END= spans; a contig starting at `lastStart`.
@@ -638,19 +660,20 @@ void TestSplitRun::indexIsTabixs_data()
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<int>("indexMemory");
     QTest::addColumn<QString>("indexSuffix");
+    QTest::addColumn<int>("reread");  // files indexed by reading them again: -1 for some
 
     const int tbi = int(OutputSpec::Index::Tbi);
     const int csi = int(OutputSpec::Index::Csi);
     const qint64 pastTbi = (qint64(1) << 29) - 1000000;
-    QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi";
-    QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi";
-    QTest::newRow("csi past 2^29, asked for") << csi << pastTbi << false << 0 << 0 << ".csi";
-    QTest::newRow("csi past 2^29, found late") << tbi << pastTbi << false << 0 << 0 << ".csi";
-    QTest::newRow("groups of two files") << tbi << 1LL << false << 2 << 0 << ".tbi";
-    QTest::newRow("alt-only: each file its own lines") << tbi << 1LL << true << 0 << 0 << ".tbi";
-    QTest::newRow("alt-only in groups, csi") << csi << pastTbi << true << 3 << 0 << ".csi";
-    QTest::newRow("budget for a few: the rest read again") << tbi << 1LL << false << 0 << 80000 << ".tbi";
-    QTest::newRow("budget for a few, groups, csi") << csi << pastTbi << true << 2 << 80000 << ".csi";
+    QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0;
+    QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi" << 0;
+    QTest::newRow("csi past 2^29, asked for") << csi << pastTbi << false << 0 << 0 << ".csi" << 0;
+    QTest::newRow("csi past 2^29, found late") << tbi << pastTbi << false << 0 << 0 << ".csi" << 5;
+    QTest::newRow("groups of two files") << tbi << 1LL << false << 2 << 0 << ".tbi" << 0;
+    QTest::newRow("alt-only: each file its own lines") << tbi << 1LL << true << 0 << 0 << ".tbi" << 0;
+    QTest::newRow("alt-only in groups, csi") << csi << pastTbi << true << 3 << 0 << ".csi" << 0;
+    QTest::newRow("budget for a few: the rest read again") << tbi << 1LL << false << 0 << 500000 << ".tbi" << -1;
+    QTest::newRow("budget for a few, groups, csi") << csi << pastTbi << true << 2 << 1800000 << ".csi" << -1;
 }
 
 // The index of every file of a run holds the bytes tabix makes of that
@@ -663,9 +686,11 @@ void TestSplitRun::indexIsTabixs()
     QFETCH(int, maxOpenSamples);
     QFETCH(int, indexMemory);
     QFETCH(QString, indexSuffix);
+    QFETCH(int, reread);
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), indexFixture(lastStart));
+    CountingIndexFileMaker maker;
     OutputSpec options = compressedOutput(OutputSpec::Index(index));
     options.altOnly = altOnly;
     SplitLimits limits;
@@ -673,12 +698,20 @@ void TestSplitRun::indexIsTabixs()
     limits.indexMemory = size_t(indexMemory);
     limits.bufferSize = 50000;
     limits.threads = 3;
+    limits.indexFileMaker = &maker;
     MessageObserver observer;
     const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
                                           QFile::encodeName(dir.filePath("out")), observer, options, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
     QCOMPARE(int(outcome.notIndexed.kind), int(SplitOutcome::NotIndexed::Kind::None));
     QCOMPARE(outcome.indexPaths.size(), 5);
+    if (reread >= 0) {
+        QCOMPARE(maker.reread.load(), reread);
+    } else {
+        QVERIFY(maker.reread.load() > 0);
+        QVERIFY(maker.reread.load() < 5);
+    }
+    QCOMPARE(maker.saved.load() + maker.reread.load(), 5);
 
     QVERIFY(QDir().mkpath(dir.filePath("tabix")));
     QSet<QByteArray> lineSets;
