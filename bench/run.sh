@@ -359,17 +359,17 @@ bench_shape() {
         compare "$name" "$ostrel_label" "bcftools +split" "wall<=0.333 cpu<=0.2 rssmb<100"
         if [ "$fd_limit" = - ]; then
             if [ "$samples" -ge 2504 ]; then
-                compare "$name" "$oz_label" "$bz_label" "wall<=0.25 size<=1.05 rss<=0.5"
+                compare "$name" "$oz_label" "$bz_label" "wall<=0.167 size<=1.05 rssmb<=160"
             else
                 compare "$name" "$oz_label" "$bz_label" "wall<=0.333 size<=1.05"
             fi
         fi
     fi
     if [ "$default_level" != 6 ]; then
-        compare "$name" "$oz_label" "bgzip -@2 -l$default_level" "-"
-        compare "$name" "$oz6_label" "bgzip -@2 -l6" "wall<=1.2"
+        compare "$name" "$oz_label" "bgzip -@2 -l$default_level" "wall<=1.1 cpu<=1.1"
+        compare "$name" "$oz6_label" "bgzip -@2 -l6" "wall<=1.1 cpu<=1.1"
     else
-        compare "$name" "$oz_label" "bgzip -@2 -l6" "wall<=1.2"
+        compare "$name" "$oz_label" "bgzip -@2 -l6" "wall<=1.1 cpu<=1.1"
     fi
     compare "$name" "$ov_label" "$ostrel_label" "wall<=1.15"
 }

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
+                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
 const char helpText[] =
     "Splits a multi-sample VCF file (plain, or gzip-compressed: BGZF or gzip)\n"
     "into one VCF file per sample. INFO (AC, AN, AF ...) is copied from the\n"
@@ -50,6 +50,9 @@ const char helpText[] =
     "                   the same from a file of tab-separated CHR, FROM, TO\n"
     "                   lines ('#' lines skipped); read through the index of a\n"
     "                   compressed FILE when one is beside it\n"
+    "  -@, --threads N  write and compress the files on N threads (default: the\n"
+    "                   processors this process may run on); the files are\n"
+    "                   the same whatever N\n"
     "  -q               print only a failure, a warning (\"Not indexed: ...\",\n"
     "                   \"Note: ...\") or the \"Stopped: ...\" line\n"
     "  --help           show this help\n"
@@ -63,8 +66,8 @@ const char helpText[] =
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, AltOnly, Regions, RegionsFile, Quiet, Help,
-                Version };
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, AltOnly, Regions, RegionsFile, Threads, Quiet,
+                Help, Version };
 
 struct OptionSpec
 {
@@ -87,6 +90,8 @@ const OptionSpec optionSpecs[] = {
     {Id::Regions, "--regions", true},
     {Id::RegionsFile, "-R", true},
     {Id::RegionsFile, "--regions-file", true},
+    {Id::Threads, "-@", true},
+    {Id::Threads, "--threads", true},
     {Id::Quiet, "-q", false},
     {Id::Help, "-h", false},
     {Id::Help, "--help", false},
@@ -151,6 +156,19 @@ bool parseIndex(const QByteArray &value, Options &options)
     if (value != "tbi" && value != "csi")
         return refuse(options, "--index takes tbi or csi, not " + value);
     options.split.index = value == "tbi" ? OutputSpec::Index::Tbi : OutputSpec::Index::Csi;
+    return true;
+}
+
+// More threads than files or processors only wait; the cap keeps a typo from
+// starting thousands.
+bool parseThreads(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    constexpr int maxThreads = 1024;
+    bool isNumber = false;
+    const int threads = value.toInt(&isNumber);
+    if (!isNumber || threads < 1 || threads > maxThreads || value.front() == '+')
+        return refuse(options, name + " takes a number of threads from 1 to " + QByteArray::number(maxThreads) + ", not " + value);
+    options.threads = threads;
     return true;
 }
 
@@ -288,6 +306,8 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
     case Id::Regions:
     case Id::RegionsFile:
         return parseRegionOption(spec.id, value, options);
+    case Id::Threads:
+        return parseThreads(name, value, options);
     case Id::Quiet:
         options.quiet = true;
         return true;
@@ -365,7 +385,7 @@ Parse parseArguments(int argc, char **argv, Options &options)
             inputGiven = true;
             continue;
         }
-        // --name=VALUE, and -O's letters joined to it (-Oz).
+        // --name=VALUE, and the values of -O and -@ joined to them (-Oz, -@4).
         QByteArray name = arg;
         QByteArray value;
         bool joined = false;
@@ -373,8 +393,8 @@ Parse parseArguments(int argc, char **argv, Options &options)
             name = arg.left(equals);
             value = arg.mid(equals + 1);
             joined = true;
-        } else if (arg.startsWith("-O") && arg.size() > 2) {
-            name = "-O";
+        } else if ((arg.startsWith("-O") || arg.startsWith("-@")) && arg.size() > 2) {
+            name = arg.left(2);
             value = arg.mid(2);
             joined = true;
         }

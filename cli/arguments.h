@@ -17,6 +17,7 @@ struct Options
     QByteArray input;  // the path to open: "/dev/stdin" for "-"
     QByteArray outputDirectory;
     OutputSpec split;
+    int threads = 0;  // 0: the processors the process may run on
     bool quiet = false;
     QByteArray problem;  // why the arguments were refused, one line without its end
 };

@@ -200,7 +200,9 @@ int main(int argc, char **argv)
     RunPrinter printer(options, progressLine, stop);
 
     StopOnSignal stopOnSignal(stop);
-    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, SplitLimits()}, printer);
+    SplitLimits limits;
+    limits.threads = options.threads;
+    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
     const int signalNumber = stopOnSignal.finish();
 
     printer.finish(outcome);

@@ -12,7 +12,7 @@
 #include <cstddef>
 
 class FileSystem;
-class IndexWriter;
+class IndexFileMaker;
 
 // What a run produces: plain or BGZF-compressed VCF files, which index the
 // compressed ones get, and which data lines they hold.
@@ -40,15 +40,17 @@ struct OutputSpec
     QList<Region> regions;
 };
 
-// Where a run reads and writes, and the sizes it works with. Only tests and
-// the fuzzer change them.
+// Where a run reads and writes, and the resources it takes. Only the thread
+// count is the user's; tests and the fuzzer change the rest.
 struct SplitLimits
 {
+    int threads = 0;                     // that write and compress the files; the usable processors when 0
     FileSystem *fileSystem = nullptr;    // the real one when null
     size_t chunkSize = 0;                // input read size; a default when 0
     int maxOpenSamples = 0;              // sample files open at once; from the free descriptors when 0
     size_t bufferSize = 0;               // per open sample file; a share of a fixed budget when 0
-    IndexWriter *indexWriter = nullptr;  // htslib's when null
+    IndexFileMaker *indexFileMaker = nullptr;  // htslib's when null
+    size_t indexMemory = 0;              // for indexes built while writing; a fixed budget when 0
 };
 
 // Split the multi-sample VCF at inputPath into one VCF per sample. The files

@@ -3,20 +3,31 @@
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
+#include "indexwriter.h"
 #include "linereader.h"
 #include "linescreen.h"
 #include "nearestnames.h"
 #include "passes.h"
 #include "passplan.h"
+#include "processors.h"
 #include "samplefiles.h"
 #include "sourceopener.h"
+#include "tabixinterval.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
 #include <system_error>
+#include <vector>
 
 namespace {
+
+// What the indexes built while writing may hold at once. An index takes
+// about 400 KB for 1.8 million lines over 64 Mb (its size follows the span
+// more than the lines), so 2,504 of them would take 1 GB; past this budget
+// the remaining files are indexed after writing, by reading them again.
+constexpr size_t indexMemoryBudget = size_t(192) << 20;
 
 Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int code = 0)
 {
@@ -73,7 +84,9 @@ private:
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
     static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QList<QByteArray> &names);
-    void index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome);
+    std::vector<IndexWriter> indexesFor(int sampleCount, const QByteArray &header, IndexBudget &budget) const;
+    void index(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
+               const TabixIntervals &intervals, SplitOutcome &outcome);
 
     const SplitRequest &request;
     const OutputSpec &spec;
@@ -139,10 +152,18 @@ SplitOutcome SplitRun::run()
     if (const Failure why = files.createFiles(plan.fileStems, chosenNames, header.block()))
         return fail(why);
 
+    IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
+    std::vector<IndexWriter> indexes;
+    TabixIntervals intervals;
+    if (checkIndex)
+        indexes = indexesFor(plan.count(), header.block(), indexBudget);
+
     PassEvents events(observer);
-    LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, int(names.size()), header.lineCount() + 1);
+    LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, checkIndex ? &intervals : nullptr,
+                      int(names.size()), header.lineCount() + 1);
+    const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass, request.limits.bufferSize, plan.columns.data(), spec.altOnly,
-                          header.lineCount() + 1, 2};
+                          header.lineCount() + 1, threads, checkIndex ? indexes.data() : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -199,9 +220,24 @@ Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, cons
     return why;
 }
 
+// One index per sample file, built as its lines are written: .csi when
+// asked for, else .tbi, which positions seen later may still rule out.
+std::vector<IndexWriter> SplitRun::indexesFor(int sampleCount, const QByteArray &header, IndexBudget &budget) const
+{
+    const auto format = spec.index == OutputSpec::Index::Csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi;
+    const int csiLevels = tabixCsiLevels(header.constData(), size_t(header.size()));
+    std::vector<IndexWriter> indexes;
+    indexes.reserve(size_t(sampleCount));
+    for (int sample = 0; sample < sampleCount; ++sample)
+        indexes.emplace_back(format, csiLevels, &budget);
+    return indexes;
+}
+
 // Indexes every file, or none when the lines do not allow it or a stop
-// comes first: a partial set would look like a finished run.
-void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome)
+// comes first: a partial set would look like a finished run. The indexes
+// built while writing serve unless the positions came to need .csi late.
+void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
+                     const TabixIntervals &intervals, SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
     if (!tabix.indexable()) {
@@ -210,8 +246,18 @@ void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome
         return;
     }
     const bool csi = spec.index == OutputSpec::Index::Csi || tabix.needsCsi();
-    IndexWriter &writer = request.limits.indexWriter ? *request.limits.indexWriter : IndexWriter::htslib();
-    const IndexFailure failed = stop() ? IndexFailure() : files.index(writer, csi, stop);
+    IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker : IndexFileMaker::htslib();
+    const bool builtAsNeeded = (built.front().format() == IndexWriter::Format::Csi) == csi;
+    const auto refused = std::find_if(built.begin(), built.end(), [](const IndexWriter &index) { return index.failed(); });
+    IndexFailure failed;
+    if (stop())
+        failed = IndexFailure();
+    else if (!builtAsNeeded)
+        failed = files.index(maker, csi, stop);
+    else if (refused != built.end())
+        failed = {qsizetype(refused - built.begin()), refused->errorCode()};
+    else
+        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop);
     if (stop()) {
         files.removeIndexes();
         outcome.notIndexed.kind = Kind::Stopped;

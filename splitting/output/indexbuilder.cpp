@@ -1,5 +1,7 @@
 #include "indexbuilder.h"
 
+#include "indexwriter.h"
+
 #include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 
@@ -13,11 +15,11 @@ namespace {
 // The smallest bin of a CSI index, as tabix's: 16 KiB.
 constexpr int csiMinShift = 14;
 
-class HtslibIndexWriter final : public IndexWriter
+class HtslibIndexFileMaker final : public IndexFileMaker
 {
 public:
     // htslib's own messages would mix with the run's on stderr.
-    HtslibIndexWriter() { hts_set_log_level(HTS_LOG_OFF); }
+    HtslibIndexFileMaker() { hts_set_log_level(HTS_LOG_OFF); }
 
     int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
@@ -26,12 +28,20 @@ public:
             return 0;
         return errno != 0 ? -errno : -EIO;
     }
+
+    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+                  const std::vector<std::string> &contigNames) override
+    {
+        if (index.save(indexPath, contigNames))
+            return 0;
+        return index.errorCode() != 0 ? -index.errorCode() : -EIO;
+    }
 };
 
 class IndexBuilder
 {
 public:
-    IndexBuilder(IndexWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+    IndexBuilder(IndexFileMaker &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
                  bool csi)
         : writer(writer), paths(paths), indexPaths(indexPaths), csi(csi)
     {
@@ -68,7 +78,7 @@ private:
         }
     }
 
-    IndexWriter &writer;
+    IndexFileMaker &writer;
     const QList<QByteArray> &paths;
     const QList<QByteArray> &indexPaths;
     const bool csi;
@@ -81,15 +91,15 @@ private:
 
 } // namespace
 
-IndexWriter::~IndexWriter() = default;
+IndexFileMaker::~IndexFileMaker() = default;
 
-IndexWriter &IndexWriter::htslib()
+IndexFileMaker &IndexFileMaker::htslib()
 {
-    static HtslibIndexWriter writer;
+    static HtslibIndexFileMaker writer;
     return writer;
 }
 
-IndexFailure buildIndexes(IndexWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+IndexFailure buildIndexes(IndexFileMaker &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
                           bool csi, const StopCheck &stopRequested)
 {
     IndexBuilder builder(writer, paths, indexPaths, csi);

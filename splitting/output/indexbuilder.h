@@ -6,16 +6,25 @@
 #include <QByteArray>
 #include <QList>
 
-// Writes the tabix index of a BGZF-compressed VCF file. htslib's, unless a
-// test puts a failing one in its place.
-class IndexWriter
+#include <string>
+#include <vector>
+
+class IndexWriter;
+
+// Makes the index files of BGZF-compressed VCF files: by reading a written
+// file, or by saving an index built while it was written. htslib's, unless a
+// test puts a failing one in its place (htslib writes only to disk).
+class IndexFileMaker
 {
 public:
-    virtual ~IndexWriter();
-    // CSI when csi, else TBI; 0 or minus an errno code.
+    virtual ~IndexFileMaker();
+    // Reads the file at path: CSI when csi, else TBI; 0 or minus an errno code.
     virtual int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) = 0;
+    // Saves a finished IndexWriter; 0 or minus an errno code.
+    virtual int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+                          const std::vector<std::string> &contigNames) = 0;
 
-    static IndexWriter &htslib();
+    static IndexFileMaker &htslib();
 };
 
 // The first file in order that could not be indexed, and why (an errno code).
@@ -31,7 +40,7 @@ struct IndexFailure
 // every file, two files at a time, until stopRequested() (asked on the
 // calling thread only) turns true. After a failure some indexes may be
 // missing or partial.
-IndexFailure buildIndexes(IndexWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+IndexFailure buildIndexes(IndexFileMaker &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
                           bool csi, const StopCheck &stopRequested);
 
 #endif // INDEXBUILDER_H

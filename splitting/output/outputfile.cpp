@@ -1,5 +1,7 @@
 #include "outputfile.h"
 
+#include "indexwriter.h"
+
 #include <htslib/bgzf.h>
 
 #include <algorithm>
@@ -42,6 +44,11 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
         buffer = std::move(other.buffer);
         capacity = std::exchange(other.capacity, 0);
         used = std::exchange(other.used, 0);
+        indexWriter = std::exchange(other.indexWriter, nullptr);
+        fileSize = std::exchange(other.fileSize, 0);
+        streamed = std::exchange(other.streamed, 0);
+        pendingLines = std::move(other.pendingLines);
+        pendingIndexed = std::exchange(other.pendingIndexed, 0);
     }
     return *this;
 }
@@ -66,10 +73,22 @@ FileState OutputFile::state() const
 bool OutputFile::takeDescriptor(int result, size_t bufferSize)
 {
     used = 0;
+    streamed = 0;
+    pendingLines.clear();
+    pendingIndexed = 0;
     error = result < 0 ? -result : 0;
     fd = result < 0 ? -1 : result;
     if (fd < 0)
         return false;
+    // Index offsets count from the file's start, whatever earlier openings wrote.
+    if (level != plainText) {
+        FileState opened;
+        if (const int failed = fileSystem->state(fd, opened)) {
+            error = -failed;
+            return false;
+        }
+        fileSize = uint64_t(opened.size);
+    }
     // Whole blocks per flush: a short block after every full one would
     // compress worse.
     if (level != plainText && bufferSize > BGZF_BLOCK_SIZE)
@@ -112,12 +131,51 @@ bool OutputFile::writeOut(const char *data, size_t size)
     // An empty block would read as the end of the file.
     while (size > 0) {
         const size_t piece = std::min<size_t>(size, BGZF_BLOCK_SIZE);
+        const uint64_t address = fileSize;
         if (!writeBgzfBlock(data, piece))
             return false;
+        if (pendingIndexed < pendingLines.size())
+            indexLinesEndingIn(streamed, piece, address);
+        streamed += piece;
         data += piece;
         size -= piece;
     }
     return true;
+}
+
+bool OutputFile::writeSampleLine(const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
+                                 const TabixInterval &interval)
+{
+    if (indexWriter && level != plainText) {
+        if (!indexWriter->begun() && !beginIndex())
+            return false;
+        pendingLines.push_back({streamed + used + prefixSize + fieldSize + 2, interval});
+    }
+    return writeSampleLine(prefix, prefixSize, field, fieldSize);
+}
+
+// The data starts where the header's last block ends, as tabix sees it.
+bool OutputFile::beginIndex()
+{
+    if (!flush())
+        return false;
+    indexWriter->begin(fileSize << 16);
+    return true;
+}
+
+// A line ending a block ends, as bgzf_tell() has it, at the next block's start.
+void OutputFile::indexLinesEndingIn(uint64_t blockStart, size_t size, uint64_t address)
+{
+    const uint64_t blockEnd = blockStart + size;
+    for (; pendingIndexed < pendingLines.size() && pendingLines[pendingIndexed].end <= blockEnd; ++pendingIndexed) {
+        const PendingLine &line = pendingLines[pendingIndexed];
+        const uint64_t offset = line.end == blockEnd ? fileSize << 16 : address << 16 | (line.end - blockStart);
+        indexWriter->add(line.interval, offset);
+    }
+    if (pendingIndexed == pendingLines.size()) {
+        pendingLines.clear();
+        pendingIndexed = 0;
+    }
 }
 
 // size 0 makes the end-of-file block.
@@ -142,14 +200,18 @@ bool OutputFile::writeAll(const char *data, size_t size)
         }
         data += n;
         size -= size_t(n);
+        fileSize += uint64_t(n);
     }
     return true;
 }
 
 bool OutputFile::finish()
 {
-    if (fd >= 0 && flush() && level != plainText)
+    if (fd >= 0 && flush() && level != plainText) {
+        if (indexWriter)
+            indexWriter->finish(fileSize << 16);
         writeBgzfBlock(nullptr, 0);
+    }
     return close();
 }
 

@@ -4,16 +4,22 @@
 #include <QByteArray>
 
 #include "filesystem.h"
+#include "tabixinterval.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+class IndexWriter;
 
 // A file written through a buffer of its own, as plain text or as BGZF blocks:
 // a compressed file turns each flush of its text into blocks. Every failed
 // call is remembered (errorCode()) and makes the later calls fail too, so one
 // check at the end of a step is enough. The destructor closes without
-// reporting.
+// reporting. A compressed file may feed an IndexWriter: each line written with
+// its interval reaches the index once the block holding its end is written.
 class OutputFile
 {
 public:
@@ -38,6 +44,13 @@ public:
     // Writes prefix, a tab, field and a line end.
     inline bool writeSampleLine(const char *prefix, size_t prefixSize,
                                 const char *field, size_t fieldSize);
+    // The same, for a line that goes into the index too.
+    bool writeSampleLine(const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
+                         const TabixInterval &interval);
+    // Lines written with an interval from now on go to index, which outlives
+    // this file's openings; what the file held before counts as its header.
+    // Compressed files only.
+    void indexInto(IndexWriter *index) { indexWriter = index; }
     bool flush();
     // Flushes and closes; reports an error of either. More may be appended later.
     bool close();
@@ -52,6 +65,16 @@ private:
     bool writeOut(const char *data, size_t size);
     bool writeBgzfBlock(const char *data, size_t size);
     bool writeAll(const char *data, size_t size);
+    bool beginIndex();
+    void indexLinesEndingIn(uint64_t blockStart, size_t size, uint64_t address);
+
+    // A line waiting for its block: where its end falls in the bytes given
+    // to writeOut() since the file was opened.
+    struct PendingLine
+    {
+        uint64_t end;
+        TabixInterval interval;
+    };
 
     FileSystem *fileSystem;
     int level;
@@ -60,6 +83,11 @@ private:
     std::unique_ptr<char[]> buffer;
     size_t capacity = 0;
     size_t used = 0;
+    IndexWriter *indexWriter = nullptr;
+    uint64_t fileSize = 0;
+    uint64_t streamed = 0;
+    std::vector<PendingLine> pendingLines;
+    size_t pendingIndexed = 0;
 };
 
 bool OutputFile::writeSampleLine(const char *prefix, size_t prefixSize,

@@ -132,7 +132,7 @@ Failure SampleFileSet::writeFailure(int sample, int code) const
     return failureOf(Failure::Kind::Write, samplePaths.at(sample), code);
 }
 
-Failure SampleFileSet::finishFrom(int first)
+Failure SampleFileSet::finishFrom(int first, IndexWriter *indexes)
 {
     if (!compressedFiles)
         return Failure();
@@ -140,21 +140,57 @@ Failure SampleFileSet::finishFrom(int first)
         OutputFile file = reopen(sample, 0);
         if (file.errorCode() != 0)
             return openFailure(sample, file.errorCode());
+        if (indexes)
+            file.indexInto(&indexes[sample]);
         if (!file.finish())
             return writeFailure(sample, file.errorCode());
     }
     return Failure();
 }
 
-IndexFailure SampleFileSet::index(IndexWriter &writer, bool csi, const StopCheck &stop)
+IndexFailure SampleFileSet::index(IndexFileMaker &maker, bool csi, const StopCheck &stop)
+{
+    nameIndexes(csi);
+    const IndexFailure failed = buildIndexes(maker, samplePaths, indexes, csi, stop);
+    if (failed)
+        removeIndexes();
+    return failed;
+}
+
+IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &built,
+                                        const std::vector<std::string> &contigNames, const StopCheck &stop)
+{
+    const bool csi = !built.empty() && built.front().format() == IndexWriter::Format::Csi;
+    nameIndexes(csi);
+    QList<QByteArray> deferredPaths;
+    QList<QByteArray> deferredIndexes;
+    IndexFailure failed;
+    for (int sample = 0; sample < count() && !failed; ++sample) {
+        IndexWriter &index = built[size_t(sample)];
+        if (index.deferred()) {
+            deferredPaths.append(samplePaths.at(sample));
+            deferredIndexes.append(indexes.at(sample));
+        } else if (const int result = maker.saveIndex(index, indexes.at(sample), contigNames); result < 0) {
+            failed = {sample, -result};
+        }
+        // Its memory serves the deferred ones.
+        index = IndexWriter(index.format(), 0);
+    }
+    if (!failed && !deferredPaths.isEmpty()) {
+        const IndexFailure deferredFailed = buildIndexes(maker, deferredPaths, deferredIndexes, csi, stop);
+        if (deferredFailed)
+            failed = {samplePaths.indexOf(deferredPaths.at(deferredFailed.file)), deferredFailed.code};
+    }
+    if (failed)
+        removeIndexes();
+    return failed;
+}
+
+void SampleFileSet::nameIndexes(bool csi)
 {
     indexes.clear();
     for (const QByteArray &path : std::as_const(samplePaths))
         indexes.append(path + (csi ? ".csi" : ".tbi"));
-    const IndexFailure failed = buildIndexes(writer, samplePaths, indexes, csi, stop);
-    if (failed)
-        removeIndexes();
-    return failed;
 }
 
 void SampleFileSet::removeIndexes()

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "indexbuilder.h"
+#include "indexwriter.h"
 #include "outputfile.h"
 
 #include <QByteArray>
@@ -50,13 +51,17 @@ public:
     Failure openFailure(int sample, int code) const;
     Failure writeFailure(int sample, int code) const;
     // Ends the files of samples [first, count()): compressed ones need their
-    // end-of-file block.
-    Failure finishFrom(int first);
+    // end-of-file block. indexes: one per sample, or null.
+    Failure finishFrom(int first, IndexWriter *indexes);
 
     // Writes the index beside each file, path.csi or path.tbi, until stop()
     // turns true. A file that htslib refuses takes every index away: none
     // is better than a wrong one.
-    IndexFailure index(IndexWriter &writer, bool csi, const StopCheck &stop);
+    IndexFailure index(IndexFileMaker &maker, bool csi, const StopCheck &stop);
+    // Saves indexes[i], built while writing, as the index of file i, but
+    // reads again the files whose index was deferred. On failure, as index().
+    IndexFailure saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &indexes,
+                             const std::vector<std::string> &contigNames, const StopCheck &stop);
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();
 
@@ -65,6 +70,7 @@ public:
 
 private:
     Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, QSet<QByteArray> &usedNames);
+    void nameIndexes(bool csi);
     void removeAll();
 
     FileSystem &fileSystem;

@@ -14,11 +14,12 @@ constexpr qint64 progressInterval = 5000;
 
 PassListener::~PassListener() = default;
 
-LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, int sampleColumns,
-                       qint64 headerLines)
+LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck,
+                       TabixIntervals *intervals, int sampleColumns, qint64 headerLines)
     : listener(listener)
     , regions(regions)
     , tabixCheck(tabixCheck)
+    , intervals(intervals)
     , sampleColumns(sampleColumns)
     , headerLines(headerLines)
 {
@@ -35,6 +36,7 @@ LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
 {
     bool stopped = false;
     keptLines.clear();
+    keptIntervals.clear();
     size_t screened = 0;
     forEachLine(lines, size, [&](const char *line, const char *lineEnd, const char *next) {
         if (listener.stopRequested()) {
@@ -47,9 +49,10 @@ LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
         screened = size_t(next - lines);
         return true;
     });
+    const TabixInterval *places = intervals ? keptIntervals.data() : nullptr;
     if (regions)
-        return {keptLines.data(), keptLines.size(), stopped};
-    return {lines, screened, stopped};
+        return {keptLines.data(), keptLines.size(), stopped, places};
+    return {lines, screened, stopped, places};
 }
 
 // Keeps a line that lies in the regions (every line without regions); the
@@ -60,6 +63,11 @@ void LineScreen::take(const char *line, const char *lineEnd, const char *next)
         if (!regions->contains(line, lineEnd))
             return;
         keptLines.insert(keptLines.end(), line, next);
+    }
+    if (intervals) {
+        TabixInterval &place = keptIntervals.emplace_back();
+        if (!intervals->read(line, size_t(lineEnd - line), place))
+            place.contig = -1;
     }
     if (!firstPass)
         return;

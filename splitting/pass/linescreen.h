@@ -1,6 +1,8 @@
 #ifndef LINESCREEN_H
 #define LINESCREEN_H
 
+#include "tabixinterval.h"
+
 #include <QtGlobal>
 
 #include <cstddef>
@@ -24,24 +26,30 @@ public:
 
 // Looks at each data line before it is written: asks for a stop, counts the
 // lines, keeps only those in the regions and, in the first pass, counts the
-// lines without one field per sample and follows the lines for tabix.
+// lines without one field per sample and follows the lines for tabix. With
+// intervals, it reads each kept line's place for the indexes once, for all
+// the sample files it goes to.
 class LineScreen
 {
 public:
-    // regions and tabixCheck may be null: every line kept, nothing checked.
-    // headerLines: the lines before the data lines, the column line included.
-    LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, int sampleColumns,
-               qint64 headerLines);
+    // regions, tabixCheck and intervals may be null: every line kept,
+    // nothing checked, no places read. headerLines: the lines before the data
+    // lines, the column line included.
+    LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, TabixIntervals *intervals,
+               int sampleColumns, qint64 headerLines);
 
     // passSamples: how many samples the pass writes.
     void startPass(bool first, int passSamples);
 
     // The lines of a run of whole lines to write, up to a stop.
+    // intervals[i]: the i-th kept line's place (contig -1 when tabix could
+    // not read it); null without intervals.
     struct Kept
     {
         const char *lines;
         size_t size;
         bool stopped;
+        const TabixInterval *intervals;
     };
     Kept screen(const char *lines, size_t size);
 
@@ -58,6 +66,7 @@ private:
     PassListener &listener;
     RegionFilter *const regions;
     TabixCheck *const tabixCheck;
+    TabixIntervals *const intervals;
     const int sampleColumns;
     const qint64 headerLines;
     bool firstPass = true;
@@ -66,6 +75,7 @@ private:
     qint64 raggedLineCount = 0;
     qint64 firstRagged = 0;
     std::vector<char> keptLines;  // the lines of a run that lie in the regions
+    std::vector<TabixInterval> keptIntervals;
 };
 
 #endif // LINESCREEN_H

@@ -109,7 +109,7 @@ PassesResult Passes::run()
             result.stop = {true, first, group.last() - first, screen.passLines(), sampleCount - group.last()};
         first = group.last();
         // Files of groups not reached yet are complete too.
-        if (stopped && (result.failure = files.finishFrom(first)))
+        if (stopped && (result.failure = files.finishFrom(first, setup.indexes)))
             return result;
     }
     // Passes that read a file as it changed would disagree with each other.
@@ -141,6 +141,8 @@ bool Passes::openGroup(int first, SampleGroup &group)
             result.failure = files.openFailure(sample, file.errorCode());
             return false;
         }
+        if (setup.indexes)
+            file.indexInto(&setup.indexes[sample]);
         group.files.push_back(std::move(file));
     }
     return true;
@@ -169,7 +171,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
     size_t size;
     while (input.nextLines(lines, size)) {
         const LineScreen::Kept kept = screen.screen(lines, size);
-        if (!scatter.write(kept.lines, kept.size)) {
+        if (!scatter.write(kept.lines, kept.size, kept.intervals)) {
             const int failed = scatter.failedFile();
             result.failure = files.writeFailure(group.first + failed, group.files[size_t(failed)].errorCode());
             return PassResult::Failed;

@@ -7,13 +7,15 @@
 
 #include <cstddef>
 
+class IndexWriter;
 class LineReader;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
 
-// How the passes write: the plan's pass size, the sample columns, and the
-// per-file buffer when a test sets one (0: planned).
+// How the passes write: the plan's pass size, the sample columns, the
+// per-file buffer when a test sets one (0: planned), and the indexes built
+// while writing, one per sample, when there are.
 struct PassSetup
 {
     int capacity = 1;
@@ -22,6 +24,7 @@ struct PassSetup
     bool altOnly = false;
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
+    IndexWriter *indexes = nullptr;
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold

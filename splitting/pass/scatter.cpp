@@ -21,12 +21,25 @@ bool holdsAltAllele(const char *field, const char *end)
     return false;
 }
 
+bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
+                     const TabixInterval *interval)
+{
+    if (interval)
+        return file.writeSampleLine(prefix, prefixSize, field, fieldSize, *interval);
+    return file.writeSampleLine(prefix, prefixSize, field, fieldSize);
+}
+
 } // namespace
 
-bool scatterLines(const char *lines, size_t size, SampleGroup &group, int from, int to)
+bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
+                  int to)
 {
     bool written = true;
+    const TabixInterval *place = intervals;
     forEachLine(lines, size, [&](const char *line, const char *end, const char *) {
+        const TabixInterval *const interval = place && place->contig >= 0 ? place : nullptr;
+        if (place)
+            ++place;
         const char *const format = skipTabs(line, end, fixedColumns - 1);
         const char *const formatEnd = format ? findTab(format, end) : end;
         const bool checkGenotype = group.altOnly && format && startsWithGenotype(format, formatEnd);
@@ -42,8 +55,8 @@ bool scatterLines(const char *lines, size_t size, SampleGroup &group, int from, 
             column = wanted + 1;
             const char *fieldEnd = findTab(field, end);
             if ((!checkGenotype || holdsAltAllele(field, fieldEnd))
-                && !group.files[size_t(sample - group.first)].writeSampleLine(line, prefixSize, field,
-                                                                             size_t(fieldEnd - field))) {
+                && !writeSampleLine(group.files[size_t(sample - group.first)], line, prefixSize, field,
+                                    size_t(fieldEnd - field), interval)) {
                 written = false;
                 return false;
             }
@@ -72,12 +85,13 @@ ScatterThread::~ScatterThread()
     thread.join();
 }
 
-void ScatterThread::start(const char *lines, size_t size)
+void ScatterThread::start(const char *lines, size_t size, const TabixInterval *intervals)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
         block = lines;
         blockSize = size;
+        blockIntervals = intervals;
         working = true;
     }
     changed.notify_all();
@@ -101,11 +115,12 @@ void ScatterThread::run()
             return;
         const char *const lines = block;
         const size_t size = blockSize;
+        const TabixInterval *const intervals = blockIntervals;
         lock.unlock();
         bool written = false;
         std::exception_ptr error;
         try {
-            written = scatterLines(lines, size, group, from, to);
+            written = scatterLines(lines, size, intervals, group, from, to);
         } catch (...) {
             error = std::current_exception();
         }
@@ -128,11 +143,11 @@ Scatter::Scatter(SampleGroup &group, int threads) : group(group)
     ownFrom = shareStart(threads - 1);
 }
 
-bool Scatter::write(const char *lines, size_t size)
+bool Scatter::write(const char *lines, size_t size, const TabixInterval *intervals)
 {
     for (const auto &helper : helpers)
-        helper->start(lines, size);
-    bool written = scatterLines(lines, size, group, ownFrom, group.last());
+        helper->start(lines, size, intervals);
+    bool written = scatterLines(lines, size, intervals, group, ownFrom, group.last());
     for (const auto &helper : helpers)
         written = helper->finish() && written;
     return written;

@@ -27,9 +27,11 @@ struct SampleGroup
 
 // Writes each line's fixed fields and one sample's field to that sample's
 // file, for the lines in [lines, lines + size) (each ended by LF, the last
-// one perhaps not) and the samples [from, to) of the group. Returns false on
+// one perhaps not) and the samples [from, to) of the group; intervals, when
+// not null, holds each line's place for the files' indexes. Returns false on
 // a write error; the failed file tells which.
-bool scatterLines(const char *lines, size_t size, SampleGroup &group, int from, int to);
+bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
+                  int to);
 
 // Scatters a range of the group's samples on a thread of its own, one block
 // of lines at a time.
@@ -41,7 +43,7 @@ public:
     ScatterThread(const ScatterThread &) = delete;
     ScatterThread &operator=(const ScatterThread &) = delete;
 
-    void start(const char *lines, size_t size);
+    void start(const char *lines, size_t size, const TabixInterval *intervals);
     // Waits for the block given to start(); false on a write error. What the
     // thread threw is thrown here.
     bool finish();
@@ -56,6 +58,7 @@ private:
     std::condition_variable changed;
     const char *block = nullptr;
     size_t blockSize = 0;
+    const TabixInterval *blockIntervals = nullptr;
     bool working = false;
     bool quitting = false;
     bool succeeded = true;
@@ -72,7 +75,7 @@ public:
     Scatter(SampleGroup &group, int threads);
 
     // False on a write error; what a thread threw is thrown here.
-    bool write(const char *lines, size_t size);
+    bool write(const char *lines, size_t size, const TabixInterval *intervals);
     // The first of the group's files that failed, or -1.
     int failedFile() const;
 

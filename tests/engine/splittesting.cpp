@@ -183,12 +183,12 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
                         const OutputSpec &options, const QByteArray &outputDirectory)
 {
-    static NoIndexWriter noIndexWriter;
+    static NoIndexFileMaker noIndexFileMaker;
     QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
-    if (!settings.indexWriter)
-        settings.indexWriter = &noIndexWriter;
+    if (!settings.indexFileMaker)
+        settings.indexFileMaker = &noIndexFileMaker;
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
     runSplit("/mem/in.vcf", outputDirectory, observer, options, settings);

@@ -63,10 +63,11 @@ SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory
                       const OutputSpec &options = OutputSpec(), const SplitLimits &limits = SplitLimits());
 
 // htslib indexes files on disk only: in memory, indexing fails.
-class NoIndexWriter final : public IndexWriter
+class NoIndexFileMaker final : public IndexFileMaker
 {
 public:
     int writeIndex(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
+    int saveIndex(IndexWriter &, const QByteArray &, const std::vector<std::string> &) override { return -ENOTSUP; }
 };
 
 class Worker;
@@ -96,7 +97,7 @@ class MemoryFileSystem;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
 // (their file system is set to `fileSystem`, their index writer to a
-// NoIndexWriter unless given), into outputDirectory when given, and returns
+// NoIndexFileMaker unless given), into outputDirectory when given, and returns
 // the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings);

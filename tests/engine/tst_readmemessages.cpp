@@ -68,9 +68,9 @@ QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimit
     fault(fileSystem, limits);
     if (!observe)
         return runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits);
-    static NoIndexWriter noIndex;
+    static NoIndexFileMaker noIndex;
     limits.fileSystem = &fileSystem;
-    limits.indexWriter = &noIndex;
+    limits.indexFileMaker = &noIndex;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 300));
     QStringList messages;
     MessageObserver observer;

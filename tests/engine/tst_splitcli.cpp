@@ -127,7 +127,7 @@ void TestSplitCli::reportsOutcome_data()
 
     const QByteArray usage =
         "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
-        "[--alt-only] [-r REGIONS] [-R FILE] [-q] FILE\n";
+        "[--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -148,8 +148,8 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("one dash for two") << QStringList{"-alt-only", "in.vcf"} << 2
                                       << refused("unknown option -alt-only (did you mean --alt-only?)") << QString()
                                       << none;
-    QTest::newRow("nothing near") << QStringList{"--threads", "2", "in.vcf"} << 2
-                                  << refused("unknown option --threads") << QString() << none;
+    QTest::newRow("nothing near") << QStringList{"--jobs", "2", "in.vcf"} << 2
+                                  << refused("unknown option --jobs") << QString() << none;
     QTest::newRow("two files") << QStringList{"in.vcf", "one.vcf"} << 2
                                << refused("one input file only (a second: one.vcf)") << QString() << none;
     QTest::newRow("empty file name") << QStringList{""} << 2 << refused("empty input file name") << QString()
@@ -380,7 +380,7 @@ void TestSplitCli::printsHelp()
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
-             "[--alt-only] [-r REGIONS] [-R FILE] [-q] FILE");
+             "[--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE");
     for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  --alt-only ",
                                      "  -r, --regions ", "  -R, --regions-file ", "  -q "}) {

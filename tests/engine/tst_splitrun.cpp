@@ -98,18 +98,15 @@ enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing };
 
 // Writes a stand-in index into the memory file system and asks for a stop
 // once it has written one.
-class StoppingIndexWriter final : public IndexWriter
+class StoppingIndexFileMaker final : public IndexFileMaker
 {
 public:
-    StoppingIndexWriter(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
+    StoppingIndexFileMaker(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
 
-    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override
+    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override { return standIn(indexPath); }
+    int saveIndex(IndexWriter &, const QByteArray &indexPath, const std::vector<std::string> &) override
     {
-        const std::lock_guard<std::mutex> lock(mutex);
-        fileSystem.files.insert(indexPath, "index");
-        ++count;
-        stop = true;
-        return 0;
+        return standIn(indexPath);
     }
 
     int written()
@@ -119,11 +116,62 @@ public:
     }
 
 private:
+    int standIn(const QByteArray &indexPath)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        fileSystem.files.insert(indexPath, "index");
+        ++count;
+        stop = true;
+        return 0;
+    }
+
     MemoryFileSystem &fileSystem;
     std::atomic<bool> &stop;
     std::mutex mutex;
     int count = 0;
 };
+
+// htslib's index maker, counting how it made the indexes.
+class CountingIndexFileMaker final : public IndexFileMaker
+{
+public:
+    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    {
+        ++reread;
+        return IndexFileMaker::htslib().writeIndex(path, indexPath, csi);
+    }
+    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+                  const std::vector<std::string> &contigNames) override
+    {
+        ++saved;
+        return IndexFileMaker::htslib().saveIndex(index, indexPath, contigNames);
+    }
+
+    std::atomic<int> reread{0};
+    std::atomic<int> saved{0};
+};
+
+// Five samples whose genotypes differ line by line, over several contigs,
+// with multi-base REFs and END= spans; a contig starting at `lastStart`.
+QByteArray indexFixture(qint64 lastStart)
+{
+    QByteArray vcf = "##fileformat=VCFv4.2\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\tD\tE\n";
+    const char *const genotypes[] = {"0|0", "0|1", "1|1", "0/0:35", "./."};
+    int line = 0;
+    for (const QByteArray &contig : {QByteArray("1"), QByteArray("2"), QByteArray("X"), QByteArray("GL000192.1")}) {
+        const qint64 start = contig == "GL000192.1" ? lastStart : 1;
+        for (qint64 pos = start; pos < start + 3000000; pos += 1 + (line * 7919) % 1500, ++line) {
+            const QByteArray ref = line % 7 == 0 ? "ACGTACGTAC" : line % 3 == 0 ? "AC" : "A";
+            const QByteArray info = line % 11 == 0 ? "SVTYPE=DEL;END=" + QByteArray::number(pos + 20000) : "DP=7";
+            vcf += contig + '\t' + QByteArray::number(pos) + "\trs" + QByteArray::number(line) + '\t' + ref
+                + "\tG\t50\tPASS\t" + info + "\tGT";
+            for (int sample = 0; sample < 5; ++sample)
+                vcf += QByteArray("\t") + genotypes[(line / (sample + 1) + sample) % 5];
+            vcf += '\n';
+        }
+    }
+    return vcf;
+}
 
 } // namespace
 
@@ -150,6 +198,10 @@ private slots:
     void indexAnswersRegions_data();
     void indexAnswersRegions();
     void reportsIndexFailureOfFileSystem();
+    void indexIsTabixs_data();
+    void indexIsTabixs();
+    void filesSameForAnyThreadCount_data();
+    void filesSameForAnyThreadCount();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
     void writesSameBytesInAnyChunkAndGroupSize_data();
@@ -387,11 +439,11 @@ void TestSplitRun::stopsLeavingFilesAsTold()
             stop = true;
     };
     report.onStopRequest = [&stop] { return stop.load(); };
-    StoppingIndexWriter indexWriter(fileSystem, stop);
+    StoppingIndexFileMaker indexMaker(fileSystem, stop);
     SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    settings.indexWriter = &indexWriter;
+    settings.indexFileMaker = &indexMaker;
     const OutputSpec options = compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec();
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
 
@@ -400,7 +452,7 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));
-    QCOMPARE(indexWriter.written() > 0, stopAt == StopAt::WhileIndexing);
+    QCOMPARE(indexMaker.written() > 0, stopAt == StopAt::WhileIndexing);
     const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(written.keys(), compressed ? QByteArrayList({"A.vcf.gz", "B.vcf.gz", "C.vcf.gz"})
                                         : QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
@@ -719,6 +771,158 @@ void TestSplitRun::reportsIndexFailureOfFileSystem()
                                     "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
     QCOMPARE(fileSystem.filesIn("/mem/in.vcf_samples").keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
     QCOMPARE(inflated(fileSystem.filesIn("/mem/in.vcf_samples")).value("A.vcf").count('\n'), 3 + 3);
+}
+
+void TestSplitRun::indexIsTabixs_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<qint64>("lastStart");
+    QTest::addColumn<bool>("altOnly");
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<int>("indexMemory");
+    QTest::addColumn<QString>("indexSuffix");
+    QTest::addColumn<int>("reread");  // files indexed by reading them again: -1 for some
+
+    const int tbi = int(OutputSpec::Index::Tbi);
+    const int csi = int(OutputSpec::Index::Csi);
+    const qint64 pastTbi = (qint64(1) << 29) - 1000000;
+    QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0;
+    QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi" << 0;
+    QTest::newRow("csi past 2^29, asked for") << csi << pastTbi << false << 0 << 0 << ".csi" << 0;
+    QTest::newRow("csi past 2^29, found late") << tbi << pastTbi << false << 0 << 0 << ".csi" << 5;
+    QTest::newRow("groups of two files") << tbi << 1LL << false << 2 << 0 << ".tbi" << 0;
+    QTest::newRow("alt-only: each file its own lines") << tbi << 1LL << true << 0 << 0 << ".tbi" << 0;
+    QTest::newRow("alt-only in groups, csi") << csi << pastTbi << true << 3 << 0 << ".csi" << 0;
+    QTest::newRow("budget for a few: the rest read again") << tbi << 1LL << false << 0 << 500000 << ".tbi" << -1;
+    QTest::newRow("budget for a few, groups, csi") << csi << pastTbi << true << 2 << 1800000 << ".csi" << -1;
+}
+
+// The index of every file of a run holds the bytes tabix makes of that
+// file, whether it was built while writing or after.
+void TestSplitRun::indexIsTabixs()
+{
+    QFETCH(int, index);
+    QFETCH(qint64, lastStart);
+    QFETCH(bool, altOnly);
+    QFETCH(int, maxOpenSamples);
+    QFETCH(int, indexMemory);
+    QFETCH(QString, indexSuffix);
+    QFETCH(int, reread);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), indexFixture(lastStart));
+    CountingIndexFileMaker maker;
+    OutputSpec options = compressedOutput(OutputSpec::Index(index));
+    options.altOnly = altOnly;
+    SplitLimits limits;
+    limits.maxOpenSamples = maxOpenSamples;
+    limits.indexMemory = size_t(indexMemory);
+    limits.bufferSize = 50000;
+    limits.threads = 3;
+    limits.indexFileMaker = &maker;
+    MessageObserver observer;
+    const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
+                                          QFile::encodeName(dir.filePath("out")), observer, options, limits);
+    QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
+    QCOMPARE(int(outcome.notIndexed.kind), int(SplitOutcome::NotIndexed::Kind::None));
+    QCOMPARE(outcome.indexPaths.size(), 5);
+    if (reread >= 0) {
+        QCOMPARE(maker.reread.load(), reread);
+    } else {
+        QVERIFY(maker.reread.load() > 0);
+        QVERIFY(maker.reread.load() < 5);
+    }
+    QCOMPARE(maker.saved.load() + maker.reread.load(), 5);
+
+    QVERIFY(QDir().mkpath(dir.filePath("tabix")));
+    QSet<QByteArray> lineSets;
+    for (const QString &name : {"A", "B", "C", "D", "E"}) {
+        const QString ours = dir.filePath("out/" + name + ".vcf.gz");
+        const QString copy = dir.filePath("tabix/" + name + ".vcf.gz");
+        QVERIFY(QFile::copy(ours, copy));
+        QStringList arguments{"-f", "-p", "vcf", copy};
+        if (indexSuffix == ".csi")
+            arguments.prepend("-C");
+        QCOMPARE(runProgram(TABIX, arguments), QByteArray());
+        const QByteArray theirs = readBgzfFile(QFile::encodeName(copy + indexSuffix));
+        QVERIFY(!theirs.isEmpty());
+        QVERIFY2(readBgzfFile(QFile::encodeName(ours + indexSuffix)) == theirs, qPrintable(name));
+        QByteArray positions;
+        for (const QByteArray &line : readBgzfFile(QFile::encodeName(ours)).split('\n')) {
+            if (!line.startsWith('#'))
+                positions += line.left(line.indexOf('\t', line.indexOf('\t') + 1)) + '\n';
+        }
+        lineSets.insert(positions);
+    }
+    if (altOnly)
+        QCOMPARE(lineSets.size(), 5);
+}
+
+void TestSplitRun::filesSameForAnyThreadCount_data()
+{
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<int>("stopAtLine");
+    QTest::addColumn<qint64>("spaceLeft");
+
+    QTest::newRow("plain") << false << 0 << 0 << -1LL;
+    QTest::newRow("compressed") << true << 0 << 0 << -1LL;
+    QTest::newRow("plain, groups of 3") << false << 3 << 0 << -1LL;
+    QTest::newRow("compressed, groups of 2") << true << 2 << 0 << -1LL;
+    QTest::newRow("compressed, stopped in the first pass") << true << 0 << 1700 << -1LL;
+    QTest::newRow("plain, groups, stopped in the second pass") << false << 4 << 4500 << -1LL;
+    QTest::newRow("compressed, write error") << true << 0 << 0 << 60000LL;
+    QTest::newRow("plain, groups, write error") << false << 3 << 0 << 200000LL;
+}
+
+// However many threads write, each file gets the same bytes, and a stop or a
+// write error ends the run in the same place.
+void TestSplitRun::filesSameForAnyThreadCount()
+{
+    QFETCH(bool, compressed);
+    QFETCH(int, maxOpenSamples);
+    QFETCH(int, stopAtLine);
+    QFETCH(qint64, spaceLeft);
+
+    const QByteArray input = makeVcf(sampleNames(7), 3000);
+    OutputSpec options;
+    options.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
+    options.index = OutputSpec::Index::None;
+    FileContents first;
+    SplitOutcome firstOutcome;
+    for (const int threads : {1, 2, 3, 8}) {
+        MemoryFileSystem fileSystem;
+        fileSystem.files.insert("/mem/in.vcf", input);
+        fileSystem.spaceLeft = spaceLeft;
+        SplitLimits limits;
+        limits.fileSystem = &fileSystem;
+        limits.threads = threads;
+        limits.maxOpenSamples = maxOpenSamples;
+        limits.chunkSize = 4096;
+        limits.bufferSize = 8192;
+        int asked = 0;
+        MessageObserver observer;
+        observer.onStopRequest = [&asked, stopAtLine] { return stopAtLine > 0 && ++asked >= stopAtLine; };
+        const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
+        const FileContents files = fileSystem.filesIn("/mem/in.vcf_samples");
+        if (threads == 1) {
+            first = files;
+            firstOutcome = outcome;
+            const auto expected = spaceLeft >= 0 ? SplitOutcome::Status::Failed
+                : stopAtLine > 0                 ? SplitOutcome::Status::Stopped
+                                                 : SplitOutcome::Status::Done;
+            QCOMPARE(int(outcome.status), int(expected));
+            QCOMPARE(files.isEmpty(), spaceLeft >= 0);
+            continue;
+        }
+        QCOMPARE(int(outcome.status), int(firstOutcome.status));
+        QCOMPARE(int(outcome.failure.kind), int(firstOutcome.failure.kind));
+        QCOMPARE(outcome.completeFiles, firstOutcome.completeFiles);
+        QCOMPARE(outcome.partialLines, firstOutcome.partialLines);
+        QCOMPARE(files.keys(), first.keys());
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY2(it.value() == first.value(it.key()), qPrintable(QStringLiteral("%1 threads: %2").arg(threads).arg(QString::fromUtf8(it.key()))));
+    }
 }
 
 void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()

@@ -1,0 +1,168 @@
+#include "tabixinterval.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+constexpr int tabixMinShift = 14;
+constexpr int tabixCsiBaseLevels = 6;
+
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int digitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 36;
+}
+
+// strtoll over [p, end), which need not end in a NUL: tabix reads numbers so,
+// and a line it reads differently (octal, hex, a sign) must land where it
+// lands them. base: 0 (by prefix, as C does) or 10. `read` tells whether any
+// digit was taken.
+long long readNumber(const char *p, const char *end, int base, bool &read)
+{
+    read = false;
+    while (p != end && isSpace(*p))
+        ++p;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (base == 0) {
+        base = 10;
+        if (p != end && *p == '0') {
+            base = 8;
+            if (end - p > 2 && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) {
+                base = 16;
+                p += 2;
+            }
+        }
+    }
+    const unsigned long long limit = negative ? 0ULL - static_cast<unsigned long long>(LLONG_MIN) : LLONG_MAX;
+    unsigned long long value = 0;
+    bool overflow = false;
+    for (; p != end && digitValue(*p) < base; ++p) {
+        read = true;
+        const unsigned digit = unsigned(digitValue(*p));
+        if (value > (limit - digit) / unsigned(base))
+            overflow = true;
+        else
+            value = value * unsigned(base) + digit;
+    }
+    if (overflow)
+        return negative ? LLONG_MIN : LLONG_MAX;
+    return negative ? static_cast<long long>(0ULL - value) : static_cast<long long>(value);
+}
+
+// Where the value of INFO's END= starts, as tabix finds it: at the field's
+// start, else after the first ";END=".
+const char *endKey(std::string_view info)
+{
+    if (info.substr(0, 4) == "END=")
+        return info.data() + 4;
+    const size_t at = info.find(";END=");
+    return at == std::string_view::npos ? nullptr : info.data() + at + 5;
+}
+
+int64_t saturatingAdd(int64_t a, int64_t b)
+{
+    return a > INT64_MAX - b ? INT64_MAX : a + b;
+}
+
+} // namespace
+
+bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval)
+{
+    const char *const end = line + size;
+    const char *field = line;
+    const char *fieldEnd = std::find(field, end, '\t');
+    const char *const name = field;
+    const size_t nameSize = size_t(fieldEnd - field);
+    bool hasPosition = false;
+    int64_t beg = 0;
+    int64_t last = 0;
+    for (int column = 1; field <= end; ++column) {
+        if (column == 2) {
+            // The number may run past the column as C reads it: the bound is
+            // the line's end, as for tabix.
+            const long long position = readNumber(field, end, 0, hasPosition);
+            if (!hasPosition)
+                return false;
+            beg = std::max<long long>(position == LLONG_MIN ? position : position - 1, 0);
+            last = std::max<long long>(position, 1);
+        } else if (column == 4) {
+            if (fieldEnd != field)
+                last = saturatingAdd(beg, fieldEnd - field);
+        } else if (column == 8) {
+            const char *const value = endKey(std::string_view(field, size_t(fieldEnd - field)));
+            bool read = false;
+            // tabix ignores an END at or before the start.
+            const long long infoEnd = value && *value != '.' ? readNumber(value, fieldEnd, 0, read) : 0;
+            if (infoEnd > beg)
+                last = infoEnd;
+            break;
+        }
+        if (fieldEnd == end)
+            break;
+        field = fieldEnd + 1;
+        fieldEnd = std::find(field, end, '\t');
+    }
+    if (!hasPosition)
+        return false;
+    interval.contig = contigId(name, nameSize);
+    interval.beg = beg;
+    interval.end = last;
+    return true;
+}
+
+int TabixIntervals::contigId(const char *name, size_t size)
+{
+    if (last >= 0 && std::string_view(names[size_t(last)]) == std::string_view(name, size))
+        return last;
+    key.assign(name, size);
+    const auto found = ids.find(key);
+    if (found != ids.end())
+        return last = found->second;
+    last = int(names.size());
+    names.push_back(key);
+    ids.emplace(key, last);
+    return last;
+}
+
+int tabixCsiLevels(const char *header, size_t size)
+{
+    long long longest = 0;
+    const std::string_view text(header, size);
+    for (size_t start = 0; start < text.size();) {
+        const size_t lineEnd = std::min(text.find('\n', start), text.size());
+        const std::string_view line = text.substr(start, lineEnd - start);
+        start = lineEnd + 1;
+        if (line.substr(0, 8) != "##contig")
+            continue;
+        const size_t key = line.find("length", 8);
+        if (key == std::string_view::npos)
+            continue;
+        const char *p = line.data() + key + 6;
+        const char *const end = line.data() + line.size();
+        while (p != end && (*p == ' ' || *p == '='))
+            ++p;
+        bool read = false;
+        longest = std::max(longest, readNumber(p, end, 10, read));
+    }
+    int levels = tabixCsiBaseLevels;
+    // Room for the longest contig and a little more, as tabix gives it.
+    const int64_t needed = saturatingAdd(longest, 256);
+    for (int64_t reach = int64_t(1) << (tabixMinShift + 3 * levels); needed > reach && reach <= INT64_MAX >> 3; reach <<= 3)
+        ++levels;
+    return levels;
+}

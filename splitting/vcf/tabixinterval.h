@@ -1,0 +1,46 @@
+#ifndef TABIXINTERVAL_H
+#define TABIXINTERVAL_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Where `tabix -p vcf` files a data line: its contig and the 0-based,
+// half-open span from POS-1 to POS-1 plus the length of REF, or to INFO's
+// END= when that lies past the start. Reading each line once serves every
+// sample file written from it.
+struct TabixInterval
+{
+    int contig = -1;  // in TabixIntervals::contigNames()
+    int64_t beg = 0;
+    int64_t end = 0;
+};
+
+// Reads data lines as tabix reads them and numbers their contigs in the order
+// they first appear. A new contig name costs an allocation; lines of a contig
+// already seen do not allocate.
+class TabixIntervals
+{
+public:
+    // line: a data line without its line end (at least up to INFO). False when
+    // tabix would refuse the line: no POS column, or no number at its start.
+    bool read(const char *line, size_t size, TabixInterval &interval);
+
+    const std::vector<std::string> &contigNames() const { return names; }
+
+private:
+    int contigId(const char *name, size_t size);
+
+    std::vector<std::string> names;
+    std::unordered_map<std::string, int> ids;
+    std::string key;
+    int last = -1;
+};
+
+// The number of CSI levels `tabix -C` (min_shift 14) gives a VCF whose header
+// is `header`: enough for the longest ##contig length, at least 6.
+int tabixCsiLevels(const char *header, size_t size);
+
+#endif // TABIXINTERVAL_H
