@@ -179,7 +179,7 @@ SplitOutcome SplitRun::run()
     outcome.emptyFiles = written.stop.emptyFiles;
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !written.stop.stopped)
-        index(files, tabix, outcome);
+        index(files, tabix, indexes, intervals, outcome);
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())
         outcome.status = SplitOutcome::Status::Stopped;
