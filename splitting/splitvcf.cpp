@@ -50,7 +50,7 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
-    static Failure refusal(SampleRefusal refusal, const QByteArray &subject);
+    static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file);
     void index(SampleFileSet &files, const TabixCheck &tabix, SplitOutcome &outcome);
 
     const SplitRequest &request;
@@ -81,15 +81,18 @@ SplitOutcome SplitRun::run()
 
     SamplePlan plan;
     QByteArray subject;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples};
-    if (const SampleRefusal refused = planSamples(names, choice, plan, subject); refused != SampleRefusal::None)
-        return fail(refusal(refused, subject));
+    QByteArray groupFile;
+    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped, spec.groups};
+    if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+        refused != SampleRefusal::None)
+        return fail(refusal(refused, subject, groupFile));
+    const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
     TabixCheck tabix;
     if (checkIndex)
-        tabix.addHeader(header.block());
+        tabix.addHeader(headerBlock);
     observer.started(plan.count());
 
     const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
@@ -106,16 +109,19 @@ SplitOutcome SplitRun::run()
     if (const Failure why = files.createDirectory(directoryCandidates(inputPath, request.outputDirectory)))
         return fail(why);
     observer.directoryCreated(files.directory());
-    QList<QByteArray> chosenNames;
-    for (const int column : plan.columns)
-        chosenNames.append(names.at(column));
-    if (const Failure why = files.createFiles(plan.fileStems, chosenNames, header.block()))
+    if (const Failure why = files.createFiles(plan.fileStems, plan.columnNames, headerBlock))
         return fail(why);
 
     PassEvents events(observer, plan.count());
     LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, int(names.size()), header.lineCount() + 1);
-    const PassSetup setup{passPlan.samplesPerPass, request.limits.bufferSize, plan.columns.data(), spec.altOnly,
-                          header.lineCount() + 1, 2};
+    const PassSetup setup{passPlan.samplesPerPass,
+                          request.limits.bufferSize,
+                          plan.columns.data(),
+                          plan.firstColumn.data(),
+                          spec.altOnly,
+                          spec.keepTags ? &spec.keptTags : nullptr,
+                          header.lineCount() + 1,
+                          2};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -154,12 +160,32 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
     return fail(why);
 }
 
-Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject)
+Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file)
 {
     Failure why;
-    why.kind = refusal == SampleRefusal::NotFound        ? Failure::Kind::SampleNotFound
-        : refusal == SampleRefusal::NameUsedTwice ? Failure::Kind::NameUsedTwice
-                                                  : Failure::Kind::NoSamplesChosen;
+    switch (refusal) {
+    case SampleRefusal::None:
+    case SampleRefusal::NoneChosen:
+        why.kind = Failure::Kind::NoSamplesChosen;
+        break;
+    case SampleRefusal::NotFound:
+        why.kind = Failure::Kind::SampleNotFound;
+        break;
+    case SampleRefusal::NameUsedTwice:
+        why.kind = Failure::Kind::NameUsedTwice;
+        break;
+    case SampleRefusal::SampleListedTwice:
+        why.kind = Failure::Kind::SampleListedTwice;
+        why.path = file;
+        break;
+    case SampleRefusal::SampleRenamedTwice:
+        why.kind = Failure::Kind::SampleRenamedTwice;
+        why.path = file;
+        break;
+    case SampleRefusal::EmptyGroupFileName:
+        why.kind = Failure::Kind::EmptyGroupFileName;
+        break;
+    }
     why.subject = subject;
     return why;
 }

@@ -1,5 +1,6 @@
 #include "sourceopener.h"
 
+#include "bcfsource.h"
 #include "gzipsource.h"
 #include "indexedsource.h"
 #include "plainsource.h"
@@ -21,6 +22,14 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
         return nullptr;
     }
     auto raw = std::make_unique<PlainSource>(fileSystem, fd, opened, stop);
+    // BCF is BGZF too: it must be told apart before the gzip check.
+    const int bcf = holdsBcf(*raw);
+    if (bcf < 0) {
+        error = -bcf;
+        return nullptr;
+    }
+    if (bcf == 1)
+        return openBcfSource(std::move(raw), stop);
     unsigned char magic[2];
     const ssize_t got = raw->peek(reinterpret_cast<char *>(magic), sizeof magic);
     if (got < 0) {
@@ -39,7 +48,11 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
 {
     error = 0;
     if (regions) {
-        std::unique_ptr<ByteSource> indexed = openIndexedSource(fileSystem, path, *regions, error);
+        // Both are BGZF with an index beside them: BCF first, by its content.
+        std::unique_ptr<ByteSource> indexed = openIndexedBcfSource(fileSystem, path, *regions, error);
+        if (indexed || error != 0)
+            return indexed;
+        indexed = openIndexedSource(fileSystem, path, *regions, error);
         if (indexed || error != 0)
             return indexed;
     }

@@ -7,19 +7,22 @@
 
 #include <cstddef>
 
+class KeptTags;
 class LineReader;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
 
-// How the passes write: the plan's pass size, the sample columns, and the
-// per-file buffer when a test sets one (0: planned).
+// How the passes write: the plan's pass size, the files' sample columns, and
+// the per-file buffer when a test sets one (0: planned).
 struct PassSetup
 {
     int capacity = 1;
     size_t bufferSize = 0;
     const int *columns = nullptr;
+    const int *firstColumn = nullptr;  // as SamplePlan has them
     bool altOnly = false;
+    const KeptTags *keptTags = nullptr;  // all tags kept when null
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
 };

@@ -105,6 +105,21 @@ bool KeptTags::keepsHeaderLine(const char *line, size_t size) const
     return infoLine ? keepsInfo(id, size_t(idEnd - id)) : keepsFormat(id, size_t(idEnd - id));
 }
 
+QByteArray keptHeader(const QByteArray &block, const KeptTags &tags)
+{
+    QByteArray kept;
+    kept.reserve(block.size());
+    for (qsizetype start = 0; start < block.size();) {
+        qsizetype end = block.indexOf('\n', start);
+        end = end < 0 ? block.size() : end + 1;
+        const qsizetype size = end - start - (block.at(end - 1) == '\n' ? 1 : 0);
+        if (tags.keepsHeaderLine(block.constData() + start, size_t(size)))
+            kept.append(block.constData() + start, end - start);
+        start = end;
+    }
+    return kept.isEmpty() ? QByteArray("\n") : kept;
+}
+
 void TagRewriter::startLine(const char *line, const char *formatEnd)
 {
     const char *format = formatEnd;

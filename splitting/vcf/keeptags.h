@@ -42,6 +42,9 @@ private:
     std::vector<QByteArray> format;
 };
 
+// The header block without the ##INFO and ##FORMAT lines of dropped tags.
+QByteArray keptHeader(const QByteArray &block, const KeptTags &tags);
+
 // Rewrites data lines to hold only the kept tags. startLine() does the work
 // that is the same for every sample once per line; writeSample() then copies
 // one sample's kept subfields. Buffers are reused: once they have grown to
