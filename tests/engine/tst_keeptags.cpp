@@ -1,5 +1,6 @@
 // Kept tags: the list's rules and refusals, the rewritten lines and header,
-// and the files as bcftools +split -k writes them.
+// and the files ostrel-split -k writes, per sample and per group, as
+// bcftools +split -k writes them.
 
 #include "keeptags.h"
 #include "splittesting.h"
@@ -58,30 +59,6 @@ QByteArray rewritten(const KeptTags &tags, const QByteArray &lines, int sample)
             + QByteArray(field.data(), end - field.data()) + '\n';
     }
     return result;
-}
-
-// Per sample: the header without dropped tags' lines, the column line naming
-// the sample, and the rewritten data lines.
-FileContents splitWithTags(const KeptTags &tags, const QByteArray &vcf)
-{
-    QByteArray header;
-    QByteArray data;
-    QByteArrayList samples;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (line.startsWith("##")) {
-            if (tags.keepsHeaderLine(line.constData(), size_t(line.size())))
-                header += line + '\n';
-        } else if (line.startsWith('#')) {
-            samples = line.split('\t').mid(9);
-            header += line.split('\t').mid(0, 9).join('\t');
-        } else if (!line.isEmpty()) {
-            data += line + '\n';
-        }
-    }
-    FileContents files;
-    for (int i = 0; i < samples.size(); ++i)
-        files.insert(samples.at(i) + ".vcf", header + '\t' + samples.at(i) + '\n' + rewritten(tags, data, i));
-    return files;
 }
 
 QByteArray run(const QString &program, const QStringList &arguments)
@@ -324,43 +301,62 @@ void TestKeepTags::splitsAsBcftools_data()
 {
     QTest::addColumn<QByteArray>("list");
     QTest::addColumn<bool>("infoToo");
+    QTest::addColumn<QByteArray>("groups");  // a groups file for -G; empty: per sample
 
     // Debian's bcftools 1.16 mishandles INFO/TAG items: it removes every
     // ##INFO line and keeps unlisted INFO keys after a listed one. Those
     // lists are compared on everything but INFO; the rules above cover it.
-    QTest::newRow("FMT/GT") << QByteArray("FMT/GT") << true;
-    QTest::newRow("INFO/DP,FMT/GT,AD") << QByteArray("INFO/DP,FMT/GT,AD") << false;
-    QTest::newRow("FMT") << QByteArray("FMT") << true;
-    QTest::newRow("INFO,FMT/GT,PL") << QByteArray("INFO,FMT/GT,PL") << true;
-    QTest::newRow("FMT/PL,DP") << QByteArray("FMT/PL,DP") << true;
-    QTest::newRow("INFO,FORMAT") << QByteArray("INFO,FORMAT") << true;
+    const QByteArray perSample;
+    QTest::newRow("FMT/GT") << QByteArray("FMT/GT") << true << perSample;
+    QTest::newRow("INFO/DP,FMT/GT,AD") << QByteArray("INFO/DP,FMT/GT,AD") << false << perSample;
+    QTest::newRow("FMT") << QByteArray("FMT") << true << perSample;
+    QTest::newRow("INFO,FMT/GT,PL") << QByteArray("INFO,FMT/GT,PL") << true << perSample;
+    QTest::newRow("FMT/PL,DP") << QByteArray("FMT/PL,DP") << true << perSample;
+    QTest::newRow("INFO,FORMAT") << QByteArray("INFO,FORMAT") << true << perSample;
+    const QByteArray groups = "S1\t-\tg1,g2\nS3\tthird\tg1\nS2\t-\tg2\n";
+    QTest::newRow("FMT/GT,AD in groups") << QByteArray("FMT/GT,AD") << true << groups;
+    QTest::newRow("INFO,FMT/DP in groups") << QByteArray("INFO,FMT/DP") << true << groups;
 }
 
 void TestKeepTags::splitsAsBcftools()
 {
     QFETCH(QByteArray, list);
     QFETCH(bool, infoToo);
+    QFETCH(QByteArray, groups);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString input = dir.filePath(QStringLiteral("in.vcf"));
     writeFile(input, fixture);
+    QStringList grouping;
+    if (!groups.isEmpty()) {
+        writeFile(dir.filePath(QStringLiteral("groups.txt")), groups);
+        grouping = QStringList{"-G", dir.filePath(QStringLiteral("groups.txt"))};
+    }
     const QString theirs = dir.filePath(QStringLiteral("bcftools"));
-    QCOMPARE(run(QStringLiteral(BCFTOOLS), {"+split", "-k", QString::fromUtf8(list), "-o", theirs, input}),
+    QCOMPARE(run(QStringLiteral(BCFTOOLS), QStringList{"+split", "-k", QString::fromUtf8(list), "-o", theirs}
+                                                + grouping + QStringList{input}),
              QByteArray());
+    const QString ours = dir.filePath(QStringLiteral("ours"));
+    QVERIFY(!run(QStringLiteral(OSTREL_SPLIT), QStringList{"-q", "-k", QString::fromUtf8(list), "-o", ours}
+                                                   + grouping + QStringList{input})
+                 .startsWith("failed"));
 
-    const FileContents ours = splitWithTags(parsed(list), fixture);
-    QCOMPARE(ours.keys(), QByteArrayList({"S1.vcf", "S2.vcf", "S3.vcf"}));
-    QDir().mkpath(dir.filePath(QStringLiteral("ours")));
-    for (auto file = ours.begin(); file != ours.end(); ++file) {
-        const QString ourPath = dir.filePath(QStringLiteral("ours/") + QString::fromUtf8(file.key()));
-        const QString theirPath = theirs + '/' + QString::fromUtf8(file.key());
-        writeFile(ourPath, file.value());
+    const QStringList names = QDir(ours).entryList(QDir::Files);
+    QCOMPARE(names, groups.isEmpty() ? QStringList({"S1.vcf", "S2.vcf", "S3.vcf"})
+                                     : QStringList({"g1.vcf", "g2.vcf"}));
+    QCOMPARE(names, QDir(theirs).entryList(QDir::Files));
+    for (const QString &name : names) {
+        const QString ourPath = ours + '/' + name;
+        const QString theirPath = theirs + '/' + name;
         const QByteArray records = recordsOf(ourPath, infoToo);
         QVERIFY2(!records.startsWith("failed"), records.constData());
         QCOMPARE(records.count('\n'), 5);
         QCOMPARE(records, recordsOf(theirPath, infoToo));
         QCOMPARE(tagLinesOf(ourPath, infoToo), tagLinesOf(theirPath, infoToo));
+        // The column line names the same samples, renamed alike.
+        QCOMPARE(run(QStringLiteral(BCFTOOLS), {"query", "-l", ourPath}),
+                 run(QStringLiteral(BCFTOOLS), {"query", "-l", theirPath}));
     }
 }
 
