@@ -5,6 +5,8 @@
 #include "indexedsource.h"
 #include "plainsource.h"
 
+#include <htslib/hts.h>
+
 namespace {
 
 std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
@@ -47,6 +49,8 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
                                        const StopCheck &stop, int &error)
 {
     error = 0;
+    // htslib's own messages would mix with the run's on stderr.
+    hts_set_log_level(HTS_LOG_OFF);
     if (regions) {
         // Both are BGZF with an index beside them: BCF first, by its content.
         std::unique_ptr<ByteSource> indexed = openIndexedBcfSource(fileSystem, path, *regions, error);
