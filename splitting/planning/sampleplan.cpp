@@ -111,6 +111,7 @@ SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<Group
     QHash<QByteArray, QHash<QByteArray, QByteArray>> members;  // file -> sample -> its name there
     for (const GroupEntry &entry : groups) {
         subject = entry.sample;
+        file.clear();
         if (!columnsOf.contains(entry.sample))
             return SampleRefusal::NotFound;
         for (const QByteArray &name : entry.files) {
