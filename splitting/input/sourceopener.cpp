@@ -7,6 +7,8 @@
 
 #include <htslib/hts.h>
 
+#include <cerrno>
+
 namespace {
 
 std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
@@ -24,20 +26,21 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
         return nullptr;
     }
     auto raw = std::make_unique<PlainSource>(fileSystem, fd, opened, stop);
-    // BCF is BGZF too: it must be told apart before the gzip check.
-    const int bcf = holdsBcf(*raw);
-    if (bcf < 0) {
-        error = -bcf;
-        return nullptr;
-    }
-    if (bcf == 1)
-        return openBcfSource(std::move(raw), stop);
     unsigned char magic[2];
     const ssize_t got = raw->peek(reinterpret_cast<char *>(magic), sizeof magic);
     if (got < 0) {
         error = int(-got);
         return nullptr;
     }
+    // BCF is BGZF too: it must be told apart before the gzip check. A read
+    // that fails while telling fails the run's reading, as it would later.
+    const int bcf = holdsBcf(*raw);
+    if (bcf == -ECANCELED) {
+        error = ECANCELED;
+        return nullptr;
+    }
+    if (bcf == 1)
+        return openBcfSource(std::move(raw), stop);
     if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b)
         return std::make_unique<GzipSource>(std::move(raw), stop);
     return raw;
