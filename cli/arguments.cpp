@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include "keeptags.h"
 #include "nearestnames.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -12,10 +13,10 @@
 #include <sys/stat.h>
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-                         "[-s [^]LIST | -S FILE] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
+                         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
 const char helpText[] =
-    "Splits a multi-sample VCF file (plain, or gzip-compressed: BGZF or gzip)\n"
-    "into one VCF file per sample. INFO (AC, AN, AF ...) is copied from the\n"
+    "Splits a multi-sample VCF file (plain, gzip-compressed: BGZF or gzip, or\n"
+    "BCF) into one VCF file per sample (or per group, -G). INFO (AC, AN, AF ...) is copied from the\n"
     "cohort as it stands, not recomputed for the sample.\n"
     "\n"
     "The files go into a new directory beside FILE, named after it with\n"
@@ -38,9 +39,19 @@ const char helpText[] =
     "                   the samples from a file, one a line, each optionally\n"
     "                   followed by a tab and its file name (without suffix);\n"
     "                   a sample listed twice must name one file\n"
-    "  --alt-only       a line whose FORMAT starts with GT goes to a sample's\n"
-    "                   file only when the sample's GT holds an allele other\n"
-    "                   than 0\n"
+    "  -G, --groups-file FILE\n"
+    "                   one file per group instead: lines of SAMPLE, NEW_NAME\n"
+    "                   (- keeps the name) and FILE[,FILE...], tab-separated\n"
+    "                   (or by spaces); each FILE gets the samples that list\n"
+    "                   it, in input order, renamed where NEW_NAME is given\n"
+    "  -k, --keep-tags LIST\n"
+    "                   keep only these tags: INFO, FORMAT (FMT), INFO/TAG,\n"
+    "                   FORMAT/TAG, or a bare TAG of the kind before it\n"
+    "                   (FMT/GT,AD); the rest, and their ##INFO/##FORMAT\n"
+    "                   lines, are dropped; at least one FORMAT tag\n"
+    "  --alt-only       a line whose FORMAT starts with GT goes to a file only\n"
+    "                   when a sample's GT in it holds an allele other than 0\n"
+    "                   (the GT of the input, even when -k drops it)\n"
     "  -r, --regions CHR|CHR:FROM|CHR:FROM-TO[,...]\n"
     "                   only the data lines whose CHROM matches and whose POS\n"
     "                   lies in a region (1-based, inclusive); each line once;\n"
@@ -49,7 +60,8 @@ const char helpText[] =
     "  -R, --regions-file FILE\n"
     "                   the same from a file of tab-separated CHR, FROM, TO\n"
     "                   lines ('#' lines skipped); read through the index of a\n"
-    "                   compressed FILE when one is beside it\n"
+    "                   compressed FILE (.tbi or .csi; .csi for BCF) when one\n"
+    "                   is beside it\n"
     "  -@, --threads N  write and compress the files on N threads (default: the\n"
     "                   processors this process may run on); the files are\n"
     "                   the same whatever N\n"
@@ -66,8 +78,8 @@ const char helpText[] =
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, AltOnly, Regions, RegionsFile, Threads, Quiet,
-                Help, Version };
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Regions,
+                RegionsFile, Threads, Quiet, Help, Version };
 
 struct OptionSpec
 {
@@ -85,6 +97,10 @@ const OptionSpec optionSpecs[] = {
     {Id::Samples, "--samples", true},
     {Id::SamplesFile, "-S", true},
     {Id::SamplesFile, "--samples-file", true},
+    {Id::GroupsFile, "-G", true},
+    {Id::GroupsFile, "--groups-file", true},
+    {Id::KeepTags, "-k", true},
+    {Id::KeepTags, "--keep-tags", true},
     {Id::AltOnly, "--alt-only", false},
     {Id::Regions, "-r", true},
     {Id::Regions, "--regions", true},
@@ -245,23 +261,50 @@ bool checkSampleList(const QByteArray &listName, Options &options)
 
 bool parseSampleOption(Id id, const QByteArray &name, const QByteArray &value, Options &options)
 {
+    QByteArray text;
+    if (id == Id::GroupsFile) {
+        if (!readWholeFile(value, text, options))
+            return false;
+        options.split.grouped = true;
+        options.split.groups = parseGroupsFile(text);
+        return true;
+    }
     options.split.selectSamples = true;
     if (id == Id::Samples) {
         options.split.samples = parseSampleList(value, options.split.excludeSamples);
         return checkSampleList(name + ' ' + value, options);
     }
-    QByteArray text;
     if (!readWholeFile(value, text, options))
         return false;
     options.split.samples = parseSamplesFile(text);
     return checkSampleList(value, options);
 }
 
+bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    QByteArray item;
+    switch (KeptTags::parse(value, options.split.keptTags, item)) {
+    case KeepTagsFault::None:
+        options.split.keepTags = true;
+        return true;
+    case KeepTagsFault::EmptyItem:
+        return refuse(options, name + " has an empty item in " + value);
+    case KeepTagsFault::BareTagFirst:
+        return refuse(options, name + " " + value + ": " + item + " needs INFO/ or FORMAT/ before it");
+    case KeepTagsFault::UnknownKind:
+        return refuse(options, name + " keeps INFO and FORMAT tags only, not " + item);
+    case KeepTagsFault::NoFormatTag:
+        return refuse(options, name + " " + value + " keeps no FORMAT tag");
+    }
+    return true;
+}
+
 // Options given once each at most, or one excluding another: the first name
 // as it was written, for the refusal.
 struct Seen
 {
-    QByteArray samples;  // -s or -S: one list, since two would leave unclear which wins
+    QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
+    QByteArray keepTags;
     QByteArray index;
     QByteArray noIndex;
 };
@@ -294,8 +337,14 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         seen.noIndex = name;
         options.split.index = OutputSpec::Index::None;
         return true;
+    case Id::KeepTags:
+        if (excludes(seen.keepTags, name, options))
+            return false;
+        seen.keepTags = name;
+        return parseKeepTags(name, value, options);
     case Id::Samples:
     case Id::SamplesFile:
+    case Id::GroupsFile:
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;

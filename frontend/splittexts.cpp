@@ -90,6 +90,14 @@ QString failureMessage(const Failure &failure)
         return QStringLiteral("No samples chosen");
     case Kind::NameUsedTwice:
         return QStringLiteral("Output name used twice: ") + QString::fromUtf8(failure.subject);
+    case Kind::SampleListedTwice:
+        return QStringLiteral("Sample listed twice for one file: ") + QString::fromUtf8(failure.subject)
+            + QStringLiteral(" for ") + QString::fromUtf8(failure.path);
+    case Kind::SampleRenamedTwice:
+        return QStringLiteral("Two names for one sample in one file: ") + QString::fromUtf8(failure.subject)
+            + QStringLiteral(" for ") + QString::fromUtf8(failure.path);
+    case Kind::EmptyGroupFileName:
+        return QStringLiteral("Empty file name in the groups file, for sample ") + QString::fromUtf8(failure.subject);
     case Kind::PipeTooWide:
         return QStringLiteral("Too many samples to read a pipe in one pass: %1 files needed, %2 allowed; "
                               "give a regular file or raise the open-file limit")
@@ -98,7 +106,10 @@ QString failureMessage(const Failure &failure)
     case Kind::CreateDirectory:
         return QStringLiteral("Unable to create directory");
     case Kind::CreateSampleFile:
-        return QStringLiteral("Unable to create file for sample ") + QString::fromUtf8(failure.subject);
+        // A group's file names its samples tab-separated.
+        return QLatin1String(failure.subject.contains('\t') ? "Unable to create file for samples "
+                                                            : "Unable to create file for sample ")
+            + QString::fromUtf8(failure.subject).replace(QLatin1Char('\t'), QStringLiteral(", "));
     case Kind::Write:
         return QStringLiteral("Write error: ") + systemReason(failure.code);
     case Kind::SampleFileReplaced:

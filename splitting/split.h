@@ -2,6 +2,7 @@
 #define SPLIT_H
 
 #include "failure.h"
+#include "keeptags.h"
 #include "regions.h"
 #include "sampleplan.h"
 #include "tabixcheck.h"
@@ -31,8 +32,16 @@ struct OutputSpec
     bool selectSamples = false;
     bool excludeSamples = false;
     QList<ChosenSample> samples;
-    // A line whose FORMAT starts with GT goes only to the samples whose GT
-    // holds an allele index other than 0.
+    // One file per group file named instead, holding the samples that list
+    // it, each under its new name where it has one.
+    bool grouped = false;
+    QList<GroupEntry> groups;
+    // Only these INFO and FORMAT tags are kept, when keepTags.
+    bool keepTags = false;
+    KeptTags keptTags;
+    // A line whose FORMAT starts with GT goes only to the files of which a
+    // sample's GT holds an allele index other than 0 (GT as in the input,
+    // whether kept or not).
     bool altOnly = false;
     // Only data lines whose CHROM and POS lie in one of the regions, when
     // selectRegions; none when there are no regions.

@@ -83,8 +83,9 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
-    static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QList<QByteArray> &names);
-    std::vector<IndexWriter> indexesFor(int sampleCount, const QByteArray &header, IndexBudget &budget) const;
+    static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
+                           const QList<QByteArray> &names);
+    std::vector<IndexWriter> indexesFor(int fileCount, const QByteArray &header, IndexBudget &budget) const;
     void index(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
                const TabixIntervals &intervals, SplitOutcome &outcome);
 
@@ -118,15 +119,18 @@ SplitOutcome SplitRun::run()
 
     SamplePlan plan;
     QByteArray subject;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples};
-    if (const SampleRefusal refused = planSamples(names, choice, plan, subject); refused != SampleRefusal::None)
-        return fail(refusal(refused, subject, names));
+    QByteArray groupFile;
+    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped, spec.groups};
+    if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+        refused != SampleRefusal::None)
+        return fail(refusal(refused, subject, groupFile, names));
+    const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
     TabixCheck tabix;
     if (checkIndex)
-        tabix.addHeader(header.block());
+        tabix.addHeader(headerBlock);
     observer.started(plan.count());
 
     const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
@@ -146,24 +150,28 @@ SplitOutcome SplitRun::run()
     if (noDirectory)
         return fail(noDirectory);
     observer.directoryCreated(files.directory());
-    QList<QByteArray> chosenNames;
-    for (const int column : plan.columns)
-        chosenNames.append(names.at(column));
-    if (const Failure why = files.createFiles(plan.fileStems, chosenNames, header.block()))
+    if (const Failure why = files.createFiles(plan.fileStems, plan.columnNames, headerBlock))
         return fail(why);
 
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
     std::vector<IndexWriter> indexes;
     TabixIntervals intervals;
     if (checkIndex)
-        indexes = indexesFor(plan.count(), header.block(), indexBudget);
+        indexes = indexesFor(plan.count(), headerBlock, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, checkIndex ? &intervals : nullptr,
                       int(names.size()), header.lineCount() + 1);
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
-    const PassSetup setup{passPlan.samplesPerPass, request.limits.bufferSize, plan.columns.data(), spec.altOnly,
-                          header.lineCount() + 1, threads, checkIndex ? indexes.data() : nullptr};
+    const PassSetup setup{passPlan.samplesPerPass,
+                          request.limits.bufferSize,
+                          plan.columns.data(),
+                          plan.firstColumn.data(),
+                          spec.altOnly,
+                          spec.keepTags ? &spec.keptTags : nullptr,
+                          header.lineCount() + 1,
+                          threads,
+                          checkIndex ? indexes.data() : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -208,12 +216,33 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
 }
 
 // A name not found comes with the input's names nearest to it, for a typo.
-Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, const QList<QByteArray> &names)
+Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
+                          const QList<QByteArray> &names)
 {
     Failure why;
-    why.kind = refusal == SampleRefusal::NotFound        ? Failure::Kind::SampleNotFound
-        : refusal == SampleRefusal::NameUsedTwice ? Failure::Kind::NameUsedTwice
-                                                  : Failure::Kind::NoSamplesChosen;
+    switch (refusal) {
+    case SampleRefusal::None:
+    case SampleRefusal::NoneChosen:
+        why.kind = Failure::Kind::NoSamplesChosen;
+        break;
+    case SampleRefusal::NotFound:
+        why.kind = Failure::Kind::SampleNotFound;
+        break;
+    case SampleRefusal::NameUsedTwice:
+        why.kind = Failure::Kind::NameUsedTwice;
+        break;
+    case SampleRefusal::SampleListedTwice:
+        why.kind = Failure::Kind::SampleListedTwice;
+        why.path = file;
+        break;
+    case SampleRefusal::SampleRenamedTwice:
+        why.kind = Failure::Kind::SampleRenamedTwice;
+        why.path = file;
+        break;
+    case SampleRefusal::EmptyGroupFileName:
+        why.kind = Failure::Kind::EmptyGroupFileName;
+        break;
+    }
     why.subject = subject;
     if (refusal == SampleRefusal::NotFound)
         why.nearest = nearestNames(names, subject);
@@ -222,13 +251,13 @@ Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, cons
 
 // One index per sample file, built as its lines are written: .csi when
 // asked for, else .tbi, which positions seen later may still rule out.
-std::vector<IndexWriter> SplitRun::indexesFor(int sampleCount, const QByteArray &header, IndexBudget &budget) const
+std::vector<IndexWriter> SplitRun::indexesFor(int fileCount, const QByteArray &header, IndexBudget &budget) const
 {
     const auto format = spec.index == OutputSpec::Index::Csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi;
     const int csiLevels = tabixCsiLevels(header.constData(), size_t(header.size()));
     std::vector<IndexWriter> indexes;
-    indexes.reserve(size_t(sampleCount));
-    for (int sample = 0; sample < sampleCount; ++sample)
+    indexes.reserve(size_t(fileCount));
+    for (int file = 0; file < fileCount; ++file)
         indexes.emplace_back(format, csiLevels, &budget);
     return indexes;
 }

@@ -18,10 +18,11 @@
 namespace {
 
 // Exact and case-sensitive on purpose: all lower or all upper case, nothing
-// in between (".vcf", ".VCF.GZ", not ".Vcf").
+// in between (".vcf", ".VCF.GZ", ".BCF", not ".Vcf").
 bool hasVcfSuffix(const QString &path)
 {
-    for (const QLatin1String suffix : {QLatin1String(".vcf"), QLatin1String(".vcf.gz"), QLatin1String(".vcf.bgz")}) {
+    for (const QLatin1String suffix : {QLatin1String(".vcf"), QLatin1String(".vcf.gz"), QLatin1String(".vcf.bgz"),
+                                       QLatin1String(".bcf")}) {
         if (path.endsWith(suffix) || path.endsWith(QString(suffix).toUpper()))
             return true;
     }
@@ -161,7 +162,7 @@ void MainWindow::on_browseButton_clicked()
     ui->statusLabel->setText(QString());
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
                                                           browseStartDirectory(ui->vcfFileLoc->text()),
-                                                          tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz)"));
+                                                          tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz *.bcf)"));
     if (!fileName.isEmpty())
         showInputPath(fileName);
 }

@@ -242,8 +242,6 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         return nullptr;
     }
     FileState opened;
-    // htslib's own messages would mix with the run's on stderr.
-    hts_set_log_level(HTS_LOG_OFF);
     const int copy = fileSystem.duplicate(fd);
     hFILE *handle = copy >= 0 ? hdopen(copy, "r") : nullptr;
     htsFile *file = handle ? hts_hopen(handle, path.constData(), "r") : nullptr;

@@ -17,9 +17,14 @@ PlainSource::~PlainSource()
 
 ssize_t PlainSource::peek(char *into, size_t size)
 {
+    if (pendingError < 0)
+        return pendingError;
     while (size_t(peeked.size()) < size) {
         char more[16];
         const ssize_t n = readFile(more, std::min(sizeof more, size - size_t(peeked.size())));
+        // Past the first bytes, the failure waits too for the read that reaches it.
+        if (n < 0 && !peeked.isEmpty())
+            pendingError = n;
         if (n < 0)
             return n;
         if (n == 0)
@@ -39,6 +44,8 @@ ssize_t PlainSource::read(char *into, size_t size)
         peeked.remove(0, qsizetype(n));
         return ssize_t(n);
     }
+    if (pendingError < 0)
+        return pendingError;
     return readFile(into, size);
 }
 
@@ -53,6 +60,7 @@ ssize_t PlainSource::readFile(char *into, size_t size)
 int PlainSource::rewind()
 {
     peeked.clear();
+    pendingError = 0;
     consumed = 0;
     return fileSystem.rewind(fd);
 }

@@ -16,7 +16,8 @@ public:
     PlainSource &operator=(const PlainSource &) = delete;
 
     // Reads up to size bytes and keeps them to be read again; fewer only at
-    // the end of the input.
+    // the end of the input. A failure after the first bytes fails read() too,
+    // once it has handed out the bytes before it.
     ssize_t peek(char *into, size_t size);
     // Replaces the stop check; only while no read runs.
     void setStop(const StopCheck &check) { stop = check; }
@@ -37,6 +38,7 @@ private:
     const FileState opened;
     StopCheck stop;
     QByteArray peeked;
+    ssize_t pendingError = 0;
     // Another thread may read the file on the reader's behalf.
     std::atomic<qint64> consumed{0};
 };

@@ -1,8 +1,13 @@
 #include "sourceopener.h"
 
+#include "bcfsource.h"
 #include "gzipsource.h"
 #include "indexedsource.h"
 #include "plainsource.h"
+
+#include <htslib/hts.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -27,6 +32,15 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
         error = int(-got);
         return nullptr;
     }
+    // BCF is BGZF too: it must be told apart before the gzip check. A read
+    // that fails while telling fails the run's reading, as it would later.
+    const int bcf = holdsBcf(*raw);
+    if (bcf == -ECANCELED) {
+        error = ECANCELED;
+        return nullptr;
+    }
+    if (bcf == 1)
+        return openBcfSource(std::move(raw), stop);
     if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b)
         return std::make_unique<GzipSource>(std::move(raw), stop);
     return raw;
@@ -38,8 +52,14 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
                                        const StopCheck &stop, int &error)
 {
     error = 0;
+    // htslib's own messages would mix with the run's on stderr.
+    hts_set_log_level(HTS_LOG_OFF);
     if (regions) {
-        std::unique_ptr<ByteSource> indexed = openIndexedSource(fileSystem, path, *regions, error);
+        // Both are BGZF with an index beside them: BCF first, by its content.
+        std::unique_ptr<ByteSource> indexed = openIndexedBcfSource(fileSystem, path, *regions, error);
+        if (indexed || error != 0)
+            return indexed;
+        indexed = openIndexedSource(fileSystem, path, *regions, error);
         if (indexed || error != 0)
             return indexed;
     }

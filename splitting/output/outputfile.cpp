@@ -143,15 +143,15 @@ bool OutputFile::writeOut(const char *data, size_t size)
     return true;
 }
 
-bool OutputFile::writeSampleLine(const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
-                                 const TabixInterval &interval)
+bool OutputFile::readyToIndex()
 {
-    if (indexWriter && level != plainText) {
-        if (!indexWriter->begun() && !beginIndex())
-            return false;
-        pendingLines.push_back({streamed + used + prefixSize + fieldSize + 2, interval});
-    }
-    return writeSampleLine(prefix, prefixSize, field, fieldSize);
+    return !indexWriter || level == plainText || indexWriter->begun() || beginIndex();
+}
+
+void OutputFile::noteIndexedLine(size_t size, const TabixInterval &interval)
+{
+    if (indexWriter && level != plainText)
+        pendingLines.push_back({streamed + used + size, interval});
 }
 
 // The data starts where the header's last block ends, as tabix sees it.

@@ -41,16 +41,21 @@ public:
     FileState state() const;
 
     bool write(const char *data, size_t size);
-    // Writes prefix, a tab, field and a line end.
-    inline bool writeSampleLine(const char *prefix, size_t prefixSize,
-                                const char *field, size_t fieldSize);
-    // The same, for a line that goes into the index too.
-    bool writeSampleLine(const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
-                         const TabixInterval &interval);
-    // Lines written with an interval from now on go to index, which outlives
-    // this file's openings; what the file held before counts as its header.
-    // Compressed files only.
+    // Room for size bytes at the end of the buffer, flushed first when it
+    // has too little; null on an error or when the buffer is smaller than
+    // size. What is written there counts once commit() is given its end.
+    inline char *reserve(size_t size);
+    void commit(const char *end) { used = size_t(end - buffer.get()); }
+    // Lines noted from now on go to index, which outlives this file's
+    // openings; what the file held before counts as its header. Compressed
+    // files only.
     void indexInto(IndexWriter *index) { indexWriter = index; }
+    // Starts the index where the header ends; call before reserve(), as
+    // starting flushes the buffer.
+    bool readyToIndex();
+    // The line of size bytes (its line end included) about to be committed
+    // or written goes into the index too.
+    void noteIndexedLine(size_t size, const TabixInterval &interval);
     bool flush();
     // Flushes and closes; reports an error of either. More may be appended later.
     bool close();
@@ -90,25 +95,11 @@ private:
     size_t pendingIndexed = 0;
 };
 
-bool OutputFile::writeSampleLine(const char *prefix, size_t prefixSize,
-                                 const char *field, size_t fieldSize)
+char *OutputFile::reserve(size_t size)
 {
-    const size_t size = prefixSize + 1 + fieldSize + 1;
-    if (capacity - used < size) {
-        if (!flush())
-            return false;
-        if (capacity < size)
-            return write(prefix, prefixSize) && write("\t", 1) && write(field, fieldSize)
-                && write("\n", 1);
-    }
-    char *out = buffer.get() + used;
-    std::memcpy(out, prefix, prefixSize);
-    out += prefixSize;
-    *out++ = '\t';
-    std::memcpy(out, field, fieldSize);
-    out[fieldSize] = '\n';
-    used += size;
-    return true;
+    if (error || (capacity - used < size && (!flush() || capacity < size)))
+        return nullptr;
+    return buffer.get() + used;
 }
 
 #endif // OUTPUTFILE_H

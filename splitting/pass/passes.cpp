@@ -129,7 +129,9 @@ bool Passes::openGroup(int first, SampleGroup &group)
                                                    : sampleBufferSize(last - first, files.compressed());
     group.first = first;
     group.columns = setup.columns;
+    group.firstColumn = setup.firstColumn;
     group.altOnly = setup.altOnly;
+    group.keptTags = setup.keptTags;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file = files.reopen(sample, bufferSize);

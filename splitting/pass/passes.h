@@ -8,20 +8,23 @@
 #include <cstddef>
 
 class IndexWriter;
+class KeptTags;
 class LineReader;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
 
-// How the passes write: the plan's pass size, the sample columns, the
+// How the passes write: the plan's pass size, the files' sample columns, the
 // per-file buffer when a test sets one (0: planned), and the indexes built
-// while writing, one per sample, when there are.
+// while writing, one per file, when there are.
 struct PassSetup
 {
     int capacity = 1;
     size_t bufferSize = 0;
     const int *columns = nullptr;
+    const int *firstColumn = nullptr;  // as SamplePlan has them
     bool altOnly = false;
+    const KeptTags *keptTags = nullptr;  // all tags kept when null
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;

@@ -2,6 +2,8 @@
 
 #include "vcfline.h"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -21,18 +23,87 @@ bool holdsAltAllele(const char *field, const char *end)
     return false;
 }
 
-bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const char *field, size_t fieldSize,
-                     const TabixInterval *interval)
+using Field = ScatterScratch::Field;
+
+// Where the line's sample fields start and end, up to the wanted count;
+// fewer on a line that has fewer.
+size_t findFields(const char *field, const char *end, size_t wanted, std::vector<Field> &fields)
 {
+    size_t found = 0;
+    for (; field && found < wanted; ++found) {
+        const char *fieldEnd = findTab(field, end);
+        fields[found] = {field, fieldEnd};
+        field = fieldEnd == end ? nullptr : fieldEnd + 1;
+    }
+    return found;
+}
+
+bool keepsLine(const Field *fields, const int *columns, const int *columnsEnd)
+{
+    for (const int *column = columns; column != columnsEnd; ++column) {
+        if (holdsAltAllele(fields[*column].begin, fields[*column].end))
+            return true;
+    }
+    return false;
+}
+
+// The fixed columns, then a tab and each of the file's fields, rewritten to
+// the kept tags when there is a rewriter, and a line end.
+bool writeFileLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field *fields, const int *columns,
+                   const int *columnsEnd, const TabixInterval *interval, ScatterScratch &scratch)
+{
+    // Starting an index flushes the buffer: before any room is reserved in it.
+    if (interval && !file.readyToIndex())
+        return false;
+    size_t size = prefixSize + 1;
+    for (const int *column = columns; column != columnsEnd; ++column)
+        size += 1 + TagRewriter::maxSampleSize(size_t(fields[*column].end - fields[*column].begin));
+    char *const start = file.reserve(size);
+    if (!start && file.errorCode() != 0)
+        return false;
+    if (!start && scratch.spill.size() < size)
+        scratch.spill.resize(size);
+    char *out = start ? start : scratch.spill.data();
+    std::memcpy(out, prefix, prefixSize);
+    out += prefixSize;
+    for (const int *column = columns; column != columnsEnd; ++column) {
+        const Field &field = fields[*column];
+        *out++ = '\t';
+        if (scratch.rewriter) {
+            out = scratch.rewriter->writeSample(field.begin, field.end, out);
+        } else {
+            std::memcpy(out, field.begin, size_t(field.end - field.begin));
+            out += field.end - field.begin;
+        }
+    }
+    *out++ = '\n';
+    const size_t written = size_t(out - (start ? start : scratch.spill.data()));
     if (interval)
-        return file.writeSampleLine(prefix, prefixSize, field, fieldSize, *interval);
-    return file.writeSampleLine(prefix, prefixSize, field, fieldSize);
+        file.noteIndexedLine(written, *interval);
+    if (!start)
+        return file.write(scratch.spill.data(), written);
+    file.commit(out);
+    return true;
 }
 
 } // namespace
 
+ScatterScratch::ScatterScratch(const SampleGroup &group)
+{
+    // Enough for the highest column of any file: columns rise within a file.
+    int columns = 0;
+    for (int file = group.first; file < group.last(); ++file) {
+        if (group.firstColumn[file + 1] > group.firstColumn[file])
+            columns = std::max(columns, group.columns[group.firstColumn[file + 1] - 1] + 1);
+    }
+    fields.resize(size_t(columns));
+    if (group.keptTags)
+        rewriter = std::make_unique<TagRewriter>(*group.keptTags);
+}
+
+// A file gets a line only when the line has a field for each of its samples.
 bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
-                  int to)
+                  int to, ScatterScratch &scratch)
 {
     bool written = true;
     const TabixInterval *place = intervals;
@@ -42,25 +113,30 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             ++place;
         const char *const format = skipTabs(line, end, fixedColumns - 1);
         const char *const formatEnd = format ? findTab(format, end) : end;
-        const bool checkGenotype = group.altOnly && format && startsWithGenotype(format, formatEnd);
-        const char *field = formatEnd != end ? formatEnd + 1 : nullptr;
-        const size_t prefixSize = field ? size_t(field - line) - 1 : 0;
-        int column = 0;
-        for (int sample = from; field && sample < to; ++sample) {
-            const int wanted = group.columns[sample];
-            if (wanted > column)
-                field = skipTabs(field, end, wanted - column);
-            if (!field)
-                break;
-            column = wanted + 1;
-            const char *fieldEnd = findTab(field, end);
-            if ((!checkGenotype || holdsAltAllele(field, fieldEnd))
-                && !writeSampleLine(group.files[size_t(sample - group.first)], line, prefixSize, field,
-                                    size_t(fieldEnd - field), interval)) {
+        if (formatEnd == end)
+            return true;
+        const bool checkGenotype = group.altOnly && startsWithGenotype(format, formatEnd);
+        const size_t found = findFields(formatEnd + 1, end, scratch.fields.size(), scratch.fields);
+        const char *prefix = line;
+        size_t prefixSize = size_t(formatEnd - line);
+        if (scratch.rewriter) {
+            scratch.rewriter->startLine(line, formatEnd);
+            prefix = scratch.rewriter->fixedColumns();
+            prefixSize = scratch.rewriter->fixedColumnsSize();
+        }
+        const Field *const fields = scratch.fields.data();
+        for (int file = from; file < to; ++file) {
+            const int *const columns = group.columns + group.firstColumn[file];
+            const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
+            if (columns == columnsEnd || size_t(columnsEnd[-1]) >= found)
+                continue;
+            if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
+                continue;
+            if (!writeFileLine(group.files[size_t(file - group.first)], prefix, prefixSize, fields, columns,
+                               columnsEnd, interval, scratch)) {
                 written = false;
                 return false;
             }
-            field = fieldEnd == end ? nullptr : fieldEnd + 1;
         }
         return true;
     });
@@ -71,6 +147,7 @@ ScatterThread::ScatterThread(SampleGroup &group, int from, int to)
     : group(group)
     , from(from)
     , to(to)
+    , scratch(group)
     , thread([this] { run(); })
 {
 }
@@ -120,7 +197,7 @@ void ScatterThread::run()
         bool written = false;
         std::exception_ptr error;
         try {
-            written = scatterLines(lines, size, intervals, group, from, to);
+            written = scatterLines(lines, size, intervals, group, from, to, scratch);
         } catch (...) {
             error = std::current_exception();
         }
@@ -132,7 +209,7 @@ void ScatterThread::run()
     }
 }
 
-Scatter::Scatter(SampleGroup &group, int threads) : group(group)
+Scatter::Scatter(SampleGroup &group, int threads) : group(group), scratch(group)
 {
     const int files = int(group.files.size());
     auto shareStart = [&](int share) { return group.first + files * share / threads; };
@@ -147,7 +224,7 @@ bool Scatter::write(const char *lines, size_t size, const TabixInterval *interva
 {
     for (const auto &helper : helpers)
         helper->start(lines, size, intervals);
-    bool written = scatterLines(lines, size, intervals, group, ownFrom, group.last());
+    bool written = scatterLines(lines, size, intervals, group, ownFrom, group.last(), scratch);
     for (const auto &helper : helpers)
         written = helper->finish() && written;
     return written;

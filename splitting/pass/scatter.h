@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "keeptags.h"
 #include "outputfile.h"
 
 #include <condition_variable>
@@ -11,27 +12,48 @@
 #include <thread>
 #include <vector>
 
-// The sample files of one pass: file i belongs to sample first + i, whose
-// field is the columns[first + i]-th after FORMAT (columns rise).
+// The files of one pass: file i is the plan's file first + i, which holds
+// the fields columns[firstColumn[first + i]] up to
+// columns[firstColumn[first + i + 1]] (counted after FORMAT, rising).
 struct SampleGroup
 {
     std::vector<OutputFile> files;
     int first = 0;
     const int *columns = nullptr;
-    // A sample gets a line whose FORMAT starts with GT only when its GT holds
-    // an allele index other than 0.
+    const int *firstColumn = nullptr;
+    // A file gets a line whose FORMAT starts with GT only when one of its
+    // samples' GT holds an allele index other than 0.
     bool altOnly = false;
+    const KeptTags *keptTags = nullptr;  // all tags kept when null
 
     int last() const { return first + int(files.size()); }
 };
 
-// Writes each line's fixed fields and one sample's field to that sample's
-// file, for the lines in [lines, lines + size) (each ended by LF, the last
-// one perhaps not) and the samples [from, to) of the group; intervals, when
-// not null, holds each line's place for the files' indexes. Returns false on
-// a write error; the failed file tells which.
+// What one thread of the scatter reuses from line to line: where the
+// line's sample fields lie, the tag rewriter, room for a line longer than a
+// file's buffer.
+struct ScatterScratch
+{
+    struct Field
+    {
+        const char *begin;
+        const char *end;
+    };
+
+    explicit ScatterScratch(const SampleGroup &group);
+
+    std::vector<Field> fields;
+    std::unique_ptr<TagRewriter> rewriter;
+    std::vector<char> spill;
+};
+
+// Writes each line's fixed fields and its files' sample fields to each of
+// the files [from, to) of the group, for the lines in [lines, lines + size)
+// (each ended by LF, the last one perhaps not); intervals, when not null,
+// holds each line's place for the files' indexes. Returns false on a write
+// error; the failed file tells which.
 bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
-                  int to);
+                  int to, ScatterScratch &scratch);
 
 // Scatters a range of the group's samples on a thread of its own, one block
 // of lines at a time.
@@ -54,6 +76,7 @@ private:
     SampleGroup &group;
     const int from;
     const int to;
+    ScatterScratch scratch;
     std::mutex mutex;
     std::condition_variable changed;
     const char *block = nullptr;
@@ -83,6 +106,7 @@ private:
     SampleGroup &group;
     std::vector<std::unique_ptr<ScatterThread>> helpers;
     int ownFrom = 0;
+    ScatterScratch scratch;
 };
 
 #endif // SCATTER_H

@@ -62,6 +62,26 @@ QList<ChosenSample> parseSamplesFile(const QByteArray &text)
     return samples;
 }
 
+QList<GroupEntry> parseGroupsFile(const QByteArray &text)
+{
+    QList<GroupEntry> groups;
+    for (const QByteArray &line : listFileLines(text)) {
+        if (line.startsWith('#'))
+            continue;
+        const bool tabbed = line.contains('\t');
+        QList<QByteArray> columns = line.split(tabbed ? '\t' : ' ');
+        if (!tabbed)
+            columns.removeAll(QByteArray());
+        GroupEntry entry;
+        entry.sample = columns.value(0);
+        const QByteArray newName = columns.value(1);
+        entry.newName = newName == "-" ? QByteArray() : newName;
+        entry.files = columns.value(2).split(',');
+        groups.append(entry);
+    }
+    return groups;
+}
+
 namespace {
 
 // A file name given for a sample must not be any other sample's.
@@ -79,12 +99,69 @@ SampleRefusal checkFileStems(const SamplePlan &plan, const QSet<int> &given, QBy
     return SampleRefusal::None;
 }
 
+// The group files in the order the groups file first names them, each with
+// its samples in input order; a name picks every sample of that name.
+SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<GroupEntry> &groups, SamplePlan &plan,
+                         QByteArray &subject, QByteArray &file)
+{
+    QHash<QByteArray, QList<int>> columnsOf;
+    for (int column = 0; column < sampleNames.size(); ++column)
+        columnsOf[sampleNames.at(column)].append(column);
+    QList<QByteArray> fileNames;
+    QHash<QByteArray, QHash<QByteArray, QByteArray>> members;  // file -> sample -> its name there
+    for (const GroupEntry &entry : groups) {
+        subject = entry.sample;
+        file.clear();
+        if (!columnsOf.contains(entry.sample))
+            return SampleRefusal::NotFound;
+        for (const QByteArray &name : entry.files) {
+            file = name;
+            if (name.isEmpty())
+                return SampleRefusal::EmptyGroupFileName;
+            auto &samples = members[name];
+            if (samples.isEmpty())
+                fileNames.append(name);
+            const auto listed = samples.constFind(entry.sample);
+            if (listed != samples.cend())
+                return *listed == entry.newName ? SampleRefusal::SampleListedTwice : SampleRefusal::SampleRenamedTwice;
+            samples.insert(entry.sample, entry.newName);
+        }
+    }
+    subject.clear();
+    file.clear();
+    for (const QByteArray &name : fileNames) {
+        const QHash<QByteArray, QByteArray> &samples = members.value(name);
+        QByteArray columnNames;
+        for (int column = 0; column < sampleNames.size(); ++column) {
+            const auto member = samples.constFind(sampleNames.at(column));
+            if (member == samples.cend())
+                continue;
+            plan.columns.push_back(column);
+            columnNames += (columnNames.isEmpty() ? "" : "\t") + (member->isEmpty() ? member.key() : *member);
+        }
+        plan.firstColumn.push_back(int(plan.columns.size()));
+        plan.fileStems.append(safeFileStem(name));
+        plan.columnNames.append(columnNames);
+    }
+    QSet<int> given;
+    for (int group = 0; group < plan.count(); ++group)
+        given.insert(group);
+    return checkFileStems(plan, given, subject);
+}
+
 } // namespace
 
 // A chosen name picks every sample of that name.
 SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
-                          QByteArray &subject)
+                          QByteArray &subject, QByteArray *file)
 {
+    if (choice.grouped) {
+        QByteArray groupFile;
+        const SampleRefusal refusal = planGroups(sampleNames, choice.groups, plan, subject, groupFile);
+        if (file)
+            *file = groupFile;
+        return refusal;
+    }
     QHash<QByteArray, QByteArray> listed;  // name -> file name given for it
     const QList<ChosenSample> noSamples;
     // A set: cohorts and lists may both run to many thousands of names.
@@ -107,7 +184,9 @@ SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoi
         if (named)
             given.insert(plan.count());
         plan.columns.push_back(column);
+        plan.firstColumn.push_back(int(plan.columns.size()));
         plan.fileStems.append(safeFileStem(named ? *entry : name));
+        plan.columnNames.append(name);
     }
     if (plan.columns.empty())
         return SampleRefusal::NoneChosen;

@@ -18,6 +18,9 @@ struct Failure
         SampleNotFound,     // subject (the name), nearest (names of the input close to it)
         NoSamplesChosen,
         NameUsedTwice,      // subject (the file stem)
+        SampleListedTwice,  // subject (the sample), path (the group file named)
+        SampleRenamedTwice, // subject (the sample), path (the group file named)
+        EmptyGroupFileName, // subject (the sample)
         PipeTooWide,        // count (files needed), limit (files allowed)
         CreateDirectory,    // path (the last name tried), code
         CreateSampleFile,   // path, code, subject (the sample)

@@ -16,6 +16,8 @@ private slots:
     void plansSamples();
     void findsNearestNames_data();
     void findsNearestNames();
+    void plansGroups_data();
+    void plansGroups();
     void plansPasses_data();
     void plansPasses();
     void sizesBuffers_data();
@@ -92,6 +94,87 @@ void TestPlanning::plansSamples()
         return;
     QCOMPARE(QList<int>(plan.columns.begin(), plan.columns.end()), columns);
     QCOMPARE(plan.fileStems, stems);
+    // A sample's file holds its one column under its own name.
+    QCOMPARE(int(plan.firstColumn.size()), plan.count() + 1);
+    for (int file = 0; file < plan.count(); ++file) {
+        QCOMPARE(plan.firstColumn.at(size_t(file)), file);
+        QCOMPARE(plan.columnNames.at(file), names.at(columns.at(file)));
+    }
+}
+
+void TestPlanning::plansGroups_data()
+{
+    QTest::addColumn<QByteArrayList>("names");
+    QTest::addColumn<QByteArray>("groups");  // as -G takes it
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QByteArray>("subject");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("files");  // "stem=column:name,column:name"
+
+    const QByteArrayList abcd{"A", "B", "C", "D"};
+    const int none = int(SampleRefusal::None);
+    QTest::newRow("first named first, columns in input order")
+        << abcd << QByteArray("# x\nD\t-\tg2,g1\nA\tay\tg1\n\nB - g2\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"g2=1:B,3:D", "g1=0:ay,3:D"};
+    QTest::newRow("spaces only in a line without tabs: the name keeps its space")
+        << abcd << QByteArray("A\ta b\tg\nB   -   g\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"g=0:a b,1:B"};
+    QTest::newRow("CRLF lines, an empty new name keeps the name")
+        << abcd << QByteArray("A\t\tg\r\nC\t-\tg\r\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"g=0:A,2:C"};
+    QTest::newRow("a name picks every sample of it")
+        << QByteArrayList{"A", "B", "A"} << QByteArray("A\t-\tg\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"g=0:A,2:A"};
+    QTest::newRow("file name cleaned") << abcd << QByteArray("A\t-\t.x/y\n") << none << QByteArray()
+                                       << QByteArray() << QByteArrayList{"_.x_y=0:A"};
+    QTest::newRow("unknown sample") << abcd << QByteArray("A\t-\tg\nE\t-\tg\n") << int(SampleRefusal::NotFound)
+                                    << QByteArray("E") << QByteArray() << QByteArrayList();
+    QTest::newRow("listed twice") << abcd << QByteArray("A\t-\tg,h\nA\t-\th\n")
+                                  << int(SampleRefusal::SampleListedTwice) << QByteArray("A") << QByteArray("h")
+                                  << QByteArrayList();
+    QTest::newRow("renamed twice") << abcd << QByteArray("A\tx\tg\nA\t-\tg\n")
+                                   << int(SampleRefusal::SampleRenamedTwice) << QByteArray("A") << QByteArray("g")
+                                   << QByteArrayList();
+    QTest::newRow("same sample, other files, other names")
+        << abcd << QByteArray("A\tx\tg\nA\ty\th\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"g=0:x", "h=0:y"};
+    QTest::newRow("trailing comma") << abcd << QByteArray("A\t-\tg,\n") << int(SampleRefusal::EmptyGroupFileName)
+                                    << QByteArray("A") << QByteArray() << QByteArrayList();
+    QTest::newRow("two files, one stem") << abcd << QByteArray("A\t-\tx/y\nB\t-\tx_y\n")
+                                         << int(SampleRefusal::NameUsedTwice) << QByteArray("x_y") << QByteArray()
+                                         << QByteArrayList();
+}
+
+void TestPlanning::plansGroups()
+{
+    QFETCH(QByteArrayList, names);
+    QFETCH(QByteArray, groups);
+    QFETCH(int, refusal);
+    QFETCH(QByteArray, subject);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, files);
+
+    SampleChoice choice;
+    choice.grouped = true;
+    choice.groups = parseGroupsFile(groups);
+    SamplePlan plan;
+    QByteArray named;
+    QByteArray namedFile;
+    QCOMPARE(int(planSamples(names, choice, plan, named, &namedFile)), refusal);
+    QCOMPARE(named, subject);
+    QCOMPARE(namedFile, file);
+    if (refusal != int(SampleRefusal::None))
+        return;
+    QByteArrayList planned;
+    for (int group = 0; group < plan.count(); ++group) {
+        const QByteArrayList columnNames = plan.columnNames.at(group).split('\t');
+        QByteArrayList members;
+        for (int i = plan.firstColumn.at(size_t(group)); i < plan.firstColumn.at(size_t(group) + 1); ++i)
+            members.append(QByteArray::number(plan.columns.at(size_t(i))) + ':'
+                           + columnNames.value(i - plan.firstColumn.at(size_t(group))));
+        planned.append(plan.fileStems.at(group) + '=' + members.join(','));
+    }
+    QCOMPARE(planned, files);
 }
 
 void TestPlanning::findsNearestNames_data()

@@ -126,8 +126,8 @@ void TestSplitCli::reportsOutcome_data()
     QTest::addColumn<QByteArrayList>("files");
 
     const QByteArray usage =
-        "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
-        "[--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
+        "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+        "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -379,10 +379,11 @@ void TestSplitCli::printsHelp()
     QCOMPARE(result.err, QByteArray());
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
-             "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] [-s [^]LIST | -S FILE] "
-             "[--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE");
+             "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+             "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE");
     for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ",
-                                     "  -s, --samples ", "  -S, --samples-file ", "  --alt-only ",
+                                     "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
+                                     "  -k, --keep-tags ", "  --alt-only ",
                                      "  -r, --regions ", "  -R, --regions-file ", "  -q "}) {
         const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());

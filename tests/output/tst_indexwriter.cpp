@@ -141,8 +141,11 @@ bool writeIndexed(const QByteArray &path, const Fixture &fixture, IndexWriter &i
         TabixInterval interval;
         if (!intervals.read(line.constData(), size_t(prefixSize), interval))
             return false;
-        if (!file.writeSampleLine(line.constData(), size_t(prefixSize), field.constData(), size_t(field.size()),
-                                  interval))
+        const QByteArray sampleLine = line.left(prefixSize) + '\t' + field + '\n';
+        if (!file.readyToIndex())
+            return false;
+        file.noteIndexedLine(size_t(sampleLine.size()), interval);
+        if (!file.write(sampleLine.constData(), size_t(sampleLine.size())))
             return false;
     }
     return file.finish();

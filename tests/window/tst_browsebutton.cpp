@@ -74,7 +74,7 @@ void BrowseButtonTest::checkDialog(const FileDialogAnswerer &answerer, const QSt
     const FileDialogAnswerer::Sighting &dialog = answerer.sightings.first();
     QCOMPARE(dialog.parent, window);
     QCOMPARE(dialog.caption, QStringLiteral("Select one or more files"));
-    QCOMPARE(dialog.nameFilters, QStringList{QStringLiteral("VCF file (*.vcf *.vcf.gz *.vcf.bgz)")});
+    QCOMPARE(dialog.nameFilters, QStringList{QStringLiteral("VCF file (*.vcf *.vcf.gz *.vcf.bgz *.bcf)")});
     QCOMPARE(dialog.directory, startDirectory);
     // Cleared before the dialog opened.
     QCOMPARE(dialog.statusText, QString());

@@ -71,7 +71,7 @@ void DragDropTest::initTestCase()
     QVERIFY(directory.isValid());
     const VcfFixture fixture(2, 20);
     for (const char *name : {"single.vcf", "among.vcf", "UPPER.VCF", "first.vcf", "second.vcf", "cohort.Vcf",
-                             "single.vcf.bgz", "cohort.VCF.gz"})
+                             "single.vcf.bgz", "cohort.VCF.gz", "single.bcf", "cohort.Bcf"})
         QVERIFY(fixture.writeTo(directory.filePath(QLatin1String(name))));
     QFile notes(directory.filePath(QStringLiteral("notes.txt")));
     QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -113,6 +113,10 @@ void DragDropTest::dragAndDrop_data()
                                      << QString();
     QTest::newRow("one .vcf.bgz") << QList<QUrl>{fileUrl("single.vcf.bgz")} << true << dir + "single.vcf.bgz"
                                   << true << QString();
+    QTest::newRow("one .bcf") << QList<QUrl>{fileUrl("single.bcf")} << true << dir + "single.bcf" << true
+                              << QString();
+    QTest::newRow("mixed-case .Bcf") << QList<QUrl>{fileUrl("cohort.Bcf")} << false << earlierPath << false
+                                     << earlierMessage;
     QTest::newRow("mixed-case .VCF.gz") << QList<QUrl>{fileUrl("cohort.VCF.gz")} << false << earlierPath << false
                                         << earlierMessage;
     QTest::newRow(".txt only") << QList<QUrl>{fileUrl("notes.txt")} << false << earlierPath << false

@@ -1,0 +1,31 @@
+#ifndef BCFSOURCE_H
+#define BCFSOURCE_H
+
+#include "plainsource.h"
+#include "regions.h"
+
+#include <memory>
+
+// Whether raw holds BCF: "BCF\2" as it is or at the start of its first BGZF
+// block. Peeks, so raw hands the bytes out again. Returns 1 or 0, or minus an
+// errno code when the peek fails.
+int holdsBcf(PlainSource &raw);
+
+// A BCF file handed on as the VCF text htslib makes of it (its header as
+// bcf_hdr_format() writes it, each record as vcf_format() does), so the line
+// reader and all after it read BCF as they read VCF. htslib reads the bytes
+// from a socket that a thread fills from raw, so every read goes through the
+// file system and a stop ends a wait. Damage is a read error: a ReadFault, or
+// the errno code raw's read gave; a BGZF file without its end-of-file block is
+// truncated. stop is the run's stop check.
+std::unique_ptr<ByteSource> openBcfSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop);
+
+// What the regions need of a BCF file with an up-to-date path.csi beside it:
+// its header, then the records whose POS lies in a region, found through the
+// index, each once and in file order. Null, with error 0, when the file is no
+// regular BCF file or has no such index; null with an errno code when it
+// cannot be opened.
+std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
+                                                 const RegionFilter &regions, int &error);
+
+#endif // BCFSOURCE_H
