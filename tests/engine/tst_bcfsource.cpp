@@ -369,8 +369,8 @@ void TestBcfSource::readsRegionsThroughIndex()
     expected += records;
 
     QList<Region> list;
-    QByteArray bad;
-    QVERIFY(parseRegions(regions, list, bad));
+    RegionProblem problem;
+    QVERIFY(parseRegions(regions, list, problem));
     const RegionFilter filter(list);
     int error = -1;
     std::unique_ptr<ByteSource> source = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path), filter, error);
