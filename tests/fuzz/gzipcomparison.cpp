@@ -102,7 +102,7 @@ QByteArray damaged(QByteArray file, GzipCase::Damage damage, int damageAt)
 bool isBgzfBlock(const QByteArray &file, qsizetype member)
 {
     const auto byte = [&](qsizetype i) { return i < file.size() ? int(static_cast<unsigned char>(file.at(i))) : -1; };
-    if (byte(member + 3) < 0 || !(byte(member + 3) & 4))
+    if (byte(member + 11) < 0 || !(byte(member + 3) & 4))
         return false;
     const qsizetype extraEnd = member + 12 + (byte(member + 10) | byte(member + 11) << 8);
     for (qsizetype at = member + 12; at + 4 <= extraEnd && byte(at + 3) >= 0; at += 4 + (byte(at + 2) | byte(at + 3) << 8)) {
