@@ -91,7 +91,7 @@ run_tsan() {
 
 # Inputs that find new paths are kept in build-fuzz/corpus (the split
 # fuzzer's) and build-fuzz/corpus-TARGET; one that fails is saved in
-# build-fuzz/failures/ (see README, Fuzzing). The fuzzers stay on one CPU:
+# build-fuzz/failures/TARGET-* (see README, Fuzzing). The fuzzers stay on one CPU:
 # each run starts a thread and maps and unmaps memory, and flushing those
 # mappings on other CPUs as well is slow on virtual machines (a quarter more
 # runs per second this way).
@@ -105,7 +105,7 @@ run_fuzzer() {
     mkdir -p "$corpus"
     start=$(date +%s%N)
     taskset -c "$(($(nproc) - 1))" "$top/build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=30 \
-        -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/" \
+        -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/$target-" \
         "$corpus" "$seeds" 2>&1 | tee "$log"
     elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
