@@ -48,6 +48,7 @@ struct SplitLimits
     size_t chunkSize = 0;                // input read size; a default when 0
     int maxOpenSamples = 0;              // sample files open at once; from the free descriptors when 0
     size_t bufferSize = 0;               // per open sample file; a share of a fixed budget when 0
+    size_t readAheadSize = 0;            // each of a gzip input's read-ahead buffers; a default when 0
     IndexWriter *indexWriter = nullptr;  // htslib's when null
 };
 

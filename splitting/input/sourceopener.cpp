@@ -7,7 +7,7 @@
 namespace {
 
 std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
-                                          int &error)
+                                          int &error, size_t readAheadSize)
 {
     const int fd = fileSystem.openForReading(path);
     if (fd < 0) {
@@ -28,14 +28,15 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
         return nullptr;
     }
     if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b)
-        return std::make_unique<GzipSource>(std::move(raw), stop);
+        return std::make_unique<GzipSource>(std::move(raw), stop,
+                                            readAheadSize ? readAheadSize : GzipSource::defaultBufferSize);
     return raw;
 }
 
 } // namespace
 
 std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, const RegionFilter *regions,
-                                       const StopCheck &stop, int &error)
+                                       const StopCheck &stop, int &error, size_t readAheadSize)
 {
     error = 0;
     if (regions) {
@@ -43,5 +44,5 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
         if (indexed || error != 0)
             return indexed;
     }
-    return openByContent(fileSystem, path, stop, error);
+    return openByContent(fileSystem, path, stop, error, readAheadSize);
 }

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <memory>
 
 class RegionFilter;
@@ -13,8 +14,9 @@ class RegionFilter;
 // file with an up-to-date index beside it is read only where the regions
 // need; otherwise by its first bytes, whatever its name, as gzip or as it is.
 // Returns null on failure and sets error: an errno code, ECANCELED when a
-// stop ended a wait for the first bytes.
+// stop ended a wait for the first bytes. readAheadSize: each of a gzip
+// file's read-ahead buffers (0: the default).
 std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, const RegionFilter *regions,
-                                       const StopCheck &stop, int &error);
+                                       const StopCheck &stop, int &error, size_t readAheadSize = 0);
 
 #endif // SOURCEOPENER_H

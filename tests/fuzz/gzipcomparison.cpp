@@ -247,7 +247,11 @@ QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
     QString difference;
     {
         int error = 0;
-        const std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, nullptr, StopCheck(), error);
+        // Read-ahead buffers of about a third of the data: the thread fills
+        // each of them, and members and reads cross their edges.
+        const size_t readAheadSize = std::max<size_t>(size_t(gzipCase.data.size()) / 3, 1);
+        const std::unique_ptr<ByteSource> source =
+            openSource(fileSystem, inputPath, nullptr, StopCheck(), error, readAheadSize);
         if (!source)
             return QStringLiteral("the engine could not open the file: %1").arg(codeName(error));
         // Halfway, a rewind must start over whatever the decompressing thread is doing.

@@ -34,7 +34,8 @@ GzipCase gzipCaseFromBytes(const QByteArray &bytes);
 // The file the case describes: its data compressed (and damaged) as it says.
 QByteArray gzipCaseFile(const GzipCase &gzipCase);
 
-// Reads the case's file through the engine's byte source (in memory) and
+// Reads the case's file through the engine's byte source (in memory, with
+// read-ahead buffers of a third of the data) and
 // inflates it with zlib directly; describes the first difference in the bytes
 // produced or in how the read ended. Empty when both agree.
 QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired = engineRequiresBgzfEndBlock);

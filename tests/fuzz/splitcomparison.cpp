@@ -15,8 +15,7 @@
 
 namespace {
 
-// The engine's default chunk is large and slow to set up under the
-// sanitizers, so only one value of the first byte chooses it.
+// Only one value of the first byte chooses a chunk that holds the whole input.
 constexpr int defaultChunkSizeByte = 0xFF;
 constexpr int smallChunkSizes = 64;
 constexpr int gzipInputBit = 0x40;
@@ -155,6 +154,20 @@ int settingByte(const QByteArray &bytes, int index)
     return index < bytes.size() ? static_cast<unsigned char>(bytes.at(index)) : 0;
 }
 
+// The engine's sizes as they stand to a file of the input's size: the
+// default chunk takes it whole, as the default does with any small file,
+// without setting up megabytes a run never touches. Small chunks get output
+// buffers that lines overflow and read-ahead buffers that members cross.
+SplitLimits limitsFor(const SplitCase &splitCase)
+{
+    SplitLimits limits;
+    limits.chunkSize = splitCase.chunkSize > 0 ? splitCase.chunkSize : size_t(splitCase.input.size()) + 1;
+    limits.maxOpenSamples = splitCase.maxOpenSamples;
+    limits.bufferSize = 3 * limits.chunkSize;
+    limits.readAheadSize = 16 * limits.chunkSize;
+    return limits;
+}
+
 } // namespace
 
 SplitCase splitCaseFromBytes(const QByteArray &bytes)
@@ -172,11 +185,7 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
 QString differenceFromReference(const SplitCase &splitCase)
 {
     MemoryFileSystem fileSystem;
-    SplitLimits settings;
-    settings.chunkSize = splitCase.chunkSize;
-    settings.maxOpenSamples = splitCase.maxOpenSamples;
-    // Small buffers keep runs fast and make lines overflow them; short reads get tiny ones.
-    settings.bufferSize = splitCase.chunkSize > 0 ? 3 * splitCase.chunkSize : 4096;
+    const SplitLimits settings = limitsFor(splitCase);
     OutputSpec options;
     options.format = splitCase.compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
     options.index = OutputSpec::Index::None;
