@@ -155,15 +155,20 @@ int settingByte(const QByteArray &bytes, int index)
 }
 
 // The engine's sizes as they stand to a file of the input's size: the
-// default chunk takes it whole, as the default does with any small file,
-// without setting up megabytes a run never touches. Small chunks get output
-// buffers that lines overflow and read-ahead buffers that members cross.
+// default chunk and output buffers take it whole, as the defaults do with
+// any small file, without setting up megabytes a run never touches. Small
+// chunks get output buffers that lines overflow and read-ahead buffers that
+// members cross. Each flush of a compressed file is a BGZF block, for which
+// htslib sets up a compressor of a few hundred KiB: their buffers hold a few
+// lines.
 SplitLimits limitsFor(const SplitCase &splitCase)
 {
+    const size_t wholeInput = size_t(splitCase.input.size()) + 1;
     SplitLimits limits;
-    limits.chunkSize = splitCase.chunkSize > 0 ? splitCase.chunkSize : size_t(splitCase.input.size()) + 1;
+    limits.chunkSize = splitCase.chunkSize > 0 ? splitCase.chunkSize : wholeInput;
     limits.maxOpenSamples = splitCase.maxOpenSamples;
-    limits.bufferSize = 3 * limits.chunkSize;
+    limits.bufferSize = splitCase.chunkSize == 0 ? wholeInput
+                                                 : (splitCase.compressed ? 64 : 3) * splitCase.chunkSize;
     limits.readAheadSize = 16 * limits.chunkSize;
     return limits;
 }

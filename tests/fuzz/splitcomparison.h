@@ -7,8 +7,9 @@
 #include <cstddef>
 
 // A fuzz case: its first byte chooses the engine's input chunk size (0xFF:
-// one that holds the whole input, as the default does for a small file, else
-// 1 + byte % 64; output buffers are three times as large, gzip read-ahead
+// one that holds the whole input, as the default does for a small file, and
+// output buffers as large; else 1 + byte % 64, with output buffers three
+// times as large (64 times for compressed files) and gzip read-ahead
 // buffers sixteen times) and, unless it is 0xFF, by its bit 0x40 whether the
 // engine reads the VCF file gzip-compressed; its second how many sample files
 // may be open at once (byte % 9, 0: the system's limit) and whether they are
