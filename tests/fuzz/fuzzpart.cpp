@@ -3,6 +3,7 @@
 // with the bytes or returns an empty string. Crashes, hangs and sanitizer
 // reports fail by themselves.
 
+#include "compressormemory.h"
 #include "gzipcomparison.h"
 #include "headercomparison.h"
 #include "regioncomparison.h"
@@ -10,6 +11,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    reuseCompressorMemory();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
