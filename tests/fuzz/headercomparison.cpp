@@ -101,7 +101,8 @@ QString headerDifference(const HeaderCase &headerCase)
         std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, nullptr, StopCheck(), error);
         if (!source)
             return QStringLiteral("the engine could not open the text: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
-        LineReader input(std::move(source), headerCase.chunkSize ? headerCase.chunkSize : LineReader::defaultChunkSize);
+        // As for the split fuzzer, the default is a chunk that takes the whole text.
+        LineReader input(std::move(source), headerCase.chunkSize ? headerCase.chunkSize : size_t(headerCase.text.size()) + 1);
         HeaderReader header;
         const bool found = readHeader(input, header);
         if (input.failed())

@@ -7,11 +7,12 @@
 #include <cstddef>
 
 // A fuzz case for the header reader: its first byte chooses the engine's
-// input chunk size (0xFF: the default, else 1 + byte % 64), the rest is the
-// file. A missing setting byte counts as 0.
+// input chunk size (0xFF: one that takes the whole file, as the default does
+// a small one, else 1 + byte % 64), the rest is the file. A missing setting
+// byte counts as 0.
 struct HeaderCase
 {
-    size_t chunkSize = 0; // 0: the engine's default
+    size_t chunkSize = 0; // 0: one that takes the whole file
     QByteArray text;
 };
 
