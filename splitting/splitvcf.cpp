@@ -103,7 +103,8 @@ SplitOutcome SplitRun::run()
     if (spec.selectRegions)
         regions = std::make_unique<RegionFilter>(spec.regions);
     int error = 0;
-    std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, regions.get(), stop, error);
+    std::unique_ptr<ByteSource> source =
+        openSource(fileSystem, inputPath, regions.get(), stop, error, request.limits.readAheadSize);
     if (!source)
         return error == ECANCELED ? stoppedEarly() : fail(failure(Failure::Kind::OpenInput, inputPath, error));
     const size_t chunkSize = request.limits.chunkSize ? request.limits.chunkSize : LineReader::defaultChunkSize;

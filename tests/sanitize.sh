@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Runs the test suite again under the sanitizers, then fuzzes the split engine
-# against the reference splitter. Any sanitizer report, difference, crash or
-# hang fails it. .ci/run calls it after ./test.sh.
+# against the reference splitter and the parts that read outside text on their
+# own (gzip reader, header reader, region and sample parsers) against theirs.
+# Any sanitizer report, difference, crash or hang fails it. .ci/run calls it
+# after ./test.sh.
 #
 #   tests/sanitize.sh [STAGE...]    stages: asan, tsan, fuzz (all by default)
-#   FUZZ_SECONDS=N                  how long the fuzz stage runs (default 60)
+#   FUZZ_SECONDS=N                  how long the split fuzzer runs (default 60)
+#   FUZZ_PART_SECONDS=N             how long each part's fuzzer runs (default 20)
 #
 # Each stage builds with clang in a folder of its own: build-asan,
 # build-tsan, build-fuzz.
@@ -86,17 +89,38 @@ run_tsan() {
     LD_PRELOAD=$preload TSAN_OPTIONS="$options:log_path=$reports/tsan" run_suite "$top/build-tsan" "$reports"
 }
 
-# Inputs that find new paths are kept in build-fuzz/corpus; one that fails is
-# saved in build-fuzz/failures/ (see docs/fuzzing.md). The fuzzer stays on one
-# CPU: each run starts a writer thread and maps and unmaps memory, and
-# flushing those mappings on other CPUs as well is slow on virtual machines
-# (a quarter more runs per second this way).
+# Inputs that find new paths are kept in build-fuzz/corpus (the split
+# fuzzer's) and build-fuzz/corpus-TARGET; one that fails is saved in
+# build-fuzz/failures/TARGET-* (see docs/fuzzing.md). The fuzzers stay on one CPU:
+# each run starts a thread and maps and unmaps memory, and flushing those
+# mappings on other CPUs as well is slow on virtual machines (a quarter more
+# runs per second this way).
+fuzz_rates=()
+
+# run_fuzzer TARGET SECONDS MAX_LEN CORPUS SEEDS: runs it and keeps its runs per
+# second (libFuzzer's count of runs over the time taken) for the summary.
+run_fuzzer() {
+    local target=$1 seconds=$2 maxLength=$3 corpus=$4 seeds=$5
+    local log=$top/build-fuzz/$target.log start elapsed runs
+    mkdir -p "$corpus"
+    start=$(date +%s%N)
+    taskset -c "$(($(nproc) - 1))" "$top/build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=30 \
+        -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/$target-" \
+        "$corpus" "$seeds" 2>&1 | tee "$log"
+    elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    fuzz_rates+=("$target: $runs runs in $elapsed ms, $(( runs * 1000 / elapsed )) runs/s")
+}
+
 run_fuzz() {
-    build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split
-    mkdir -p "$top/build-fuzz/corpus" "$top/build-fuzz/failures"
-    taskset -c "$(($(nproc) - 1))" "$top/build-fuzz/bin/fuzz_split" -max_total_time="${FUZZ_SECONDS:-60}" -timeout=30 -max_len=16384 \
-        -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/" \
-        "$top/build-fuzz/corpus" "$top/tests/fuzz/corpus"
+    build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split fuzz_gzip fuzz_header fuzz_regions
+    mkdir -p "$top/build-fuzz/failures"
+    local fuzz=$top/build-fuzz seeds=$top/tests/fuzz parts=${FUZZ_PART_SECONDS:-20}
+    run_fuzzer fuzz_split "${FUZZ_SECONDS:-60}" 16384 "$fuzz/corpus" "$seeds/corpus"
+    run_fuzzer fuzz_gzip "$parts" 8192 "$fuzz/corpus-fuzz_gzip" "$seeds/corpus-gzip"
+    run_fuzzer fuzz_header "$parts" 4096 "$fuzz/corpus-fuzz_header" "$seeds/corpus-header"
+    run_fuzzer fuzz_regions "$parts" 1024 "$fuzz/corpus-fuzz_regions" "$seeds/corpus-regions"
+    printf '%s\n' "${fuzz_rates[@]}" >&2
 }
 
 stages=("$@")

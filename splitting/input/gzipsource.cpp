@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr size_t bufferSize = size_t(2) << 20;
-constexpr size_t inputSize = size_t(256) << 10;
+constexpr size_t inputShare = 8;  // 256 KiB of compressed input at the default
+constexpr size_t minInputSize = 2;  // a gzip magic number, to tell a next member from stray bytes
 // What a step returns when decompressing may go on.
 constexpr int moreToCome = 1;
 constexpr int windowBitsForGzipOnly = 15 + 16;
@@ -21,8 +21,9 @@ constexpr int windowBitsForGzipOnly = 15 + 16;
 class GzipSource::Inflater
 {
 public:
-    explicit Inflater(ByteSource &raw)
+    Inflater(ByteSource &raw, size_t inputSize)
         : raw(raw)
+        , inputSize(inputSize)
         , input(new char[inputSize])
     {
         if (inflateInit2(&stream, windowBitsForGzipOnly) != Z_OK)
@@ -151,6 +152,7 @@ private:
     }
 
     ByteSource &raw;
+    const size_t inputSize;
     std::unique_ptr<char[]> input;
     z_stream stream{};
     bool memberEnded = false;
@@ -162,9 +164,10 @@ private:
     bool lastMemberEmpty = false;
 };
 
-GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop)
-    : raw(std::move(rawSource))
-    , inflater(std::make_unique<Inflater>(*raw))
+GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop, size_t bufferSize)
+    : bufferSize(bufferSize)
+    , raw(std::move(rawSource))
+    , inflater(std::make_unique<Inflater>(*raw, std::max<size_t>(bufferSize / inputShare, minInputSize)))
 {
     // Ends a raw read that waits on a pipe when the thread must quit.
     raw->setStop([this, stop] { return quitting.load() || (stop && stop()); });

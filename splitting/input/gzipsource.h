@@ -17,8 +17,12 @@
 class GzipSource final : public ByteSource
 {
 public:
-    // Reads raw from its start; stop is the run's stop check.
-    GzipSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop);
+    static constexpr size_t defaultBufferSize = size_t(2) << 20;
+
+    // Reads raw from its start; stop is the run's stop check. Each of the
+    // read-ahead buffers holds bufferSize decompressed bytes, the compressed
+    // input an eighth of that.
+    GzipSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop, size_t bufferSize);
     ~GzipSource() override;
     GzipSource(const GzipSource &) = delete;
     GzipSource &operator=(const GzipSource &) = delete;
@@ -56,6 +60,7 @@ private:
     void startThread();
     void stopThread();
 
+    const size_t bufferSize;
     std::unique_ptr<PlainSource> raw;
     std::unique_ptr<Inflater> inflater;
     Buffer buffers[bufferCount];

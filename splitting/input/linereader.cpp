@@ -29,7 +29,8 @@ char32_t readUnit32(const unsigned char *p, bool bigEndian)
 LineReader::LineReader(std::unique_ptr<ByteSource> source, size_t chunkSize)
     : chunkSize(chunkSize)
     , source(std::move(source))
-    , buffer(chunkSize)
+    , buffer(new char[chunkSize])
+    , bufferCapacity(chunkSize)
 {
 }
 
@@ -49,13 +50,27 @@ bool LineReader::rewind()
     return true;
 }
 
+// Makes room for `needed` bytes, keeping the first `keep`; doubles at least,
+// so that a line longer than many chunks is copied only a few times.
+void LineReader::reserve(std::unique_ptr<char[]> &bytes, size_t &capacity, size_t keep, size_t needed)
+{
+    if (capacity >= needed)
+        return;
+    needed = std::max(needed, 2 * capacity);
+    std::unique_ptr<char[]> grown(new char[needed]);
+    if (keep > 0)
+        std::memcpy(grown.get(), bytes.get(), keep);
+    bytes = std::move(grown);
+    capacity = needed;
+}
+
 bool LineReader::nextLine(const char *&line, size_t &size)
 {
     for (;;) {
-        const char *from = buffer.data() + begin + scanned;
+        const char *from = buffer.get() + begin + scanned;
         const void *lineFeed = std::memchr(from, '\n', end - begin - scanned);
         if (lineFeed) {
-            line = buffer.data() + begin;
+            line = buffer.get() + begin;
             size = static_cast<const char *>(lineFeed) - line;
             begin += size + 1;
             scanned = 0;
@@ -67,7 +82,7 @@ bool LineReader::nextLine(const char *&line, size_t &size)
     }
     if (failed() || stopRequested || begin == end)
         return false;
-    line = buffer.data() + begin;
+    line = buffer.get() + begin;
     size = end - begin;
     begin = end;
     scanned = 0;
@@ -77,7 +92,7 @@ bool LineReader::nextLine(const char *&line, size_t &size)
 bool LineReader::nextLines(const char *&lines, size_t &size)
 {
     for (;;) {
-        const char *start = buffer.data() + begin;
+        const char *start = buffer.get() + begin;
         const void *lastLineFeed = memrchr(start + scanned, '\n', end - begin - scanned);
         if (lastLineFeed || (inputEnded && begin != end)) {
             lines = start;
@@ -98,7 +113,7 @@ bool LineReader::fill()
     if (inputEnded || failed() || stopRequested)
         return false;
     if (begin > 0) {
-        std::memmove(buffer.data(), buffer.data() + begin, end - begin);
+        std::memmove(buffer.get(), buffer.get() + begin, end - begin);
         end -= begin;
         begin = 0;
     }
@@ -110,17 +125,15 @@ bool LineReader::fill()
     }
     size_t got = 0;
     if (encoding == Encoding::Bytes) {
-        if (buffer.size() < end + chunkSize)
-            buffer.resize(end + chunkSize);
-        if (!readRaw(buffer.data() + end, chunkSize, got))
+        reserve(buffer, bufferCapacity, end, end + chunkSize);
+        if (!readRaw(buffer.get() + end, chunkSize, got))
             return false;
         end += got;
     } else {
-        if (raw.size() < rawPending + chunkSize)
-            raw.resize(rawPending + chunkSize);
-        if (!readRaw(raw.data() + rawPending, chunkSize, got))
+        reserve(raw, rawCapacity, rawPending, rawPending + chunkSize);
+        if (!readRaw(raw.get() + rawPending, chunkSize, got))
             return false;
-        decodeInto(raw.data(), rawPending + got, got == 0);
+        decodeInto(raw.get(), rawPending + got, got == 0);
     }
     dropCarriageReturns(from);
     if (got == 0)
@@ -187,14 +200,12 @@ void LineReader::detectEncoding()
     encodingKnown = true;
     const size_t rest = have - markSize;
     if (encoding == Encoding::Bytes) {
-        if (buffer.size() < end + rest)
-            buffer.resize(end + rest + chunkSize);
-        std::memcpy(buffer.data() + end, head + markSize, rest);
+        reserve(buffer, bufferCapacity, end, end + rest + chunkSize);
+        std::memcpy(buffer.get() + end, head + markSize, rest);
         end += rest;
     } else {
-        if (raw.size() < rest + chunkSize)
-            raw.resize(rest + chunkSize);
-        std::memcpy(raw.data(), head + markSize, rest);
+        reserve(raw, rawCapacity, 0, rest + chunkSize);
+        std::memcpy(raw.get(), head + markSize, rest);
         rawPending = rest;
     }
 }
@@ -206,8 +217,7 @@ void LineReader::detectEncoding()
 void LineReader::decodeInto(const char *bytes, size_t size, bool last)
 {
     const size_t worstCase = size / 2 * 3 + 4;
-    if (buffer.size() < end + worstCase)
-        buffer.resize(end + worstCase);
+    reserve(buffer, bufferCapacity, end, end + worstCase);
     const auto *p = reinterpret_cast<const unsigned char *>(bytes);
     const bool bigEndian = encoding == Encoding::Utf16BE || encoding == Encoding::Utf32BE;
     size_t i = 0;
@@ -242,12 +252,12 @@ void LineReader::decodeInto(const char *bytes, size_t size, bool last)
         i = size;
     }
     rawPending = size - i;
-    std::memmove(raw.data(), bytes + i, rawPending);
+    std::memmove(raw.get(), bytes + i, rawPending);
 }
 
 void LineReader::appendUtf8(char32_t c)
 {
-    char *out = buffer.data() + end;
+    char *out = buffer.get() + end;
     if (c < 0x80) {
         out[0] = char(c);
         end += 1;
@@ -271,7 +281,7 @@ void LineReader::appendUtf8(char32_t c)
 
 void LineReader::dropCarriageReturns(size_t from)
 {
-    char *data = buffer.data();
+    char *data = buffer.get();
     const void *first = std::memchr(data + from, '\r', end - from);
     if (!first)
         return;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <memory>
-#include <vector>
 
 // Reads a text file (or what a compressed one holds) in large chunks and hands out its lines as byte ranges.
 // Input without a byte-order mark is passed through byte for byte; a UTF-8
@@ -55,6 +54,7 @@ private:
     void decodeInto(const char *raw, size_t size, bool last);
     void appendUtf8(char32_t codePoint);
     void dropCarriageReturns(size_t from);
+    static void reserve(std::unique_ptr<char[]> &bytes, size_t &capacity, size_t keep, size_t needed);
 
     const size_t chunkSize;
     std::unique_ptr<ByteSource> source;
@@ -63,11 +63,15 @@ private:
     bool inputEnded = false;
     bool encodingKnown = false;
     Encoding encoding = Encoding::Bytes;
-    std::vector<char> buffer;   // decoded text, never empty; [begin, end) is not yet handed out
+    // Grown as needed and never zero-filled: filling a large buffer that a
+    // small input never touches costs more than reading it.
+    std::unique_ptr<char[]> buffer;  // decoded text, never empty; [begin, end) is not yet handed out
+    size_t bufferCapacity = 0;
     size_t begin = 0;
     size_t end = 0;
     size_t scanned = 0;         // bytes after begin known to hold no LF
-    std::vector<char> raw;      // undecoded bytes of UTF-16/32 input
+    std::unique_ptr<char[]> raw;  // undecoded bytes of UTF-16/32 input
+    size_t rawCapacity = 0;
     size_t rawPending = 0;      // bytes of an incomplete code unit kept for the next read
 };
 

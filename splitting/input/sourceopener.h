@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 
+#include <cstddef>
 #include <memory>
 
 class RegionFilter;
@@ -14,8 +15,9 @@ class RegionFilter;
 // need; otherwise by its first bytes, whatever its name, as BCF (handed on
 // as VCF text), gzip or as it is.
 // Returns null on failure and sets error: an errno code, ECANCELED when a
-// stop ended a wait for the first bytes.
+// stop ended a wait for the first bytes. readAheadSize: each of a gzip
+// file's read-ahead buffers (0: the default).
 std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, RegionFilter *regions,
-                                       const StopCheck &stop, int &error);
+                                       const StopCheck &stop, int &error, size_t readAheadSize = 0);
 
 #endif // SOURCEOPENER_H

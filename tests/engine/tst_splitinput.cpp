@@ -65,6 +65,7 @@ struct Layout
 {
     int chunkSize;
     int maxOpenSamples;
+    int readAheadSize;
 };
 
 // A compressed input gives compressed files unless told otherwise.
@@ -119,8 +120,9 @@ void TestSplitInput::splitsLikePlainInput_data()
     }
 }
 
-// Whatever the form and however it is read (tiny reads, passes over sample
-// groups), the files are those of the plain input.
+// Whatever the form and however it is read (tiny reads, small read-ahead
+// buffers that blocks and members cross, passes over sample groups), the
+// files are those of the plain input.
 void TestSplitInput::splitsLikePlainInput()
 {
     QFETCH(QByteArray, plain);
@@ -133,13 +135,17 @@ void TestSplitInput::splitsLikePlainInput()
     QCOMPARE(referenceMessages.last(), outcome);
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
 
-    const Layout layouts[] = {{1, 0}, {3, 5}, {4096, 1}, {0, 2}};
+    const Layout layouts[] = {{1, 0, 0}, {3, 5, 1000}, {4096, 1, 61}, {0, 2, 0}};
     for (const Layout &layout : layouts) {
         MemoryFileSystem fileSystem;
         SplitLimits settings;
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
-        const QString context = QStringLiteral("chunk %1, group %2").arg(layout.chunkSize).arg(layout.maxOpenSamples);
+        settings.readAheadSize = size_t(layout.readAheadSize);
+        const QString context = QStringLiteral("chunk %1, group %2, read-ahead %3")
+                                    .arg(layout.chunkSize)
+                                    .arg(layout.maxOpenSamples)
+                                    .arg(layout.readAheadSize);
         QVERIFY2(runInMemory(fileSystem, compressed, settings, plainOutput()) == referenceMessages,
                  qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));

@@ -2,11 +2,18 @@
 // file), and the engine must split it exactly as the reference splitter does.
 // Crashes, hangs and sanitizer reports fail by themselves.
 
+#include "compressormemory.h"
 #include "splitcomparison.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    reuseCompressorMemory();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

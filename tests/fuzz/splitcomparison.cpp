@@ -15,8 +15,7 @@
 
 namespace {
 
-// The engine's default chunk is large and slow to set up under the
-// sanitizers, so only one value of the first byte chooses it.
+// Only one value of the first byte chooses a chunk that holds the whole input.
 constexpr int defaultChunkSizeByte = 0xFF;
 constexpr int smallChunkSizes = 64;
 constexpr int gzipInputBit = 0x40;
@@ -155,6 +154,27 @@ int settingByte(const QByteArray &bytes, int index)
     return index < bytes.size() ? static_cast<unsigned char>(bytes.at(index)) : 0;
 }
 
+// The engine's sizes as they stand to a file of the input's size: the
+// default chunk and output buffers take it whole, as the defaults do with
+// any small file, without setting up megabytes a run never touches. Small
+// chunks get output buffers that lines overflow and read-ahead buffers that
+// members cross. Each flush of a compressed file is a BGZF block, for which
+// htslib sets up a compressor of a few hundred KiB: their buffers hold a few
+// lines.
+SplitLimits limitsFor(const SplitCase &splitCase)
+{
+    const size_t wholeInput = size_t(splitCase.input.size()) + 1;
+    SplitLimits limits;
+    limits.chunkSize = splitCase.chunkSize > 0 ? splitCase.chunkSize : wholeInput;
+    limits.maxOpenSamples = splitCase.maxOpenSamples;
+    limits.bufferSize = splitCase.chunkSize == 0 ? wholeInput
+                                                 : (splitCase.compressed ? 64 : 3) * splitCase.chunkSize;
+    limits.readAheadSize = 16 * limits.chunkSize;
+    // A thread started per run costs more than a small input's whole split.
+    limits.threads = wholeInput > (size_t(64) << 10) ? 2 : 1;
+    return limits;
+}
+
 } // namespace
 
 SplitCase splitCaseFromBytes(const QByteArray &bytes)
@@ -172,11 +192,7 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
 QString differenceFromReference(const SplitCase &splitCase)
 {
     MemoryFileSystem fileSystem;
-    SplitLimits settings;
-    settings.chunkSize = splitCase.chunkSize;
-    settings.maxOpenSamples = splitCase.maxOpenSamples;
-    // Small buffers keep runs fast and make lines overflow them; short reads get tiny ones.
-    settings.bufferSize = splitCase.chunkSize > 0 ? 3 * splitCase.chunkSize : 4096;
+    const SplitLimits settings = limitsFor(splitCase);
     OutputSpec options;
     options.format = splitCase.compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
     options.index = OutputSpec::Index::None;

@@ -1,8 +1,12 @@
 // Every case of the fuzzer's corpus splits the same with the engine as with
 // the reference splitter: with its own settings and with the smallest ones,
 // the latter writing the other output format and reading the other input
-// form (gzip or plain).
+// form (gzip or plain). The cases of the part fuzzers' corpora pass their
+// checks.
 
+#include "gzipcomparison.h"
+#include "headercomparison.h"
+#include "regioncomparison.h"
 #include "splitcomparison.h"
 
 #include <QDir>
@@ -17,6 +21,8 @@ private slots:
     void hasSeedCases();
     void engineMatchesReference_data();
     void engineMatchesReference();
+    void partsPassTheirChecks_data();
+    void partsPassTheirChecks();
 };
 
 namespace {
@@ -24,6 +30,19 @@ namespace {
 QStringList corpusFiles()
 {
     return QDir(QStringLiteral(OSTREL_FUZZ_CORPUS)).entryList(QDir::Files, QDir::Name);
+}
+
+using PartCheck = QString (*)(const QByteArray &);
+
+// Each part fuzzer's corpus folder (corpus-TARGET) and its check.
+const QMap<QString, PartCheck> &partChecks()
+{
+    static const QMap<QString, PartCheck> checks{
+        {QStringLiteral("gzip"), gzipDifference},
+        {QStringLiteral("header"), headerDifference},
+        {QStringLiteral("regions"), selectionDifference},
+    };
+    return checks;
 }
 
 } // namespace
@@ -63,6 +82,32 @@ void TestFuzzCorpus::engineMatchesReference()
 
     const QString difference =
         differenceFromReference(SplitCase{size_t(chunkSize), maxOpenSamples, input, compressed, gzipInput});
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestFuzzCorpus::partsPassTheirChecks_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::addColumn<QByteArray>("bytes");
+
+    for (const QString &part : partChecks().keys()) {
+        const QDir corpus(QStringLiteral(OSTREL_FUZZ_CORPORA "/corpus-") + part);
+        const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
+        QVERIFY2(names.size() >= 5, qPrintable(corpus.path()));
+        for (const QString &name : names) {
+            QFile file(corpus.filePath(name));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QTest::addRow("%s/%s", qPrintable(part), qPrintable(name)) << part << file.readAll();
+        }
+    }
+}
+
+void TestFuzzCorpus::partsPassTheirChecks()
+{
+    QFETCH(QString, part);
+    QFETCH(QByteArray, bytes);
+
+    const QString difference = partChecks().value(part)(bytes);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 

@@ -1,0 +1,207 @@
+#include "regioncomparison.h"
+
+#include "regions.h"
+#include "sampleplan.h"
+
+#include <htslib/hts.h>
+
+#include <QRegularExpression>
+
+namespace {
+
+constexpr qint64 largestLinePosition = 999999999999999999; // 18 digits: the most a data line's POS may have
+
+QString shown(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.left(200).toPercentEncoding());
+}
+
+QString regionText(const Region &region)
+{
+    return QStringLiteral("%1:%2-%3").arg(shown(region.contig)).arg(region.from).arg(region.to);
+}
+
+// Contig names without ':', ',', braces or blanks, and positions of 1 or
+// more in plain digits: the part where the engine's grammar is htslib's.
+bool inSharedGrammar(const QByteArray &region)
+{
+    static const QRegularExpression shared(QStringLiteral("^[^:,{}\\s\\x00]+(:(0*[1-9][0-9]{0,17})(-(0*[1-9][0-9]{0,17}))?)?$"));
+    const QRegularExpressionMatch match = shared.match(QString::fromLatin1(region));
+    return match.hasMatch() && match.captured(2).size() <= 18 && match.captured(4).size() <= 18;
+}
+
+bool wellFormed(const Region &region)
+{
+    return !region.contig.isEmpty() && region.from >= 1 && region.from <= region.to && region.to <= Region::contigEnd;
+}
+
+// Lines at the edges of every region, and on a contig none names, must be
+// in the filter exactly when a plain search finds a region holding them.
+QString filterDifference(const QList<Region> &regions)
+{
+    QList<QPair<QByteArray, qint64>> probes{{"no such contig", 1}};
+    for (const Region &region : regions) {
+        if (region.contig.contains('\t'))
+            continue;
+        for (const qint64 pos : {region.from - 1, region.from, region.to, region.to + 1}) {
+            if (pos >= 1 && pos <= largestLinePosition)
+                probes.append({region.contig, pos});
+        }
+    }
+    RegionFilter filter(regions);
+    for (const auto &[contig, pos] : probes) {
+        const QByteArray line = contig + '\t' + QByteArray::number(pos) + "\tid\tA\tC";
+        bool expected = false;
+        for (const Region &region : regions)
+            expected = expected || (region.contig == contig && region.from <= pos && pos <= region.to);
+        if (filter.contains(line.constData(), line.constData() + line.size()) != expected)
+            return QStringLiteral("the filter says %1 for %2:%3").arg(expected ? "no" : "yes", shown(contig)).arg(pos);
+    }
+    return QString();
+}
+
+QString regionListDifference(const QByteArray &text)
+{
+    QList<Region> regions;
+    QByteArray bad;
+    const QList<QByteArray> parts = text.split(',');
+    if (!parseRegions(text, regions, bad)) {
+        return parts.contains(bad) ? QString() : QStringLiteral("refused \"%1\", which is no region of the list").arg(shown(bad));
+    }
+    if (regions.size() != parts.size())
+        return QStringLiteral("%1 regions from %2 parts").arg(regions.size()).arg(parts.size());
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const Region &region = regions.at(i);
+        if (!wellFormed(region) || !parts.at(i).startsWith(region.contig))
+            return QStringLiteral("\"%1\" read as %2").arg(shown(parts.at(i)), regionText(region));
+    }
+    for (const QByteArray &part : parts) {
+        if (const QString difference = htslibRegionDifference(part); !difference.isEmpty())
+            return difference;
+    }
+    return filterDifference(regions);
+}
+
+QList<QByteArray> nonEmptyLines(const QByteArray &text)
+{
+    QList<QByteArray> lines;
+    for (QByteArray line : text.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            lines.append(line);
+    }
+    return lines;
+}
+
+QString regionsFileDifference(const QByteArray &text)
+{
+    QList<Region> regions;
+    QByteArray bad;
+    QList<QByteArray> lines = nonEmptyLines(text);
+    lines.removeIf([](const QByteArray &line) { return line.startsWith('#'); });
+    if (!parseRegionsFile(text, regions, bad))
+        return lines.contains(bad) ? QString() : QStringLiteral("refused \"%1\", which is no line of the file").arg(shown(bad));
+    if (regions.size() != lines.size())
+        return QStringLiteral("%1 regions from %2 lines").arg(regions.size()).arg(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const Region &region = regions.at(i);
+        const QList<QByteArray> fields = lines.at(i).split('\t');
+        if (!wellFormed(region) || fields.size() < 3 || region.contig != fields.at(0)
+            || fields.at(1).toLongLong() != region.from || fields.at(2).toLongLong() != region.to)
+            return QStringLiteral("\"%1\" read as %2").arg(shown(lines.at(i)), regionText(region));
+    }
+    return filterDifference(regions);
+}
+
+QString sampleListDifference(const QByteArray &text)
+{
+    bool exclude = false;
+    const QList<ChosenSample> samples = parseSampleList(text, exclude);
+    if (exclude != text.startsWith('^'))
+        return QStringLiteral("exclusion read wrong");
+    QList<QByteArray> names;
+    for (const ChosenSample &sample : samples) {
+        if (!sample.fileName.isEmpty())
+            return QStringLiteral("a list gave a file name");
+        names.append(sample.name);
+    }
+    if (names.join(',') != text.mid(exclude ? 1 : 0))
+        return QStringLiteral("names do not make up the list");
+    return QString();
+}
+
+QString samplesFileDifference(const QByteArray &text)
+{
+    const QList<ChosenSample> samples = parseSamplesFile(text);
+    const QList<QByteArray> lines = nonEmptyLines(text);
+    if (samples.size() != lines.size())
+        return QStringLiteral("%1 samples from %2 lines").arg(samples.size()).arg(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const ChosenSample &sample = samples.at(i);
+        const QByteArray &line = lines.at(i);
+        const bool named = line.contains('\t');
+        if (sample.name.contains('\t') || (named ? sample.name + '\t' + sample.fileName : sample.name) != line
+            || (!named && !sample.fileName.isEmpty()))
+            return QStringLiteral("line \"%1\" read as \"%2\", \"%3\"")
+                .arg(shown(line), shown(sample.name), shown(sample.fileName));
+    }
+    return QString();
+}
+
+} // namespace
+
+SelectionCase selectionCaseFromBytes(const QByteArray &bytes)
+{
+    SelectionCase selectionCase;
+    selectionCase.parser = SelectionCase::Parser(bytes.isEmpty() ? 0 : static_cast<unsigned char>(bytes.at(0)) % 4);
+    selectionCase.text = bytes.mid(1);
+    return selectionCase;
+}
+
+QString htslibRegionDifference(const QByteArray &region)
+{
+    if (!inSharedGrammar(region))
+        return QString();
+    QList<Region> engine;
+    QByteArray bad;
+    const bool engineTook = parseRegions(region, engine, bad);
+    hts_pos_t beg = 0;
+    hts_pos_t end = 0;
+    const QByteArray terminated = region; // a copy: htslib wants its own NUL-terminated text
+    const char *nameEnd = hts_parse_reg64(terminated.constData(), &beg, &end);
+    const bool htslibTook = nameEnd && nameEnd != terminated.constData();
+    const QString htslibText = htslibTook
+        ? QStringLiteral("%1:%2-%3").arg(shown(region.left(nameEnd - terminated.constData()))).arg(beg + 1).arg(end)
+        : QStringLiteral("a refusal");
+    const QString engineText = engineTook ? regionText(engine.first()) : QStringLiteral("a refusal");
+    if (engineTook != htslibTook)
+        return QStringLiteral("\"%1\": engine %2, htslib %3").arg(shown(region), engineText, htslibText);
+    if (!engineTook)
+        return QString();
+    const Region &taken = engine.first();
+    const qint64 htslibTo = end == HTS_POS_MAX ? Region::contigEnd : end;
+    if (taken.contig != region.left(nameEnd - terminated.constData()) || taken.from != beg + 1 || taken.to != htslibTo)
+        return QStringLiteral("\"%1\": engine %2, htslib %3").arg(shown(region), engineText, htslibText);
+    return QString();
+}
+
+QString selectionDifference(const SelectionCase &selectionCase)
+{
+    switch (selectionCase.parser) {
+    case SelectionCase::Parser::RegionList:
+        return regionListDifference(selectionCase.text);
+    case SelectionCase::Parser::RegionsFile:
+        return regionsFileDifference(selectionCase.text);
+    case SelectionCase::Parser::SampleList:
+        return sampleListDifference(selectionCase.text);
+    case SelectionCase::Parser::SamplesFile:
+        return samplesFileDifference(selectionCase.text);
+    }
+    return QString();
+}
+
+QString selectionDifference(const QByteArray &bytes)
+{
+    return selectionDifference(selectionCaseFromBytes(bytes));
+}
