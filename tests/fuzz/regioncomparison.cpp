@@ -60,23 +60,24 @@ QString filterDifference(const QList<Region> &regions)
     return QString();
 }
 
+// Lists with commas or braces are read as htslib reads them (digit groups,
+// names in braces), so only a single plain region is compared part by part.
 QString regionListDifference(const QByteArray &text)
 {
     QList<Region> regions;
-    QByteArray bad;
-    const QList<QByteArray> parts = text.split(',');
-    if (!parseRegions(text, regions, bad)) {
-        return parts.contains(bad) ? QString() : QStringLiteral("refused \"%1\", which is no region of the list").arg(shown(bad));
+    RegionProblem problem;
+    if (!parseRegions(text, regions, problem)) {
+        return problem.kind != RegionProblem::Kind::None ? QString()
+                                                          : QStringLiteral("refused \"%1\" without a reason").arg(shown(text));
     }
-    if (regions.size() != parts.size())
-        return QStringLiteral("%1 regions from %2 parts").arg(regions.size()).arg(parts.size());
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const Region &region = regions.at(i);
-        if (!wellFormed(region) || !parts.at(i).startsWith(region.contig))
-            return QStringLiteral("\"%1\" read as %2").arg(shown(parts.at(i)), regionText(region));
+    for (const Region &region : std::as_const(regions)) {
+        if (!wellFormed(region))
+            return QStringLiteral("\"%1\" read as %2").arg(shown(text), regionText(region));
     }
-    for (const QByteArray &part : parts) {
-        if (const QString difference = htslibRegionDifference(part); !difference.isEmpty())
+    if (!text.contains(',') && !text.contains('{')) {
+        if (regions.size() != 1 || !text.startsWith(regions.first().contig))
+            return QStringLiteral("\"%1\" read as %2 regions").arg(shown(text)).arg(regions.size());
+        if (const QString difference = htslibRegionDifference(text); !difference.isEmpty())
             return difference;
     }
     return filterDifference(regions);
@@ -97,11 +98,13 @@ QList<QByteArray> nonEmptyLines(const QByteArray &text)
 QString regionsFileDifference(const QByteArray &text)
 {
     QList<Region> regions;
-    QByteArray bad;
+    RegionProblem problem;
     QList<QByteArray> lines = nonEmptyLines(text);
     lines.removeIf([](const QByteArray &line) { return line.startsWith('#'); });
-    if (!parseRegionsFile(text, regions, bad))
-        return lines.contains(bad) ? QString() : QStringLiteral("refused \"%1\", which is no line of the file").arg(shown(bad));
+    if (!parseRegionsFile(text, regions, problem)) {
+        return lines.contains(problem.region) ? QString()
+                                              : QStringLiteral("refused \"%1\", which is no line of the file").arg(shown(problem.region));
+    }
     if (regions.size() != lines.size())
         return QStringLiteral("%1 regions from %2 lines").arg(regions.size()).arg(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -164,8 +167,8 @@ QString htslibRegionDifference(const QByteArray &region)
     if (!inSharedGrammar(region))
         return QString();
     QList<Region> engine;
-    QByteArray bad;
-    const bool engineTook = parseRegions(region, engine, bad);
+    RegionProblem problem;
+    const bool engineTook = parseRegions(region, engine, problem);
     hts_pos_t beg = 0;
     hts_pos_t end = 0;
     const QByteArray terminated = region; // a copy: htslib wants its own NUL-terminated text
