@@ -2,11 +2,13 @@
 #define MEMORYFILESYSTEM_H
 
 #include "filesystem.h"
+#include "indexbuilder.h"
 
 #include <QByteArray>
 #include <QMap>
 #include <QSet>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <mutex>
@@ -82,6 +84,41 @@ private:
     int creates = 0;
     int reads = 0;
     int closes = 0;
+};
+
+// Writes a stand-in index into the memory file system and asks for a stop
+// once it has written one.
+class StoppingIndexFileMaker final : public IndexFileMaker
+{
+public:
+    StoppingIndexFileMaker(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
+
+    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override { return standIn(indexPath); }
+    int saveIndex(IndexWriter &, const QByteArray &indexPath, const std::vector<std::string> &) override
+    {
+        return standIn(indexPath);
+    }
+
+    int written()
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return count;
+    }
+
+private:
+    int standIn(const QByteArray &indexPath)
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        fileSystem.files.insert(indexPath, "index");
+        ++count;
+        stop = true;
+        return 0;
+    }
+
+    MemoryFileSystem &fileSystem;
+    std::atomic<bool> &stop;
+    std::mutex mutex;
+    int count = 0;
 };
 
 #endif // MEMORYFILESYSTEM_H

@@ -8,6 +8,7 @@
 
 #include "memoryfilesystem.h"
 #include "splittesting.h"
+#include "splittexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <pthread.h>
 
@@ -42,6 +44,9 @@ void writeFixtures(const QDir &dir)
     write("zero.vcf", changed("\n20\t30\t", "\n20\t030\t"));
     write("ragged.vcf", changed("\t0|0:2\n", "\n"));
     write("twice.tsv", "NA12878\tchild\nHG00097\tchild\n");
+    write("doubled.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nNA12878\t-\tfamily\n");
+    write("renamed.tsv", "NA12878\tchild\tfamily\nNA12878\tkid\tfamily\n");
+    write("unnamed.tsv", "NA12878\t-\tfamily,,parents\n");
     write("long.vcf", makeVcf({"A", "B"}, 5001));
     write("wide.vcf", makeVcf(sampleNames(100), 3));
     const QByteArray compressed = gzipped(makeVcf(cohort, 3000));
@@ -113,6 +118,44 @@ QStringList runWithFileReplaced()
                         });
 }
 
+enum class StopAt { InSecondPass, AfterLastLine, WhileIndexing };
+
+// A run in memory of six samples, two a pass, that a stop request ends where
+// `stopAt` says; a stopped run ends with the line the command line prints.
+QStringList runStopped(StopAt stopAt)
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", makeVcf(sampleNames(6), 6000));
+    std::atomic<bool> stop{false};
+    StoppingIndexFileMaker indexMaker(fileSystem, stop);
+    SplitLimits limits;
+    limits.fileSystem = &fileSystem;
+    limits.indexFileMaker = &indexMaker;
+    limits.maxOpenSamples = 2;
+    OutputSpec options;
+    if (stopAt == StopAt::WhileIndexing) {
+        options.format = OutputSpec::Format::Compressed;
+        options.index = OutputSpec::Index::Tbi;
+    }
+    QStringList messages;
+    int fiveThousands = 0;
+    MessageObserver observer;
+    observer.onMessage = [&](const QString &message) {
+        messages.append(message);
+        if (stopAt == StopAt::InSecondPass && message.startsWith("Finished with 5000 lines") && ++fiveThousands == 2)
+            stop = true;
+    };
+    observer.onProgress = [&](qint64 done, qint64 total) {
+        if (stopAt == StopAt::AfterLastLine && done == total)
+            stop = true;
+    };
+    observer.onStopRequest = [&stop] { return stop.load(); };
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
+    if (outcome.status == SplitOutcome::Status::Stopped)
+        messages.append(stoppedText(outcome));
+    return messages;
+}
+
 // The README's message -> the case that produces it.
 QMap<QString, MessageCase> messageCases()
 {
@@ -125,17 +168,26 @@ QMap<QString, MessageCase> messageCases()
         {"Stopped: the files hold the first K data lines",
          cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -o out - & "
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
+        {"Stopped: C files are complete, P hold the first K data lines, E hold none",
+         engine([] { return runStopped(StopAt::InSecondPass); })},
+        {"Stopped: the files are complete", engine([] { return runStopped(StopAt::AfterLastLine); })},
+        {"Stopped: the files are complete; no indexes were kept",
+         engine([] { return runStopped(StopAt::WhileIndexing); })},
         {"Not indexed: REASON", cli("\"$SPLIT\" -Oz zero.vcf")},
         {"Not indexed: positions not sorted at CHROM:POS", cli("\"$SPLIT\" -Oz unsorted.vcf")},
         {"Not indexed: contig lines not contiguous at CHROM:POS", cli("\"$SPLIT\" -Oz contigs.vcf")},
         {"To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz FILE",
          cli("\"$SPLIT\" -Oz -o out contigs.vcf")},
+        {"Note: no contig NAME in the input (it has A, B, C)", cli("\"$SPLIT\" -r 22 contigs.vcf")},
         {"Note: K data lines do not have one field per sample; the first is line L", cli("\"$SPLIT\" ragged.vcf")},
         {"Multi-sample VCF not found", cli("\"$SPLIT\" one.vcf")},
         {"Sample not found: NAME", cli("\"$SPLIT\" -s NA12878,nobody cohort.vcf")},
         {"Sample not found: NAME (nearest: NAME, NAME)", cli("\"$SPLIT\" -s HG0096 cohort.vcf")},
         {"No samples chosen", cli("\"$SPLIT\" -s ^NA12878,HG00096,HG00097 cohort.vcf")},
         {"Output name used twice: NAME", cli("\"$SPLIT\" -S twice.tsv cohort.vcf")},
+        {"Sample listed twice for one file: SAMPLE for FILE", cli("\"$SPLIT\" -G doubled.tsv cohort.vcf")},
+        {"Two names for one sample in one file: SAMPLE for FILE", cli("\"$SPLIT\" -G renamed.tsv cohort.vcf")},
+        {"Empty file name in the groups file, for sample SAMPLE", cli("\"$SPLIT\" -G unnamed.tsv cohort.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},
         {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
@@ -168,17 +220,29 @@ QMap<QString, MessageCase> messageCases()
     };
 }
 
-// The table's words in capitals stand for what a run fills in.
+// The table's words in capitals stand for what a run fills in; "A, B, C"
+// for a list of names, C alone for a count.
 QRegularExpression messagePattern(const QString &message)
 {
     static const QList<QPair<QString, QString>> placeholders{
-        {"N", "[0-9]+"},   {"K", "[0-9]+"},      {"L", "[0-9]+"},       {"M", "[0-9]+"},
-        {"NAME", ".+"},    {"FILE", ".+"},       {"REASON", ".+"},      {"CHROM", "[^:]+"},
-        {"POS", "[0-9]+"},
+        {"A, B, C", ".+"},      {"N", "[0-9]+"},   {"K", "[0-9]+"},    {"L", "[0-9]+"},     {"M", "[0-9]+"},
+        {"C", "[0-9]+"},        {"P", "[0-9]+"},   {"E", "[0-9]+"},    {"NAME", ".+"},      {"SAMPLE", ".+"},
+        {"FILE", ".+"},         {"REASON", ".+"},  {"CHROM", "[^:]+"}, {"POS", "[0-9]+"},
     };
-    QString pattern = QRegularExpression::escape(message);
+    QStringList words;
     for (const auto &[word, stands] : placeholders)
-        pattern.replace(QRegularExpression("\\b" + word + "\\b"), stands);
+        words.append(QRegularExpression::escape(word));
+    const QRegularExpression placeholder("\\b(" + words.join('|') + ")\\b");
+    QString pattern;
+    qsizetype from = 0;
+    for (auto matches = placeholder.globalMatch(message); matches.hasNext();) {
+        const QRegularExpressionMatch match = matches.next();
+        const auto stood = std::find_if(placeholders.cbegin(), placeholders.cend(),
+                                        [&match](const auto &entry) { return entry.first == match.captured(1); });
+        pattern += QRegularExpression::escape(message.mid(from, match.capturedStart() - from)) + stood->second;
+        from = match.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(message.mid(from));
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern));
 }
 

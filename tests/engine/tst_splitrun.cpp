@@ -96,41 +96,6 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
 
 enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing };
 
-// Writes a stand-in index into the memory file system and asks for a stop
-// once it has written one.
-class StoppingIndexFileMaker final : public IndexFileMaker
-{
-public:
-    StoppingIndexFileMaker(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
-
-    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override { return standIn(indexPath); }
-    int saveIndex(IndexWriter &, const QByteArray &indexPath, const std::vector<std::string> &) override
-    {
-        return standIn(indexPath);
-    }
-
-    int written()
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return count;
-    }
-
-private:
-    int standIn(const QByteArray &indexPath)
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        fileSystem.files.insert(indexPath, "index");
-        ++count;
-        stop = true;
-        return 0;
-    }
-
-    MemoryFileSystem &fileSystem;
-    std::atomic<bool> &stop;
-    std::mutex mutex;
-    int count = 0;
-};
-
 // htslib's index maker, counting how it made the indexes.
 class CountingIndexFileMaker final : public IndexFileMaker
 {
