@@ -202,8 +202,12 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     SplitLimits limits;
     limits.threads = options.threads;
-    const SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
+    SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
     const int signalNumber = stopOnSignal.finish();
+    // A signal taken after the run's last look at the stop flag still makes
+    // the exit status a stop's, so the last line must say so too.
+    if (signalNumber != 0 && outcome.status == SplitOutcome::Status::Done)
+        outcome.status = SplitOutcome::Status::Stopped;
 
     printer.finish(outcome);
     if (signalNumber != 0)
