@@ -8,9 +8,6 @@
 
 #include <QByteArray>
 
-extern const char usageLine[];
-extern const char helpText[];
-
 // Paths stay bytes, exactly as given: a name need not be valid UTF-8.
 struct Options
 {

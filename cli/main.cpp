@@ -2,6 +2,7 @@
 // reports the run on stderr, one line each.
 
 #include "arguments.h"
+#include "helptext.h"
 #include "openfilelimit.h"
 #include "processsetup.h"
 #include "progressline.h"
