@@ -2,7 +2,6 @@
 #define BCFSOURCE_H
 
 #include "plainsource.h"
-#include "regions.h"
 
 #include <memory>
 
@@ -19,13 +18,5 @@ int holdsBcf(PlainSource &raw);
 // the errno code raw's read gave; a BGZF file without its end-of-file block is
 // truncated. stop is the run's stop check.
 std::unique_ptr<ByteSource> openBcfSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop);
-
-// What the regions need of a BCF file with an up-to-date path.csi beside it:
-// its header, then the records whose POS lies in a region, found through the
-// index, each once and in file order. Null, with error 0, when the file is no
-// regular BCF file or has no such index; null with an errno code when it
-// cannot be opened.
-std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 const RegionFilter &regions, int &error);
 
 #endif // BCFSOURCE_H

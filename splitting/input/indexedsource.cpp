@@ -1,10 +1,10 @@
 #include "indexedsource.h"
 
 #include "header.h"
+#include "indexaccess.h"
 #include "vcfline.h"
 
 #include <htslib/bgzf.h>
-#include <htslib/hfile.h>
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/kseq.h>
@@ -19,30 +19,6 @@
 #include <vector>
 
 namespace {
-
-// One disjoint range of one contig, as the index numbers contigs.
-struct Query
-{
-    int tid;
-    RegionFilter::Range range;
-    const QByteArray *contig;
-};
-
-constexpr qint64 nanosecondsPerSecond = 1000000000;
-
-// The index beside path, unless it is older than the file it indexes (to
-// the second, as tabix tells).
-QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data)
-{
-    for (const char *suffix : {".csi", ".tbi"}) {
-        FileState index;
-        const QByteArray indexPath = path + suffix;
-        if (fileSystem.pathState(indexPath, index) == 0 && index.regular
-            && index.modified / nanosecondsPerSecond >= data.modified / nanosecondsPerSecond)
-            return indexPath;
-    }
-    return QByteArray();
-}
 
 QList<QByteArray> contigNamesOf(tbx_t *index)
 {
@@ -59,7 +35,7 @@ class IndexedSource final : public ByteSource
 {
 public:
     IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index,
-                  std::vector<Query> queries)
+                  std::vector<IndexQuery> queries)
         : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index), queries(std::move(queries))
     {
     }
@@ -123,7 +99,7 @@ private:
             if (!iterator) {
                 if (nextQuery == queries.size())
                     return 0;
-                const Query &query = queries[nextQuery];
+                const IndexQuery &query = queries[nextQuery];
                 iterator = tbx_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
                 if (!iterator)
                     return -EIO;
@@ -150,7 +126,7 @@ private:
     const FileState opened;
     htsFile *const file;
     tbx_t *const index;
-    const std::vector<Query> queries;
+    const std::vector<IndexQuery> queries;
     size_t nextQuery = 0;
     hts_itr_t *iterator = nullptr;
     bool inHeader = true;
@@ -158,25 +134,10 @@ private:
     size_t taken = 0;
 };
 
-// The regions as the index numbers contigs, in file order.
-std::vector<Query> queriesOf(const RegionFilter &regions, tbx_t *index)
-{
-    std::vector<Query> queries;
-    for (const RegionFilter::Contig &contig : regions.contigs()) {
-        const int tid = tbx_name2id(index, contig.name.constData());
-        for (const RegionFilter::Range &range : contig.ranges) {
-            if (tid >= 0)
-                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}, &contig.name});
-        }
-    }
-    std::stable_sort(queries.begin(), queries.end(), [](const Query &a, const Query &b) { return a.tid < b.tid; });
-    return queries;
-}
-
 // Whether a line the index gave is where the index says: on the query's
 // contig, at a POS that tabix and the region filter read alike (tabix reads
 // "010" as octal 8, we as 10).
-bool lineAgrees(const kstring_t &line, const Query &query)
+bool lineAgrees(const kstring_t &line, const IndexQuery &query)
 {
     const char *const end = line.s + line.l;
     const char *const pos = skipTabs(line.s, end, 1);
@@ -207,7 +168,7 @@ bool readFileStart(htsFile *file, tbx_t *index, QByteArray &header)
 // Reads every line of the regions once, before any is handed out: an index
 // made for another file, or lines that tabix places elsewhere than we do,
 // would give other lines than a read of the whole file.
-bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<Query> &queries)
+bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<IndexQuery> &queries)
 {
     kstring_t line{0, 0, nullptr};
     bool agrees = true;
@@ -233,7 +194,7 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
     FileState data;
     if (fileSystem.pathState(path, data) != 0 || !data.regular)
         return nullptr;
-    const QByteArray indexPath = currentIndexPath(fileSystem, path, data);
+    const QByteArray indexPath = currentIndexPath(fileSystem, path, data, {".csi", ".tbi"});
     if (indexPath.isEmpty())
         return nullptr;
     const int fd = fileSystem.openForReading(path);
@@ -242,23 +203,17 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         return nullptr;
     }
     FileState opened;
-    const int copy = fileSystem.duplicate(fd);
-    hFILE *handle = copy >= 0 ? hdopen(copy, "r") : nullptr;
-    htsFile *file = handle ? hts_hopen(handle, path.constData(), "r") : nullptr;
-    if (!file && handle)
-        hclose_abruptly(handle);
-    else if (!handle && copy >= 0)
-        fileSystem.close(copy);
+    htsFile *file = openWithHtslib(fileSystem, fd, path);
     const bool isBgzf = file && hts_get_format(file)->compression == bgzf;
     tbx_t *index = isBgzf ? tbx_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
-    std::vector<Query> queries;
+    std::vector<IndexQuery> queries;
     const bool usable = index && fileSystem.state(fd, opened) == 0;
     QByteArray header;
     bool trusted = usable && readFileStart(file, index, header);
     if (trusted) {
         // As a read of the whole file does: a header, the same for both, names them.
         regions.resolveNames(declaredContigs(header));
-        queries = queriesOf(regions, index);
+        queries = queriesOf(regions, [index](const char *name) { return tbx_name2id(index, name); });
         trusted = indexAgreesWithLines(file, index, queries);
     }
     // An index that does not fit the file is not trusted: the whole file is read.

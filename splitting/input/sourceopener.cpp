@@ -1,6 +1,7 @@
 #include "sourceopener.h"
 
 #include "bcfsource.h"
+#include "indexedbcfsource.h"
 #include "gzipsource.h"
 #include "indexedsource.h"
 #include "plainsource.h"

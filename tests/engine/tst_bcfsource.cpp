@@ -3,6 +3,7 @@
 // the .csi index give the records bcftools gives.
 
 #include "bcfsource.h"
+#include "indexedbcfsource.h"
 #include "memoryfilesystem.h"
 #include "splittesting.h"
 

@@ -1,0 +1,55 @@
+#include "indexaccess.h"
+
+#include <htslib/hfile.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 nanosecondsPerSecond = 1000000000;
+
+} // namespace
+
+QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data,
+                            std::initializer_list<const char *> suffixes)
+{
+    for (const char *suffix : suffixes) {
+        FileState index;
+        const QByteArray indexPath = path + suffix;
+        if (fileSystem.pathState(indexPath, index) == 0 && index.regular
+            && index.modified / nanosecondsPerSecond >= data.modified / nanosecondsPerSecond)
+            return indexPath;
+    }
+    return QByteArray();
+}
+
+htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
+{
+    const int copy = fileSystem.duplicate(fd);
+    if (copy < 0)
+        return nullptr;
+    hFILE *handle = hdopen(copy, "r");
+    if (!handle) {
+        fileSystem.close(copy);
+        return nullptr;
+    }
+    htsFile *file = hts_hopen(handle, path.constData(), "r");
+    if (!file)
+        hclose_abruptly(handle);
+    return file;
+}
+
+std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const std::function<int(const char *)> &idOf)
+{
+    std::vector<IndexQuery> queries;
+    for (const RegionFilter::Contig &contig : regions.contigs()) {
+        const int tid = idOf(contig.name.constData());
+        for (const RegionFilter::Range &range : contig.ranges) {
+            if (tid >= 0)
+                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}, &contig.name});
+        }
+    }
+    std::stable_sort(queries.begin(), queries.end(),
+                     [](const IndexQuery &a, const IndexQuery &b) { return a.tid < b.tid; });
+    return queries;
+}

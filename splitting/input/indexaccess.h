@@ -1,0 +1,37 @@
+#ifndef INDEXACCESS_H
+#define INDEXACCESS_H
+
+#include "filesystem.h"
+#include "regions.h"
+
+#include <htslib/hts.h>
+
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+// What the BCF and the tabix-indexed sources share in reading through an index.
+
+// The first of path plus each suffix that is a regular file no older than
+// the file it indexes (to the second, as tabix tells); empty when none is.
+QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data,
+                            std::initializer_list<const char *> suffixes);
+
+// htslib reads the file open as fd through a descriptor of its own: null
+// where the file system has no real descriptor behind fd, or htslib cannot
+// open it.
+htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
+
+// One disjoint range of one contig, as the index numbers contigs.
+struct IndexQuery
+{
+    int tid;
+    RegionFilter::Range range;
+    const QByteArray *contig;
+};
+
+// The regions as idOf numbers contigs (minus for one it does not know), in
+// file order.
+std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const std::function<int(const char *)> &idOf);
+
+#endif // INDEXACCESS_H

@@ -1,0 +1,130 @@
+#include "indexedbcfsource.h"
+
+#include "bcftext.h"
+#include "indexaccess.h"
+
+#include <htslib/bgzf.h>
+#include <htslib/hts.h>
+#include <htslib/vcf.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace {
+
+// The records of the regions, through the index.
+class IndexedBcf final : public BcfText
+{
+public:
+    IndexedBcf(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *openFile, hts_idx_t *index)
+        : fileSystem(fileSystem), fd(fd), opened(opened), index(index)
+    {
+        file = openFile;
+    }
+
+    ~IndexedBcf() override
+    {
+        hts_itr_destroy(iterator);
+        hts_idx_destroy(index);
+        closeFile();
+        fileSystem.close(fd);
+    }
+
+    // Reads the header, which tells how the index numbers contigs.
+    bool start(const RegionFilter &regions)
+    {
+        if (startText() <= 0)
+            return false;
+        queries = queriesOf(regions, [this](const char *name) { return bcf_hdr_name2id(header, name); });
+        return true;
+    }
+
+    int rewind() override
+    {
+        hts_itr_destroy(iterator);
+        iterator = nullptr;
+        nextQuery = 0;
+        bcf_hdr_destroy(header);
+        header = nullptr;
+        restartText();
+        return bgzf_seek(file->fp.bgzf, 0, SEEK_SET) == 0 ? 0 : -EIO;
+    }
+
+    bool isSeekable() const override { return true; }
+    bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
+    // How far through the file a region read is has no meaning as a share of its size.
+    qint64 bytesRead() const override { return 0; }
+    qint64 fileSize() const override { return 0; }
+
+private:
+    int fill() override
+    {
+        if (!header)
+            return startText();
+        while (text.l < textPiece) {
+            if (!iterator) {
+                if (nextQuery == queries.size())
+                    return 0;
+                const IndexQuery &query = queries[nextQuery];
+                iterator = bcf_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
+                if (!iterator)
+                    return -EIO;
+            }
+            const int result = bcf_itr_next(file, iterator, record);
+            if (result < -1)
+                return failure();
+            if (result == -1) {
+                hts_itr_destroy(iterator);
+                iterator = nullptr;
+                ++nextQuery;
+                continue;
+            }
+            // A record that starts before the range belongs to another one or none.
+            if (queries[nextQuery].range.contains(record->pos + 1) && addRecord() < 0)
+                return -CompressedDataCorrupt;
+        }
+        return 1;
+    }
+
+    FileSystem &fileSystem;
+    const int fd;
+    const FileState opened;
+    hts_idx_t *const index;
+    std::vector<IndexQuery> queries;
+    size_t nextQuery = 0;
+    hts_itr_t *iterator = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
+                                                 const RegionFilter &regions, int &error)
+{
+    error = 0;
+    FileState data;
+    if (fileSystem.pathState(path, data) != 0 || !data.regular)
+        return nullptr;
+    // BCF is indexed by CSI only.
+    const QByteArray indexPath = currentIndexPath(fileSystem, path, data, {".csi"});
+    if (indexPath.isEmpty())
+        return nullptr;
+    const int fd = fileSystem.openForReading(path);
+    if (fd < 0) {
+        error = -fd;
+        return nullptr;
+    }
+    FileState opened;
+    htsFile *file = fileSystem.state(fd, opened) == 0 ? openWithHtslib(fileSystem, fd, path) : nullptr;
+    const bool isBcf = file && hts_get_format(file)->format == bcf;
+    hts_idx_t *index = isBcf ? bcf_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
+    if (!index) {
+        if (file)
+            hts_close(file);
+        fileSystem.close(fd);
+        return nullptr;
+    }
+    auto source = std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index);
+    if (!source->start(regions))
+        return nullptr;
+    return source;
+}
