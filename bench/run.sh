@@ -7,7 +7,11 @@
 # `bcftools +split -Oz` followed by `tabix -p vcf` on each file (two at a
 # time), and the deflate floor (`bgzip -@2` of ostrel's decompressed output,
 # concatenated, from the page cache); also `ostrel-split -O v` on the
-# compressed input. Prints two Markdown tables: runs and comparisons.
+# compressed input. Then, also from the bgzipped input and against bcftools
+# +split -Oz + tabix doing the same: -G (the samples in groups of four), -k
+# FMT/GT, and BCF input (the input converted once with bcftools view -Ob,
+# indexed .csi; ostrel-split from it also against itself from the .vcf.gz).
+# Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
 #   bench/run.sh --soak [--scale F]
@@ -170,7 +174,7 @@ drop_caches_if_asked() {
 prepare_run() {
     local input=$1
     rm -rf "$work/ostrel" "$work/bcftools" "$work/floor" "$work/ostrel-z" "$work/ostrel-z6" \
-        "$work/bcftools-z" "$work/ostrel-v" "$work/deflate.gz"
+        "$work/bcftools-z" "$work/ostrel-v" "$work/deflate.gz" "$work"/ostrel-[gkb] "$work"/bcftools-[gkb]
     sync
     drop_caches_if_asked
     cat "$input" > /dev/null
@@ -312,15 +316,23 @@ folder_checksum() {
 
 bench_shape() {
     local name=$1 samples=$2 lines=$3 format=$4 fd_limit=$5
-    local input gz ostrel_label="ostrel-split" limit_note=""
+    local input gz bcf ostrel_label="ostrel-split" limit_note=""
     input=$(input_for "$name" "$samples" "$lines" "$format")
     gz=$(compressed_input_for "$input")
+    bcf=""
+    [ "$have_bcftools" = 1 ] && bcf=$(bcf_input_for "$input")
     [ "$fd_limit" != - ] && limit_note=" (ulimit -n $fd_limit)"
     ostrel_label="ostrel-split$limit_note"
     oz_label="ostrel-split .gz$limit_note"
     oz6_label="ostrel-split -O z6 .gz$limit_note"
     ov_label="ostrel-split -O v .gz$limit_note"
     bz_label="bcftools +split -Oz + tabix"
+    og_label="ostrel-split -G .gz$limit_note"
+    bg_label="bcftools +split -G -Oz + tabix"
+    ok_label="ostrel-split -k FMT/GT .gz$limit_note"
+    bk_label="bcftools +split -k FMT/GT -Oz + tabix"
+    ob_label="ostrel-split .bcf$limit_note"
+    bb_label="bcftools +split -Oz + tabix .bcf"
     echo "== $name: $(($(stat -c %s "$input") / 1000000)) MB input, $rounds rounds" >&2
     local round
     for ((round = 1; round <= rounds; round++)); do
@@ -352,6 +364,7 @@ bench_shape() {
             check_limited_identical "$name" "$input" "$work/ostrel" folder_checksum
         fi
         compressed_round "$name" "$input" "$gz" "$fd_limit" "$round"
+        feature_round "$name" "$input" "$gz" "$bcf" "$fd_limit" "$round"
     done
     rm -rf "$work/ostrel" "$work/bcftools" "$work/floor" "$work/text.vcf"
     compare "$name" "$ostrel_label" "floor" "wall<=1.2"
@@ -372,6 +385,12 @@ bench_shape() {
         compare "$name" "$oz_label" "bgzip -@2 -l6" "wall<=1.1 cpu<=1.1"
     fi
     compare "$name" "$ov_label" "$ostrel_label" "wall<=1.15"
+    if [ "$have_bcftools" = 1 ] && [ "$fd_limit" = - ]; then
+        compare "$name" "$og_label" "$bg_label" "wall<=0.25"
+        compare "$name" "$ok_label" "$bk_label" "wall<=0.25"
+        compare "$name" "$ob_label" "$bb_label" "wall<=0.333"
+    fi
+    [ -z "$bcf" ] || compare "$name" "$ob_label" "$oz_label" "wall<=1.3"
 }
 
 # One round of the compressed runs, from the bgzipped input.
@@ -404,9 +423,7 @@ compressed_round() {
     # bcftools keeps every file open at once: the --wide shape is beyond it.
     if [ "$have_bcftools" = 1 ] && [ "$fd_limit" = - ]; then
         sync
-        record "$name" "$bz_label" "$round" - bash -c \
-            'bcftools +split -Oz -o "$1" "$2" &&
-             find "$1" -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf' split "$work/bcftools-z" "$gz"
+        record "$name" "$bz_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-z" "$gz"
         if [ "$round" = 1 ]; then
             if [ "$(last_status)" = 0 ]; then
                 printf '%s\t%s\t%s\n' "$name" "$bz_label" "$(folder_bytes "$work/bcftools-z")" >> "$sizes"
@@ -443,6 +460,109 @@ compressed_round() {
     fi
     rm -rf "$work/ostrel-v" "$work/ostrel"
     sync
+}
+
+# bcftools +split -Oz OPTIONS... -o OUT IN, then tabix on each file (two at a
+# time): as `bash -c "$bcftools_split_indexed" split OUT IN [OPTIONS...]`.
+bcftools_split_indexed='out=$1; in=$2; shift 2
+    bcftools +split -Oz "$@" -o "$out" "$in" &&
+    find "$out" -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf'
+
+# The input as BCF with its .csi, once.
+bcf_input_for() {
+    local plain=$1
+    local file="${plain%.vcf}.bcf"
+    if [ ! -s "$file" ] || [ ! -s "$file.csi" ]; then
+        echo "Converting $plain to BCF ..." >&2
+        bcftools view -Ob -o "$file.part" "$plain"
+        mv "$file.part" "$file"
+        bcftools index -f "$file"
+    fi
+    echo "$file"
+}
+
+# The samples in groups of four, in input order: SAMPLE - groupN.
+write_groups_file() {
+    awk -F'\t' '/^#CHROM/ { for (i = 10; i <= NF; i++) printf "%s\t-\tgroup%d\n", $i, int((i - 10) / 4) + 1; exit }' "$1" > "$2"
+}
+
+# CHROM, POS and the sample columns (the #CHROM line's names too) of one
+# compressed file.
+sample_columns() {
+    bgzip -dc "$1" | awk -F'\t' -v OFS='\t' '/^##/ { next }
+        { line = $1 OFS $2; for (i = 10; i <= NF; i++) line = line OFS $i; print line }'
+}
+
+# A light check of the group files: as many as groups, and the first group's
+# sample columns as bcftools writes them.
+check_groups() {
+    local shape=$1 groups=$2 ours="$work/$3" theirs="$work/$4" expected ours_files theirs_files
+    expected=$(awk '{ print $3 }' "$groups" | sort -u | wc -l)
+    ours_files=$(find "$ours" -maxdepth 1 -name '*.vcf.gz' | wc -l)
+    theirs_files=$(find "$theirs" -maxdepth 1 -name '*.vcf.gz' | wc -l)
+    if [ "$ours_files" != "$expected" ] || [ "$theirs_files" != "$expected" ]; then
+        fail "$shape: -G wrote $ours_files group files (ostrel-split) and $theirs_files (bcftools) for $expected groups"
+        return
+    fi
+    if ! cmp -s <(sample_columns "$ours/group1.vcf.gz") <(sample_columns "$theirs/group1.vcf.gz"); then
+        fail "$shape: the sample columns of group1.vcf.gz differ between ostrel-split -G and bcftools +split -G"
+        return
+    fi
+    echo "$shape: -G wrote $expected group files with both tools; group1's sample columns match bcftools'" >&2
+}
+
+# Records one run's output size (first round only).
+record_size() {
+    local shape=$1 tool=$2 round=$3 folder=$4
+    [ "$round" = 1 ] && [ "$(last_status)" = 0 ] &&
+        printf '%s\t%s\t%s\n' "$shape" "$tool" "$(folder_bytes "$folder")" >> "$sizes"
+    return 0
+}
+
+# One round of ostrel-split -G, -k FMT/GT and BCF input against bcftools
+# +split doing the same, each with compressed, indexed output.
+feature_round() {
+    local name=$1 input=$2 gz=$3 bcf=$4 fd_limit=$5 round=$6 groups="$work/groups.txt"
+    local with_bcftools=0
+    # bcftools keeps every file open at once: the --wide shape is beyond it.
+    [ "$have_bcftools" = 1 ] && [ "$fd_limit" = - ] && with_bcftools=1
+    [ "$round" = 1 ] && write_groups_file "$input" "$groups"
+    rm -rf "$work"/ostrel-[gkb] "$work"/bcftools-[gkb]
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$og_label" "$round" "$fd_limit" "$ostrel" -q -G "$groups" -o "$work/ostrel-g" "$gz"
+    record_size "$name" "$og_label" "$round" "$work/ostrel-g"
+    if [ "$with_bcftools" = 1 ]; then
+        sync
+        record "$name" "$bg_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-g" "$gz" -G "$groups"
+        record_size "$name" "$bg_label" "$round" "$work/bcftools-g"
+        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_groups "$name" "$groups" ostrel-g bcftools-g
+    fi
+    rm -rf "$work/ostrel-g" "$work/bcftools-g"
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$ok_label" "$round" "$fd_limit" "$ostrel" -q -k FMT/GT -o "$work/ostrel-k" "$gz"
+    record_size "$name" "$ok_label" "$round" "$work/ostrel-k"
+    if [ "$with_bcftools" = 1 ]; then
+        sync
+        record "$name" "$bk_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-k" "$gz" -k FMT/GT
+        record_size "$name" "$bk_label" "$round" "$work/bcftools-k"
+    fi
+    rm -rf "$work/ostrel-k" "$work/bcftools-k"
+    [ -n "$bcf" ] || return 0
+    sync
+    cat "$bcf" > /dev/null
+    record "$name" "$ob_label" "$round" "$fd_limit" "$ostrel" -q -o "$work/ostrel-b" "$bcf"
+    record_size "$name" "$ob_label" "$round" "$work/ostrel-b"
+    if [ "$with_bcftools" = 1 ]; then
+        sync
+        record "$name" "$bb_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-b" "$bcf"
+        record_size "$name" "$bb_label" "$round" "$work/bcftools-b"
+        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_genotypes "$name" "$input" ostrel-b bcftools-b
+    fi
+    rm -rf "$work"/ostrel-[gkb] "$work"/bcftools-[gkb]
+    sync
+    return 0
 }
 
 # Medians per shape and tool; then each comparison: ours / theirs for wall
