@@ -355,6 +355,11 @@ void IndexWriterTest::estimateCoversMemory()
     QFETCH(int, lines);
     QFETCH(qint64, span);
     QFETCH(int, deletionEvery);
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    QSKIP("the heap figures are glibc malloc's, which a sanitizer build replaces");
+#endif
+#endif
     Numbers numbers(11);
     const size_t before = heapInUse();
     size_t estimate = 0;
