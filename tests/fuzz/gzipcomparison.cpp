@@ -241,6 +241,10 @@ QByteArray gzipCaseFile(const GzipCase &gzipCase)
 QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
 {
     const QByteArray file = gzipCaseFile(gzipCase);
+    // Data that starts like BCF is read as BCF, through htslib, not by the
+    // gzip reader this target checks.
+    if (gzipCase.data.startsWith(QByteArray("BCF\x02", 4)) || file.startsWith(QByteArray("BCF\x02", 4)))
+        return QString();
     const Outcome reference = referenceInflate(file, bgzfEndBlockRequired);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert(inputPath, file);

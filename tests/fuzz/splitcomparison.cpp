@@ -191,6 +191,10 @@ SplitCase splitCaseFromBytes(const QByteArray &bytes)
 
 QString differenceFromReference(const SplitCase &splitCase)
 {
+    // Text that starts like BCF is read as BCF, through htslib, which the
+    // reference does not model; the BCF tests cover that path.
+    if (splitCase.input.startsWith(QByteArray("BCF\x02", 4)))
+        return QString();
     MemoryFileSystem fileSystem;
     const SplitLimits settings = limitsFor(splitCase);
     OutputSpec options;
