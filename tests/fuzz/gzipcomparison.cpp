@@ -245,6 +245,9 @@ QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
     // gzip reader this target checks.
     if (gzipCase.data.startsWith(QByteArray("BCF\x02", 4)) || file.startsWith(QByteArray("BCF\x02", 4)))
         return QString();
+    // A BGZF block made from no data is byte for byte the end-of-file block.
+    if (gzipCase.form == GzipCase::Form::BgzfWithoutEnd && gzipCase.data.isEmpty())
+        return QString();
     const Outcome reference = referenceInflate(file, bgzfEndBlockRequired);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert(inputPath, file);
