@@ -140,7 +140,10 @@ Outcome referenceInflate(const QByteArray &file, bool bgzfEndBlockRequired)
     stream.avail_in = uInt(file.size());
     std::vector<char> out(1 << 16);
     qsizetype lastMember = 0;
+    bool everyMemberBgzf = true;
     for (;;) {
+        everyMemberBgzf = everyMemberBgzf && isBgzfBlock(file, lastMember);
+        const qsizetype memberStart = outcome.data.size();
         int result = Z_OK;
         while (result == Z_OK) {
             stream.next_out = reinterpret_cast<Bytef *>(out.data());
@@ -154,7 +157,8 @@ Outcome referenceInflate(const QByteArray &file, bool bgzfEndBlockRequired)
         }
         const qsizetype next = file.size() - qsizetype(stream.avail_in);
         if (next == file.size()) {
-            if (bgzfEndBlockRequired && isBgzfBlock(file, lastMember) && file.mid(lastMember) != bgzfEndBlock)
+            // BGZF ends with an empty block: any empty block, as the reader has it.
+            if (bgzfEndBlockRequired && everyMemberBgzf && outcome.data.size() != memberStart)
                 outcome.code = CompressedDataTruncated;
             break;
         }
