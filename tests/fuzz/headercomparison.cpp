@@ -93,6 +93,10 @@ HeaderCase headerCaseFromBytes(const QByteArray &bytes)
 
 QString headerDifference(const HeaderCase &headerCase)
 {
+    // Text that starts like BCF is read as BCF, through htslib, which the
+    // reference does not model.
+    if (headerCase.text.startsWith(QByteArray("BCF\x02", 4)))
+        return QString();
     MemoryFileSystem fileSystem;
     fileSystem.files.insert(inputPath, headerCase.text);
     QString difference;
