@@ -80,6 +80,14 @@ QString compareWithReference(bool found, const HeaderReader &engine, const Heade
     return QString();
 }
 
+// Text that starts like gzip is inflated first (and BCF, which starts that way
+// too, is read through htslib): the reference models neither, and the gzip
+// fuzzer checks the inflating. For such text only a crash or a leak counts.
+bool isDecodedFirst(const QByteArray &text)
+{
+    return text.startsWith("\x1f\x8b") || text.startsWith(QByteArray("BCF\x02", 4));
+}
+
 } // namespace
 
 HeaderCase headerCaseFromBytes(const QByteArray &bytes)
@@ -93,10 +101,6 @@ HeaderCase headerCaseFromBytes(const QByteArray &bytes)
 
 QString headerDifference(const HeaderCase &headerCase)
 {
-    // Text that starts like BCF is read as BCF, through htslib, which the
-    // reference does not model.
-    if (headerCase.text.startsWith(QByteArray("BCF\x02", 4)))
-        return QString();
     MemoryFileSystem fileSystem;
     fileSystem.files.insert(inputPath, headerCase.text);
     QString difference;
@@ -109,10 +113,12 @@ QString headerDifference(const HeaderCase &headerCase)
         LineReader input(std::move(source), headerCase.chunkSize ? headerCase.chunkSize : size_t(headerCase.text.size()) + 1);
         HeaderReader header;
         const bool found = readHeader(input, header);
-        if (input.failed())
-            return QStringLiteral("reading failed with code %1").arg(input.errorCode());
-        if (!startsWithWideMark(headerCase.text))
-            difference = compareWithReference(found, header, referenceHeader(headerCase.text));
+        if (!isDecodedFirst(headerCase.text)) {
+            if (input.failed())
+                return QStringLiteral("reading failed with code %1").arg(input.errorCode());
+            if (!startsWithWideMark(headerCase.text))
+                difference = compareWithReference(found, header, referenceHeader(headerCase.text));
+        }
     }
     if (difference.isEmpty() && fileSystem.openCount() != 0)
         return QStringLiteral("%1 files left open").arg(fileSystem.openCount());
