@@ -89,10 +89,11 @@ bool OutputFile::takeDescriptor(int result, size_t bufferSize)
         }
         fileSize = uint64_t(opened.size);
     }
-    // Whole blocks per flush: a short block after every full one would
-    // compress worse.
-    if (level != plainText && bufferSize > BGZF_BLOCK_SIZE)
-        bufferSize -= bufferSize % BGZF_BLOCK_SIZE;
+    // At most one block per flush: the block's address is then where the
+    // file ends, so a line's index offset is known once text follows it, and
+    // no more than one line waits for its block.
+    if (level != plainText)
+        bufferSize = std::min<size_t>(bufferSize, BGZF_BLOCK_SIZE);
     if (capacity != bufferSize) {
         buffer.reset(new char[bufferSize]);
         capacity = bufferSize;
@@ -150,8 +151,27 @@ bool OutputFile::readyToIndex()
 
 void OutputFile::noteIndexedLine(size_t size, const TabixInterval &interval)
 {
-    if (indexWriter && level != plainText)
-        pendingLines.push_back({streamed + used + size, interval});
+    if (!indexWriter || level == plainText)
+        return;
+    // As reserve() and write() would: a line that does not fit goes after a flush.
+    if (capacity - used < size && !flush())
+        return;
+    indexLinesFollowedInBlock();
+    pendingLines.push_back({streamed + used + size, interval});
+}
+
+// The lines before the one being noted end inside the block the buffer will
+// make, which starts where the file ends now, and text follows them there.
+// One that fills the block ends at the next block's start instead, known
+// only once this one is written.
+void OutputFile::indexLinesFollowedInBlock()
+{
+    const uint64_t blockEnd = streamed + BGZF_BLOCK_SIZE;
+    for (; pendingIndexed < pendingLines.size() && pendingLines[pendingIndexed].end < blockEnd; ++pendingIndexed) {
+        const PendingLine &line = pendingLines[pendingIndexed];
+        indexWriter->add(line.interval, fileSize << 16 | (line.end - streamed));
+    }
+    dropIndexedLines();
 }
 
 // The data starts where the header's last block ends, as tabix sees it.
@@ -172,6 +192,11 @@ void OutputFile::indexLinesEndingIn(uint64_t blockStart, size_t size, uint64_t a
         const uint64_t offset = line.end == blockEnd ? fileSize << 16 : address << 16 | (line.end - blockStart);
         indexWriter->add(line.interval, offset);
     }
+    dropIndexedLines();
+}
+
+void OutputFile::dropIndexedLines()
+{
     if (pendingIndexed == pendingLines.size()) {
         pendingLines.clear();
         pendingIndexed = 0;

@@ -54,7 +54,8 @@ public:
     // starting flushes the buffer.
     bool readyToIndex();
     // The line of size bytes (its line end included) about to be committed
-    // or written goes into the index too.
+    // or written goes into the index too; the buffer is flushed first when
+    // the line does not fit, as reserve() and write() would.
     void noteIndexedLine(size_t size, const TabixInterval &interval);
     bool flush();
     // Flushes and closes; reports an error of either. More may be appended later.
@@ -72,6 +73,8 @@ private:
     bool writeAll(const char *data, size_t size);
     bool beginIndex();
     void indexLinesEndingIn(uint64_t blockStart, size_t size, uint64_t address);
+    void indexLinesFollowedInBlock();
+    void dropIndexedLines();
 
     // A line waiting for its block: where its end falls in the bytes given
     // to writeOut() since the file was opened.
