@@ -3,6 +3,7 @@
 #include "bytesource.h"
 #include "memoryfilesystem.h"
 #include "sourceopener.h"
+#include "splittesting.h"
 
 #include <htslib/bgzf.h>
 #include <zlib.h>
@@ -48,22 +49,6 @@ QString codeName(int code)
     }
 }
 
-QByteArray gzipMember(const QByteArray &data)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    out.truncate(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return finished ? out : QByteArray();
-}
-
 QByteArray bgzfBlock(const QByteArray &data)
 {
     QByteArray out(0x10000, '\0');
@@ -83,7 +68,7 @@ QByteArray compressedPieces(const QByteArray &data, int members, bool bgzf)
     qsizetype from = 0;
     do {
         const QByteArray piece = data.mid(from, pieceSize);
-        file += bgzf ? bgzfBlock(piece) : gzipMember(piece);
+        file += bgzf ? bgzfBlock(piece) : gzipped(piece);
         from += pieceSize;
     } while (from < data.size());
     return file;

@@ -11,8 +11,6 @@
 
 #include <algorithm>
 
-#include <zlib.h>
-
 namespace {
 
 // Only one value of the first byte chooses a chunk that holds the whole input.
@@ -126,27 +124,11 @@ QMap<QByteArray, QByteArray> inflatedFiles(const QMap<QByteArray, QByteArray> &f
     return plain;
 }
 
-QByteArray gzipMember(const QByteArray &data)
-{
-    z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        return {};
-    QByteArray out(qsizetype(deflateBound(&stream, uLong(data.size()))), '\0');
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    stream.avail_in = uInt(data.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    stream.avail_out = uInt(out.size());
-    const bool finished = deflate(&stream, Z_FINISH) == Z_STREAM_END;
-    out.truncate(out.size() - qsizetype(stream.avail_out));
-    deflateEnd(&stream);
-    return finished ? out : QByteArray();
-}
-
 // Two members, cut in the middle: wherever that falls, it must not show.
 QByteArray gzipMembers(const QByteArray &data)
 {
     const qsizetype half = data.size() / 2;
-    return gzipMember(data.left(half)) + gzipMember(data.mid(half));
+    return gzipped(data.left(half)) + gzipped(data.mid(half));
 }
 
 int settingByte(const QByteArray &bytes, int index)
