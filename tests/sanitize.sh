@@ -99,13 +99,16 @@ fuzz_rates=()
 
 # run_fuzzer TARGET SECONDS MAX_LEN CORPUS SEEDS: runs it and keeps its runs per
 # second (libFuzzer's count of runs over the time taken) for the summary.
+# htslib allocates the sizes a BCF file states (32-bit ones) before reading
+# that far, and a corrupt file states up to 4 GiB: one such allocation is
+# allowed, while the RSS limit still catches memory actually used.
 run_fuzzer() {
     local target=$1 seconds=$2 maxLength=$3 corpus=$4 seeds=$5
     local log=$top/build-fuzz/$target.log start elapsed runs
     mkdir -p "$corpus"
     start=$(date +%s%N)
     taskset -c "$(($(nproc) - 1))" "$top/build-fuzz/bin/$target" -max_total_time="$seconds" -timeout=30 \
-        -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/$target-" \
+        -malloc_limit_mb=4097 -max_len="$maxLength" -print_final_stats=1 -artifact_prefix="$top/build-fuzz/failures/$target-" \
         "$corpus" "$seeds" 2>&1 | tee "$log"
     elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
