@@ -156,7 +156,7 @@ SplitOutcome SplitRun::run()
 
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
     std::vector<IndexWriter> indexes;
-    TabixIntervals intervals;
+    TabixIntervals intervals(!spec.keepTags || spec.keptTags.keepsInfo("END", 3));
     if (checkIndex)
         indexes = indexesFor(plan.count(), headerBlock, indexBudget);
 

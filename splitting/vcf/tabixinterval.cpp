@@ -104,7 +104,7 @@ bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval
             if (fieldEnd != field)
                 last = saturatingAdd(beg, fieldEnd - field);
         } else if (column == 8) {
-            const char *const value = endKey(std::string_view(field, size_t(fieldEnd - field)));
+            const char *const value = readsEnd ? endKey(std::string_view(field, size_t(fieldEnd - field))) : nullptr;
             bool read = false;
             // tabix ignores an END at or before the start.
             const long long infoEnd = value && *value != '.' ? readNumber(value, fieldEnd, 0, read) : 0;

@@ -24,6 +24,10 @@ struct TabixInterval
 class TabixIntervals
 {
 public:
+    // readsEnd: whether INFO's END= reaches the files; where it is dropped,
+    // tabix finds only POS and REF in them.
+    explicit TabixIntervals(bool readsEnd = true) : readsEnd(readsEnd) {}
+
     // line: a data line without its line end (at least up to INFO). False when
     // tabix would refuse the line: no POS column, or no number at its start.
     bool read(const char *line, size_t size, TabixInterval &interval);
@@ -33,6 +37,7 @@ public:
 private:
     int contigId(const char *name, size_t size);
 
+    const bool readsEnd;
     std::vector<std::string> names;
     std::unordered_map<std::string, int> ids;
     std::string key;

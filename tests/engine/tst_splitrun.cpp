@@ -748,22 +748,27 @@ void TestSplitRun::indexIsTabixs_data()
     QTest::addColumn<QString>("indexSuffix");
     QTest::addColumn<int>("reread");  // files indexed by reading them again: -1 for some
     QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<QByteArray>("keepTags");
 
     const int tbi = int(OutputSpec::Index::Tbi);
     const int csi = int(OutputSpec::Index::Csi);
     const qint64 pastTbi = (qint64(1) << 29) - 1000000;
-    QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 50000;
-    QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi" << 0 << 50000;
-    QTest::newRow("csi past 2^29, asked for") << csi << pastTbi << false << 0 << 0 << ".csi" << 0 << 50000;
-    QTest::newRow("csi past 2^29, found late") << tbi << pastTbi << false << 0 << 0 << ".csi" << 5 << 50000;
-    QTest::newRow("groups of two files") << tbi << 1LL << false << 2 << 0 << ".tbi" << 0 << 50000;
-    QTest::newRow("alt-only: each file its own lines") << tbi << 1LL << true << 0 << 0 << ".tbi" << 0 << 50000;
-    QTest::newRow("alt-only in groups, csi") << csi << pastTbi << true << 3 << 0 << ".csi" << 0 << 50000;
-    QTest::newRow("budget for a few: the rest read again") << tbi << 1LL << false << 0 << 500000 << ".tbi" << -1 << 50000;
-    QTest::newRow("budget for a few, groups, csi") << csi << pastTbi << true << 2 << 1800000 << ".csi" << -1 << 50000;
-    QTest::newRow("a buffer of several blocks") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 300000;
-    QTest::newRow("lines longer than the buffer") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 40;
-    QTest::newRow("a buffer of a line or two, groups") << tbi << 1LL << true << 2 << 0 << ".tbi" << 0 << 100;
+    QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 50000 << QByteArray();
+    QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi" << 0 << 50000 << QByteArray();
+    QTest::newRow("csi past 2^29, asked for") << csi << pastTbi << false << 0 << 0 << ".csi" << 0 << 50000 << QByteArray();
+    QTest::newRow("csi past 2^29, found late") << tbi << pastTbi << false << 0 << 0 << ".csi" << 5 << 50000 << QByteArray();
+    QTest::newRow("groups of two files") << tbi << 1LL << false << 2 << 0 << ".tbi" << 0 << 50000 << QByteArray();
+    QTest::newRow("alt-only: each file its own lines") << tbi << 1LL << true << 0 << 0 << ".tbi" << 0 << 50000 << QByteArray();
+    QTest::newRow("alt-only in groups, csi") << csi << pastTbi << true << 3 << 0 << ".csi" << 0 << 50000 << QByteArray();
+    QTest::newRow("budget for a few: the rest read again") << tbi << 1LL << false << 0 << 500000 << ".tbi" << -1 << 50000 << QByteArray();
+    QTest::newRow("budget for a few, groups, csi") << csi << pastTbi << true << 2 << 1800000 << ".csi" << -1 << 50000 << QByteArray();
+    QTest::newRow("a buffer of several blocks") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 300000 << QByteArray();
+    QTest::newRow("lines longer than the buffer") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 40 << QByteArray();
+    QTest::newRow("a buffer of a line or two, groups") << tbi << 1LL << true << 2 << 0 << ".tbi" << 0 << 100 << QByteArray();
+    QTest::newRow("kept tags drop END: REF spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 50000
+                                                   << QByteArray("INFO/DP,FMT/GT");
+    QTest::newRow("kept tags keep END") << csi << 1LL << false << 2 << 0 << ".csi" << 0 << 50000
+                                        << QByteArray("INFO/END,FMT/GT");
 }
 
 // The index of every file of a run holds the bytes tabix makes of that
@@ -778,12 +783,17 @@ void TestSplitRun::indexIsTabixs()
     QFETCH(QString, indexSuffix);
     QFETCH(int, reread);
     QFETCH(int, bufferSize);
+    QFETCH(QByteArray, keepTags);
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), indexFixture(lastStart));
     CountingIndexFileMaker maker;
     OutputSpec options = compressedOutput(OutputSpec::Index(index));
     options.altOnly = altOnly;
+    QByteArray offending;
+    options.keepTags = !keepTags.isEmpty();
+    if (options.keepTags)
+        QCOMPARE(int(KeptTags::parse(keepTags, options.keptTags, offending)), int(KeepTagsFault::None));
     SplitLimits limits;
     limits.maxOpenSamples = maxOpenSamples;
     limits.indexMemory = size_t(indexMemory);
