@@ -31,7 +31,11 @@ constexpr size_t indexMemoryBudget = size_t(192) << 20;
 
 Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int code = 0)
 {
-    return {kind, path, code, QByteArray(), 0, 0};
+    Failure why;
+    why.kind = kind;
+    why.path = path;
+    why.code = code;
+    return why;
 }
 
 SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
