@@ -14,10 +14,28 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-// A position of 1 or more, digit groups' commas dropped.
+// Whether the comma at `at` groups digits: a digit before it, exactly three
+// after it.
+bool isDigitGroupComma(const QByteArray &text, qsizetype at)
+{
+    if (at == 0 || !isDigit(text.at(at - 1)))
+        return false;
+    for (qsizetype i = at + 1; i <= at + 3; ++i) {
+        if (i >= text.size() || !isDigit(text.at(i)))
+            return false;
+    }
+    return at + 4 == text.size() || !isDigit(text.at(at + 4));
+}
+
+// A position of 1 or more, digit groups' commas dropped; any other comma
+// makes it no number.
 Problem parsePosition(QByteArray text, qint64 &value, RegionProblem &problem)
 {
     problem.position = text;
+    for (qsizetype at = text.indexOf(','); at >= 0; at = text.indexOf(',', at + 1)) {
+        if (!isDigitGroupComma(text, at))
+            return Problem::NotANumber;
+    }
     text.replace(',', QByteArray());
     value = parseNumber(text.constData(), text.constData() + text.size());
     return value < 0 ? Problem::NotANumber : value == 0 ? Problem::PositionZero : Problem::None;
@@ -64,17 +82,11 @@ Problem parseRegion(const QByteArray &text, Region &region, RegionProblem &probl
     return colon < 0 ? Problem::None : parseRange(text.mid(colon + 1), region, problem);
 }
 
-// Whether the comma at `at` groups the digits of a position: a digit before
-// it, exactly three after it, in the part after a colon.
+// Whether the comma at `at` groups the digits of a position: one in the
+// part after a colon.
 bool groupsDigits(const QByteArray &text, qsizetype at, qsizetype regionStart)
 {
-    if (at == 0 || !isDigit(text.at(at - 1)) || text.lastIndexOf(':', at) < regionStart)
-        return false;
-    for (qsizetype i = at + 1; i <= at + 3; ++i) {
-        if (i >= text.size() || !isDigit(text.at(i)))
-            return false;
-    }
-    return at + 4 == text.size() || !isDigit(text.at(at + 4));
+    return text.lastIndexOf(':', at) >= regionStart && isDigitGroupComma(text, at);
 }
 
 // The regions of a comma-separated list, braces and digit groups kept whole.

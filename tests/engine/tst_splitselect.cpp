@@ -195,6 +195,8 @@ private slots:
     void keepsLinesInRegions();
     void refusesMalformedRegions_data();
     void refusesMalformedRegions();
+    void readsRegionsFilePositions_data();
+    void readsRegionsFilePositions();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
     void stopsWithCompleteFiles();
@@ -409,6 +411,43 @@ void TestSplitSelect::refusesMalformedRegions()
     QCOMPARE(problem.kind, kind);
     if (!position.isNull())
         QCOMPARE(problem.position, position);
+}
+
+// FROM and TO of a regions file group digits as a region list does; other
+// commas make no number.
+void TestSplitSelect::readsRegionsFilePositions_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<RegionProblem::Kind>("kind");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("to");
+
+    using Kind = RegionProblem::Kind;
+    QTest::newRow("digit groups") << QByteArray("1\t1,000\t2,000,000") << Kind::None << 1000LL << 2000000LL;
+    QTest::newRow("a long first group") << QByteArray("1\t1234,567\t1234,568") << Kind::None << 1234567LL << 1234568LL;
+    QTest::newRow("trailing comma") << QByteArray("1\t50\t200,") << Kind::NotANumber << 0LL << 0LL;
+    QTest::newRow("groups of one") << QByteArray("1\t2,0,0\t300") << Kind::NotANumber << 0LL << 0LL;
+    QTest::newRow("leading comma") << QByteArray("1\t,100\t300") << Kind::NotANumber << 0LL << 0LL;
+}
+
+void TestSplitSelect::readsRegionsFilePositions()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(RegionProblem::Kind, kind);
+    QFETCH(qint64, from);
+    QFETCH(qint64, to);
+
+    QList<Region> regions;
+    RegionProblem problem;
+    QCOMPARE(parseRegionsFile(line + '\n', regions, problem), kind == RegionProblem::Kind::None);
+    QCOMPARE(problem.kind, kind);
+    if (kind != RegionProblem::Kind::None) {
+        QCOMPARE(problem.region, line);
+        return;
+    }
+    QCOMPARE(regions.size(), 1);
+    QCOMPARE(regions.first().from, from);
+    QCOMPARE(regions.first().to, to);
 }
 
 // Samples, ALT-only and regions at once, in passes of one sample.

@@ -3,9 +3,9 @@
 #include "regions.h"
 #include "sampleplan.h"
 
-#include <htslib/hts.h>
-
 #include <QRegularExpression>
+
+#include <htslib/hts.h>
 
 namespace {
 
@@ -95,6 +95,14 @@ QList<QByteArray> nonEmptyLines(const QByteArray &text)
     return lines;
 }
 
+// A regions file's FROM or TO, digit groups' commas dropped ("1,000").
+qint64 filePosition(const QByteArray &field)
+{
+    static const QRegularExpression grouped(QStringLiteral("^\\d+(,\\d{3})+$"));
+    return grouped.match(QString::fromLatin1(field)).hasMatch() ? QByteArray(field).replace(',', QByteArray()).toLongLong()
+                                                                 : field.toLongLong();
+}
+
 QString regionsFileDifference(const QByteArray &text)
 {
     QList<Region> regions;
@@ -111,7 +119,7 @@ QString regionsFileDifference(const QByteArray &text)
         const Region &region = regions.at(i);
         const QList<QByteArray> fields = lines.at(i).split('\t');
         if (!wellFormed(region) || fields.size() < 3 || region.contig != fields.at(0)
-            || fields.at(1).toLongLong() != region.from || fields.at(2).toLongLong() != region.to)
+            || filePosition(fields.at(1)) != region.from || filePosition(fields.at(2)) != region.to)
             return QStringLiteral("\"%1\" read as %2").arg(shown(lines.at(i)), regionText(region));
     }
     return filterDifference(regions);
