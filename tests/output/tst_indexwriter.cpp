@@ -158,10 +158,11 @@ bool runTabix(const QStringList &arguments)
     return tabix.waitForFinished(120000) && tabix.exitStatus() == QProcess::NormalExit && tabix.exitCode() == 0;
 }
 
-size_t heapInUse()
+// Signed: what others free meanwhile may take the heap below an earlier figure.
+qint64 heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 } // namespace
@@ -361,7 +362,7 @@ void IndexWriterTest::estimateCoversMemory()
 #endif
 #endif
     Numbers numbers(11);
-    const size_t before = heapInUse();
+    const qint64 before = heapInUse();
     size_t estimate = 0;
     {
         IndexWriter index(IndexWriter::Format::Tbi, 6);
@@ -379,13 +380,13 @@ void IndexWriterTest::estimateCoversMemory()
             index.add(TabixInterval{0, beg, beg + length}, address << 16 | within);
         }
         QVERIFY(!index.failed());
-        const size_t used = heapInUse() - before;
+        const qint64 used = heapInUse() - before;
         estimate = index.memoryEstimate();
-        qInfo("%d lines over %lld bp: %zu bytes held, %zu estimated", lines, span, used, estimate);
-        QVERIFY(estimate >= used);
-        QVERIFY(estimate <= used * 2);
+        qInfo("%d lines over %lld bp: %lld bytes held, %zu estimated", lines, span, used, estimate);
+        QVERIFY(qint64(estimate) >= used);
+        QVERIFY(qint64(estimate) <= used * 2);
     }
-    QVERIFY(heapInUse() - before < estimate / 10);
+    QVERIFY(heapInUse() - before < qint64(estimate / 10));
 }
 
 void IndexWriterTest::budgetDefersWritersBeyondIt()
