@@ -133,7 +133,9 @@ SplitOutcome SplitRun::run()
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
-    TabixCheck tabix;
+    // tabix reads INFO's END= in the files only where kept tags leave it there.
+    const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
+    TabixCheck tabix(filesHoldEnd);
     if (checkIndex)
         tabix.addHeader(headerBlock);
     observer.started(plan.count());
@@ -160,7 +162,7 @@ SplitOutcome SplitRun::run()
 
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
     std::vector<IndexWriter> indexes;
-    TabixIntervals intervals(!spec.keepTags || spec.keptTags.keepsInfo("END", 3));
+    TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
         indexes = indexesFor(plan.count(), headerBlock, indexBudget);
 

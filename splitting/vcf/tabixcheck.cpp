@@ -88,7 +88,7 @@ void TabixCheck::add(const char *line, size_t fixedFieldsSize)
     const char *const ref = findTab(id, end) + 1;
     const char *const refEnd = findTab(ref, end);
     const char *const info = skipTabs(refEnd, end, 4);
-    const long long infoLast = info ? infoEnd(info, findTab(info, end)) : 0;
+    const long long infoLast = info && readsEnd ? infoEnd(info, findTab(info, end)) : 0;
     maxEnd = std::max({maxEnd, start + 1, start + (refEnd - ref), infoLast});
 }
 

@@ -34,6 +34,9 @@ public:
         QByteArray pos;
     };
 
+    // readsEnd: whether INFO's END= reaches the files, as for TabixIntervals.
+    explicit TabixCheck(bool readsEnd = true) : readsEnd(readsEnd) {}
+
     // The lines before the column header, each ended by LF.
     void addHeader(const QByteArray &header);
     // line: a data line; fixedFieldsSize: the bytes of its first nine fields,
@@ -49,6 +52,7 @@ public:
 private:
     void fail(Problem::Kind kind, const char *line, const char *end);
 
+    const bool readsEnd;
     Problem problem;
     std::string contig;
     bool started = false;

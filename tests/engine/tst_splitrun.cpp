@@ -767,6 +767,11 @@ void TestSplitRun::indexIsTabixs_data()
     QTest::newRow("a buffer of a line or two, groups") << tbi << 1LL << true << 2 << 0 << ".tbi" << 0 << 100 << QByteArray();
     QTest::newRow("kept tags drop END: REF spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 50000
                                                    << QByteArray("INFO/DP,FMT/GT");
+    const qint64 endPastTbi = (qint64(1) << 29) - 3010000;  // only END= reaches past 2^29
+    QTest::newRow("END past 2^29: csi") << tbi << endPastTbi << false << 0 << 0 << ".csi" << 5 << 50000
+                                        << QByteArray();
+    QTest::newRow("kept tags drop an END past 2^29: tbi") << tbi << endPastTbi << false << 0 << 0 << ".tbi" << 0
+                                                          << 50000 << QByteArray("INFO/DP,FMT/GT");
     QTest::newRow("kept tags keep END") << csi << 1LL << false << 2 << 0 << ".csi" << 0 << 50000
                                         << QByteArray("INFO/END,FMT/GT");
 }
