@@ -8,8 +8,6 @@ namespace {
 
 constexpr qint64 nanosecondsPerSecond = 1000000000;
 
-} // namespace
-
 QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data,
                             std::initializer_list<const char *> suffixes)
 {
@@ -21,6 +19,24 @@ QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, cons
             return indexPath;
     }
     return QByteArray();
+}
+
+} // namespace
+
+int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
+                         std::initializer_list<const char *> suffixes, QByteArray &indexPath, int &error)
+{
+    error = 0;
+    FileState data;
+    if (fileSystem.pathState(path, data) != 0 || !data.regular)
+        return -1;
+    indexPath = currentIndexPath(fileSystem, path, data, suffixes);
+    if (indexPath.isEmpty())
+        return -1;
+    const int fd = fileSystem.openForReading(path);
+    if (fd < 0)
+        error = -fd;
+    return fd < 0 ? -1 : fd;
 }
 
 htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)

@@ -100,19 +100,11 @@ private:
 std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
                                                  const RegionFilter &regions, int &error)
 {
-    error = 0;
-    FileState data;
-    if (fileSystem.pathState(path, data) != 0 || !data.regular)
-        return nullptr;
     // BCF is indexed by CSI only.
-    const QByteArray indexPath = currentIndexPath(fileSystem, path, data, {".csi"});
-    if (indexPath.isEmpty())
+    QByteArray indexPath;
+    const int fd = openWithCurrentIndex(fileSystem, path, {".csi"}, indexPath, error);
+    if (fd < 0)
         return nullptr;
-    const int fd = fileSystem.openForReading(path);
-    if (fd < 0) {
-        error = -fd;
-        return nullptr;
-    }
     FileState opened;
     htsFile *file = fileSystem.state(fd, opened) == 0 ? openWithHtslib(fileSystem, fd, path) : nullptr;
     const bool isBcf = file && hts_get_format(file)->format == bcf;

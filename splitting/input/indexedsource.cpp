@@ -190,18 +190,10 @@ bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<IndexQu
 std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path,
                                               RegionFilter &regions, int &error)
 {
-    error = 0;
-    FileState data;
-    if (fileSystem.pathState(path, data) != 0 || !data.regular)
+    QByteArray indexPath;
+    const int fd = openWithCurrentIndex(fileSystem, path, {".csi", ".tbi"}, indexPath, error);
+    if (fd < 0)
         return nullptr;
-    const QByteArray indexPath = currentIndexPath(fileSystem, path, data, {".csi", ".tbi"});
-    if (indexPath.isEmpty())
-        return nullptr;
-    const int fd = fileSystem.openForReading(path);
-    if (fd < 0) {
-        error = -fd;
-        return nullptr;
-    }
     FileState opened;
     htsFile *file = openWithHtslib(fileSystem, fd, path);
     const bool isBgzf = file && hts_get_format(file)->compression == bgzf;

@@ -2,6 +2,7 @@
 
 #include "regions.h"
 #include "sampleplan.h"
+#include "vcfline.h"
 
 #include <QRegularExpression>
 
@@ -83,18 +84,6 @@ QString regionListDifference(const QByteArray &text)
     return filterDifference(regions);
 }
 
-QList<QByteArray> nonEmptyLines(const QByteArray &text)
-{
-    QList<QByteArray> lines;
-    for (QByteArray line : text.split('\n')) {
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
-    }
-    return lines;
-}
-
 // A regions file's FROM or TO, digit groups' commas dropped ("1,000").
 qint64 filePosition(const QByteArray &field)
 {
@@ -107,7 +96,7 @@ QString regionsFileDifference(const QByteArray &text)
 {
     QList<Region> regions;
     RegionProblem problem;
-    QList<QByteArray> lines = nonEmptyLines(text);
+    QList<QByteArray> lines = listFileLines(text);
     lines.removeIf([](const QByteArray &line) { return line.startsWith('#'); });
     if (!parseRegionsFile(text, regions, problem)) {
         return lines.contains(problem.region) ? QString()
@@ -145,7 +134,7 @@ QString sampleListDifference(const QByteArray &text)
 QString samplesFileDifference(const QByteArray &text)
 {
     const QList<ChosenSample> samples = parseSamplesFile(text);
-    const QList<QByteArray> lines = nonEmptyLines(text);
+    const QList<QByteArray> lines = listFileLines(text);
     if (samples.size() != lines.size())
         return QStringLiteral("%1 samples from %2 lines").arg(samples.size()).arg(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
