@@ -1,12 +1,7 @@
 #include "arguments.h"
 
-#include "keeptags.h"
 #include "nearestnames.h"
-#include "regions.h"
-#include "sampleplan.h"
-
-#include <QFile>
-#include <QHash>
+#include "selectionoptions.h"
 
 #include <climits>
 #include <cstdlib>
@@ -81,12 +76,6 @@ QByteArray nearestOption(const QByteArray &name)
     return tied ? QByteArray() : nearest;
 }
 
-bool refuse(Options &options, const QByteArray &problem)
-{
-    options.problem = problem;
-    return false;
-}
-
 // bcftools' letters: v, z, or z and a level.
 bool parseFormat(const QByteArray &value, Options &options)
 {
@@ -121,117 +110,6 @@ bool parseThreads(const QByteArray &name, const QByteArray &value, Options &opti
     if (!isNumber || threads < 1 || threads > maxThreads || value.front() == '+')
         return refuse(options, name + " takes a number of threads from 1 to " + QByteArray::number(maxThreads) + ", not " + value);
     options.threads = threads;
-    return true;
-}
-
-bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
-{
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return refuse(options, "unable to read " + path + ": " + file.errorString().toLocal8Bit());
-    text = file.readAll();
-    return true;
-}
-
-// "malformed region 1:0-5: positions start at 1"
-QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list)
-{
-    using Kind = RegionProblem::Kind;
-    const QByteArray &position = problem.position;
-    QByteArray why;
-    switch (problem.kind) {
-    case Kind::Empty:
-        return "malformed regions " + list + ": an empty region";
-    case Kind::NoContig:
-        why = "no contig";
-        break;
-    case Kind::NotANumber:
-        why = position.isEmpty() ? QByteArray("a position is missing") : position + " is not a number";
-        break;
-    case Kind::PositionZero:
-        why = "positions start at 1";
-        break;
-    case Kind::FromAfterTo:
-        why = "FROM is greater than TO";
-        break;
-    case Kind::UnclosedBrace:
-        why = "a name in braces is {NAME} or {NAME}:FROM-TO";
-        break;
-    case Kind::FewFields:
-        why = "not three tab-separated fields (CHR, FROM, TO)";
-        break;
-    case Kind::None:
-        break;
-    }
-    return "malformed region " + problem.region + ": " + why;
-}
-
-bool parseRegionOption(Id id, const QByteArray &value, Options &options)
-{
-    options.split.selectRegions = true;
-    QByteArray text = value;
-    if (id == Id::RegionsFile && !readWholeFile(value, text, options))
-        return false;
-    RegionProblem problem;
-    const bool parsed = id == Id::RegionsFile ? parseRegionsFile(text, options.split.regions, problem)
-                                              : parseRegions(text, options.split.regions, problem);
-    return parsed || refuse(options, regionProblemText(problem, text));
-}
-
-// An empty name, or a name given twice with two file names, leaves unclear
-// which sample or which file is meant. listName: the list as the user gave it.
-bool checkSampleList(const QByteArray &listName, Options &options)
-{
-    QHash<QByteArray, QByteArray> fileNames;
-    for (const ChosenSample &sample : std::as_const(options.split.samples)) {
-        if (sample.name.isEmpty())
-            return refuse(options, listName + " has an empty sample name");
-        const auto given = fileNames.constFind(sample.name);
-        if (given != fileNames.cend() && *given != sample.fileName)
-            return refuse(options, "sample " + sample.name + " is listed twice in " + listName
-                                       + " with different file names");
-        fileNames.insert(sample.name, sample.fileName);
-    }
-    return true;
-}
-
-bool parseSampleOption(Id id, const QByteArray &name, const QByteArray &value, Options &options)
-{
-    QByteArray text;
-    if (id == Id::GroupsFile) {
-        if (!readWholeFile(value, text, options))
-            return false;
-        options.split.grouped = true;
-        options.split.groups = parseGroupsFile(text);
-        return true;
-    }
-    options.split.selectSamples = true;
-    if (id == Id::Samples) {
-        options.split.samples = parseSampleList(value, options.split.excludeSamples);
-        return checkSampleList(name + ' ' + value, options);
-    }
-    if (!readWholeFile(value, text, options))
-        return false;
-    options.split.samples = parseSamplesFile(text);
-    return checkSampleList(value, options);
-}
-
-bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)
-{
-    QByteArray item;
-    switch (KeptTags::parse(value, options.split.keptTags, item)) {
-    case KeepTagsFault::None:
-        options.split.keepTags = true;
-        return true;
-    case KeepTagsFault::EmptyItem:
-        return refuse(options, name + " has an empty item in " + value);
-    case KeepTagsFault::BareTagFirst:
-        return refuse(options, name + " " + value + ": " + item + " needs INFO/ or FORMAT/ before it");
-    case KeepTagsFault::UnknownKind:
-        return refuse(options, name + " keeps INFO and FORMAT tags only, not " + item);
-    case KeepTagsFault::NoFormatTag:
-        return refuse(options, name + " " + value + " keeps no FORMAT tag");
-    }
     return true;
 }
 
@@ -284,13 +162,16 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(spec.id, name, value, options);
+        return parseSampleOption(spec.id == Id::Samples ? SampleSource::List
+                                     : spec.id == Id::SamplesFile ? SampleSource::File
+                                                                  : SampleSource::GroupsFile,
+                                     name, value, options);
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;
     case Id::Regions:
     case Id::RegionsFile:
-        return parseRegionOption(spec.id, value, options);
+        return parseRegionOption(spec.id == Id::RegionsFile, value, options);
     case Id::Threads:
         return parseThreads(name, value, options);
     case Id::Quiet:

@@ -19,6 +19,13 @@ struct Options
     QByteArray problem;  // why the arguments were refused, one line without its end
 };
 
+// Refuses the arguments for problem; false, for returning at once.
+inline bool refuse(Options &options, const QByteArray &problem)
+{
+    options.problem = problem;
+    return false;
+}
+
 enum class Parse { Run, Help, Version, Refused };
 
 Parse parseArguments(int argc, char **argv, Options &options);

@@ -1,0 +1,123 @@
+#include "selectionoptions.h"
+
+#include "keeptags.h"
+#include "regions.h"
+#include "sampleplan.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace {
+
+bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
+{
+    QFile file(QFile::decodeName(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(options, "unable to read " + path + ": " + file.errorString().toLocal8Bit());
+    text = file.readAll();
+    return true;
+}
+
+// "malformed region 1:0-5: positions start at 1"
+QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list)
+{
+    using Kind = RegionProblem::Kind;
+    const QByteArray &position = problem.position;
+    QByteArray why;
+    switch (problem.kind) {
+    case Kind::Empty:
+        return "malformed regions " + list + ": an empty region";
+    case Kind::NoContig:
+        why = "no contig";
+        break;
+    case Kind::NotANumber:
+        why = position.isEmpty() ? QByteArray("a position is missing") : position + " is not a number";
+        break;
+    case Kind::PositionZero:
+        why = "positions start at 1";
+        break;
+    case Kind::FromAfterTo:
+        why = "FROM is greater than TO";
+        break;
+    case Kind::UnclosedBrace:
+        why = "a name in braces is {NAME} or {NAME}:FROM-TO";
+        break;
+    case Kind::FewFields:
+        why = "not three tab-separated fields (CHR, FROM, TO)";
+        break;
+    case Kind::None:
+        break;
+    }
+    return "malformed region " + problem.region + ": " + why;
+}
+
+// An empty name, or a name given twice with two file names, leaves unclear
+// which sample or which file is meant. listName: the list as the user gave it.
+bool checkSampleList(const QByteArray &listName, Options &options)
+{
+    QHash<QByteArray, QByteArray> fileNames;
+    for (const ChosenSample &sample : std::as_const(options.split.samples)) {
+        if (sample.name.isEmpty())
+            return refuse(options, listName + " has an empty sample name");
+        const auto given = fileNames.constFind(sample.name);
+        if (given != fileNames.cend() && *given != sample.fileName)
+            return refuse(options, "sample " + sample.name + " is listed twice in " + listName
+                                       + " with different file names");
+        fileNames.insert(sample.name, sample.fileName);
+    }
+    return true;
+}
+
+} // namespace
+
+bool parseRegionOption(bool fromFile, const QByteArray &value, Options &options)
+{
+    options.split.selectRegions = true;
+    QByteArray text = value;
+    if (fromFile && !readWholeFile(value, text, options))
+        return false;
+    RegionProblem problem;
+    const bool parsed = fromFile ? parseRegionsFile(text, options.split.regions, problem)
+                                              : parseRegions(text, options.split.regions, problem);
+    return parsed || refuse(options, regionProblemText(problem, text));
+}
+
+bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteArray &value, Options &options)
+{
+    QByteArray text;
+    if (source == SampleSource::GroupsFile) {
+        if (!readWholeFile(value, text, options))
+            return false;
+        options.split.grouped = true;
+        options.split.groups = parseGroupsFile(text);
+        return true;
+    }
+    options.split.selectSamples = true;
+    if (source == SampleSource::List) {
+        options.split.samples = parseSampleList(value, options.split.excludeSamples);
+        return checkSampleList(name + ' ' + value, options);
+    }
+    if (!readWholeFile(value, text, options))
+        return false;
+    options.split.samples = parseSamplesFile(text);
+    return checkSampleList(value, options);
+}
+
+bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    QByteArray item;
+    switch (KeptTags::parse(value, options.split.keptTags, item)) {
+    case KeepTagsFault::None:
+        options.split.keepTags = true;
+        return true;
+    case KeepTagsFault::EmptyItem:
+        return refuse(options, name + " has an empty item in " + value);
+    case KeepTagsFault::BareTagFirst:
+        return refuse(options, name + " " + value + ": " + item + " needs INFO/ or FORMAT/ before it");
+    case KeepTagsFault::UnknownKind:
+        return refuse(options, name + " keeps INFO and FORMAT tags only, not " + item);
+    case KeepTagsFault::NoFormatTag:
+        return refuse(options, name + " " + value + " keeps no FORMAT tag");
+    }
+    return true;
+}

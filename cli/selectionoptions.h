@@ -1,0 +1,21 @@
+#ifndef SELECTIONOPTIONS_H
+#define SELECTIONOPTIONS_H
+
+// The options that choose what goes into the files: samples or groups,
+// regions, kept tags. Each fills options.split, or refuses (options.problem)
+// and returns false.
+
+#include "arguments.h"
+
+#include <QByteArray>
+
+enum class SampleSource { List, File, GroupsFile };
+
+// -r REGIONS, or -R FILE when fromFile.
+bool parseRegionOption(bool fromFile, const QByteArray &value, Options &options);
+// -s LIST, -S FILE or -G FILE; name: the option as written.
+bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteArray &value, Options &options);
+// -k LIST; name: the option as written.
+bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options);
+
+#endif // SELECTIONOPTIONS_H
