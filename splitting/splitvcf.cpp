@@ -3,18 +3,16 @@
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
-#include "indexwriter.h"
+#include "indexstep.h"
 #include "linereader.h"
 #include "linescreen.h"
-#include "nearestnames.h"
 #include "passes.h"
 #include "passplan.h"
 #include "processors.h"
 #include "samplefiles.h"
+#include "samplerefusal.h"
 #include "sourceopener.h"
-#include "tabixinterval.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -46,27 +44,6 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
-// A region of a contig the input does not hold selects nothing, which the
-// user should hear of.
-void noteAbsentContigs(const RegionFilter &regions, const QList<QByteArray> &indexed, const QByteArray &headerBlock,
-                       SplitOutcome &outcome)
-{
-    QList<QByteArray> held = indexed;
-    if (held.isEmpty()) {
-        held = declaredContigs(headerBlock);
-        for (const QByteArray &name : regions.seenContigs()) {
-            if (!held.contains(name))
-                held.append(name);
-        }
-    }
-    for (const RegionFilter::Contig &contig : regions.contigs()) {
-        if (!held.contains(contig.name))
-            outcome.absentContigs.append(contig.name);
-    }
-    if (!outcome.absentContigs.isEmpty())
-        outcome.inputContigs = held;
-}
-
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index.
 class SplitRun
@@ -87,11 +64,6 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
     SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
-    static Failure refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
-                           const QList<QByteArray> &names);
-    std::vector<IndexWriter> indexesFor(int fileCount, const QByteArray &header, IndexBudget &budget) const;
-    void index(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
-               const TabixIntervals &intervals, SplitOutcome &outcome);
 
     const SplitRequest &request;
     const OutputSpec &spec;
@@ -128,7 +100,7 @@ SplitOutcome SplitRun::run()
     const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped, spec.groups};
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
         refused != SampleRefusal::None)
-        return fail(refusal(refused, subject, groupFile, names));
+        return fail(sampleRefusalFailure(refused, subject, groupFile, names));
     const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
@@ -164,7 +136,7 @@ SplitOutcome SplitRun::run()
     std::vector<IndexWriter> indexes;
     TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
-        indexes = indexesFor(plan.count(), headerBlock, indexBudget);
+        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, checkIndex ? &intervals : nullptr,
@@ -193,13 +165,22 @@ SplitOutcome SplitRun::run()
     outcome.partialLines = written.stop.partialLines;
     outcome.emptyFiles = written.stop.emptyFiles;
     // A stopped run is not kept waiting for indexes.
-    if (checkIndex && !written.stop.stopped)
-        index(files, tabix, indexes, intervals, outcome);
+    if (checkIndex && !written.stop.stopped) {
+        IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker
+                                                              : IndexFileMaker::htslib();
+        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop);
+    }
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())
         outcome.status = SplitOutcome::Status::Stopped;
-    if (regions && !written.stop.stopped)
-        noteAbsentContigs(*regions, input.indexedContigs(), header.block(), outcome);
+    // A region of a contig the input does not hold selects nothing, which
+    // the user should hear of.
+    if (regions && !written.stop.stopped) {
+        const QList<QByteArray> held = regions->heldContigs(input.indexedContigs(), declaredContigs(header.block()));
+        outcome.absentContigs = regions->absentContigs(held);
+        if (!outcome.absentContigs.isEmpty())
+            outcome.inputContigs = held;
+    }
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();
@@ -220,90 +201,6 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
                           request.inputPath);
     why.count = sampleCount;
     return fail(why);
-}
-
-// A name not found comes with the input's names nearest to it, for a typo.
-Failure SplitRun::refusal(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
-                          const QList<QByteArray> &names)
-{
-    Failure why;
-    switch (refusal) {
-    case SampleRefusal::None:
-    case SampleRefusal::NoneChosen:
-        why.kind = Failure::Kind::NoSamplesChosen;
-        break;
-    case SampleRefusal::NotFound:
-        why.kind = Failure::Kind::SampleNotFound;
-        break;
-    case SampleRefusal::NameUsedTwice:
-        why.kind = Failure::Kind::NameUsedTwice;
-        break;
-    case SampleRefusal::SampleListedTwice:
-        why.kind = Failure::Kind::SampleListedTwice;
-        why.path = file;
-        break;
-    case SampleRefusal::SampleRenamedTwice:
-        why.kind = Failure::Kind::SampleRenamedTwice;
-        why.path = file;
-        break;
-    case SampleRefusal::EmptyGroupFileName:
-        why.kind = Failure::Kind::EmptyGroupFileName;
-        break;
-    }
-    why.subject = subject;
-    if (refusal == SampleRefusal::NotFound)
-        why.nearest = nearestNames(names, subject);
-    return why;
-}
-
-// One index per sample file, built as its lines are written: .csi when
-// asked for, else .tbi, which positions seen later may still rule out.
-std::vector<IndexWriter> SplitRun::indexesFor(int fileCount, const QByteArray &header, IndexBudget &budget) const
-{
-    const auto format = spec.index == OutputSpec::Index::Csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi;
-    const int csiLevels = tabixCsiLevels(header.constData(), size_t(header.size()));
-    std::vector<IndexWriter> indexes;
-    indexes.reserve(size_t(fileCount));
-    for (int file = 0; file < fileCount; ++file)
-        indexes.emplace_back(format, csiLevels, &budget);
-    return indexes;
-}
-
-// Indexes every file, or none when the lines do not allow it or a stop
-// comes first: a partial set would look like a finished run. The indexes
-// built while writing serve unless the positions came to need .csi late.
-void SplitRun::index(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
-                     const TabixIntervals &intervals, SplitOutcome &outcome)
-{
-    using Kind = SplitOutcome::NotIndexed::Kind;
-    if (!tabix.indexable()) {
-        outcome.notIndexed.kind = Kind::LinesNotIndexable;
-        outcome.notIndexed.problem = tabix.reason();
-        return;
-    }
-    const bool csi = spec.index == OutputSpec::Index::Csi || tabix.needsCsi();
-    IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker : IndexFileMaker::htslib();
-    const bool builtAsNeeded = (built.front().format() == IndexWriter::Format::Csi) == csi;
-    const auto refused = std::find_if(built.begin(), built.end(), [](const IndexWriter &index) { return index.failed(); });
-    IndexFailure failed;
-    if (stop())
-        failed = IndexFailure();
-    else if (!builtAsNeeded)
-        failed = files.index(maker, csi, stop);
-    else if (refused != built.end())
-        failed = {qsizetype(refused - built.begin()), refused->errorCode()};
-    else
-        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop);
-    if (stop()) {
-        files.removeIndexes();
-        outcome.notIndexed.kind = Kind::Stopped;
-        return;
-    }
-    if (!failed)
-        return;
-    outcome.notIndexed.kind = Kind::IndexFailed;
-    outcome.notIndexed.file = files.paths().at(failed.file);
-    outcome.notIndexed.code = failed.code;
 }
 
 } // namespace

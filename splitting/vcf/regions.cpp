@@ -217,3 +217,25 @@ bool RegionFilter::contains(const char *line, const char *end)
                                         [](qint64 p, const Range &r) { return p < r.from; });
     return after != contig->ranges.begin() && (after - 1)->contains(pos);
 }
+
+QList<QByteArray> RegionFilter::heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const
+{
+    if (!indexed.isEmpty())
+        return indexed;
+    QList<QByteArray> held = declared;
+    for (const QByteArray &name : seen) {
+        if (!held.contains(name))
+            held.append(name);
+    }
+    return held;
+}
+
+QList<QByteArray> RegionFilter::absentContigs(const QList<QByteArray> &held) const
+{
+    QList<QByteArray> absent;
+    for (const Contig &contig : merged) {
+        if (!held.contains(contig.name))
+            absent.append(contig.name);
+    }
+    return absent;
+}

@@ -70,6 +70,12 @@ public:
     // The contigs of the lines contains() was asked about, in first-seen order.
     const QList<QByteArray> &seenContigs() const { return seen; }
 
+    // The input's contigs as far as they are known: its index's, else its
+    // ##contig lines' and those of the lines read.
+    QList<QByteArray> heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const;
+    // The regions' contigs that are not among held: they select nothing.
+    QList<QByteArray> absentContigs(const QList<QByteArray> &held) const;
+
 private:
     const Contig *findContig(const char *name, size_t size);
     void merge();

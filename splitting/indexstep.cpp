@@ -1,0 +1,51 @@
+#include "indexstep.h"
+
+#include <algorithm>
+
+std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked,
+                                         IndexBudget &budget)
+{
+    const auto format = asked == OutputSpec::Index::Csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi;
+    const int csiLevels = tabixCsiLevels(header.constData(), size_t(header.size()));
+    std::vector<IndexWriter> indexes;
+    indexes.reserve(size_t(fileCount));
+    for (int file = 0; file < fileCount; ++file)
+        indexes.emplace_back(format, csiLevels, &budget);
+    return indexes;
+}
+
+SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
+                                    const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileMaker &maker,
+                                    const StopCheck &stop)
+{
+    using Kind = SplitOutcome::NotIndexed::Kind;
+    SplitOutcome::NotIndexed notIndexed;
+    if (!tabix.indexable()) {
+        notIndexed.kind = Kind::LinesNotIndexable;
+        notIndexed.problem = tabix.reason();
+        return notIndexed;
+    }
+    const bool csi = asked == OutputSpec::Index::Csi || tabix.needsCsi();
+    const bool builtAsNeeded = (built.front().format() == IndexWriter::Format::Csi) == csi;
+    const auto refused = std::find_if(built.begin(), built.end(), [](const IndexWriter &index) { return index.failed(); });
+    IndexFailure failed;
+    if (stop())
+        failed = IndexFailure();
+    else if (!builtAsNeeded)
+        failed = files.index(maker, csi, stop);
+    else if (refused != built.end())
+        failed = {qsizetype(refused - built.begin()), refused->errorCode()};
+    else
+        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop);
+    if (stop()) {
+        files.removeIndexes();
+        notIndexed.kind = Kind::Stopped;
+        return notIndexed;
+    }
+    if (failed) {
+        notIndexed.kind = Kind::IndexFailed;
+        notIndexed.file = files.paths().at(failed.file);
+        notIndexed.code = failed.code;
+    }
+    return notIndexed;
+}

@@ -1,0 +1,27 @@
+#ifndef INDEXSTEP_H
+#define INDEXSTEP_H
+
+#include "split.h"
+
+#include "indexbuilder.h"
+#include "indexwriter.h"
+#include "samplefiles.h"
+#include "tabixinterval.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+// One index per sample file, built as its lines are written: .csi when
+// asked for, else .tbi, which positions seen later may still rule out.
+std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked,
+                                         IndexBudget &budget);
+
+// Indexes every file, or none when the lines do not allow it or a stop
+// comes first: a partial set would look like a finished run. The indexes
+// built while writing serve unless the positions came to need .csi late.
+SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
+                                    const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileMaker &maker,
+                                    const StopCheck &stop);
+
+#endif // INDEXSTEP_H

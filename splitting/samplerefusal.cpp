@@ -1,0 +1,40 @@
+#include "samplerefusal.h"
+
+#include "nearestnames.h"
+
+namespace {
+
+Failure::Kind failureKind(SampleRefusal refusal)
+{
+    switch (refusal) {
+    case SampleRefusal::None:
+    case SampleRefusal::NoneChosen:
+        break;
+    case SampleRefusal::NotFound:
+        return Failure::Kind::SampleNotFound;
+    case SampleRefusal::NameUsedTwice:
+        return Failure::Kind::NameUsedTwice;
+    case SampleRefusal::SampleListedTwice:
+        return Failure::Kind::SampleListedTwice;
+    case SampleRefusal::SampleRenamedTwice:
+        return Failure::Kind::SampleRenamedTwice;
+    case SampleRefusal::EmptyGroupFileName:
+        return Failure::Kind::EmptyGroupFileName;
+    }
+    return Failure::Kind::NoSamplesChosen;
+}
+
+} // namespace
+
+Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
+                             const QList<QByteArray> &names)
+{
+    Failure why;
+    why.kind = failureKind(refusal);
+    why.subject = subject;
+    if (refusal == SampleRefusal::SampleListedTwice || refusal == SampleRefusal::SampleRenamedTwice)
+        why.path = file;
+    if (refusal == SampleRefusal::NotFound)
+        why.nearest = nearestNames(names, subject);
+    return why;
+}
