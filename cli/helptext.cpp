@@ -61,5 +61,5 @@ const char helpText[] =
     "\n"
     "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
     "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
-    "written so far are kept, each complete, without indexes; the last line,\n"
-    "\"Stopped: ...\", tells which data lines they hold).\n";
+    "written so far are kept, each complete; the last line, \"Stopped: ...\",\n"
+    "tells which data lines they hold and whether their indexes were kept).\n";

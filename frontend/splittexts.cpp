@@ -285,11 +285,6 @@ QString failureDetailText(const SplitOutcome &outcome)
     return QFile::decodeName(failure.path) + QStringLiteral(": ") + reason;
 }
 
-qint64 stoppedAfterLines(const SplitOutcome &outcome)
-{
-    return outcome.emptyFiles > 0 ? 0 : outcome.partialLines;
-}
-
 QString stoppedText(const SplitOutcome &outcome)
 {
     const int complete = outcome.completeFiles;
@@ -298,9 +293,12 @@ QString stoppedText(const SplitOutcome &outcome)
     const int empty = outcome.emptyFiles + outcome.partialFiles - partial;
     const QString heldLines = QStringLiteral("the first %1 data lines").arg(partial > 0 ? outcome.partialLines : 0);
     if (partial == 0 && empty == 0) {
-        return outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped
-            ? QStringLiteral("Stopped: the files are complete; no indexes were kept")
-            : QStringLiteral("Stopped: the files are complete");
+        if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
+            return QStringLiteral("Stopped: the files are complete; no indexes were kept");
+        const bool indexed = outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::None
+            && !outcome.indexPaths.isEmpty();
+        return indexed ? QStringLiteral("Stopped: the files and their indexes are complete")
+                       : QStringLiteral("Stopped: the files are complete");
     }
     if (complete == 0 && (partial == 0 || empty == 0))
         return QStringLiteral("Stopped: the files hold ") + heldLines;

@@ -36,12 +36,10 @@ QString failureDetailText(const SplitOutcome &outcome);
 // made. Empty when there is nothing to add.
 QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven);
 
-// A stop ended a run that kept its files: every file holds at least the
-// first stoppedAfterLines() data lines.
-qint64 stoppedAfterLines(const SplitOutcome &outcome);
 // Where the stop left the files: "Stopped: the files hold the first N data
 // lines" when all hold the same; "Stopped: the files are complete" (with
-// "; no indexes were kept" when it cut the indexing); otherwise each kind
+// "; no indexes were kept" when it cut the indexing, or "the files and their
+// indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
 // lines, 70 hold none".
 QString stoppedText(const SplitOutcome &outcome);

@@ -80,8 +80,6 @@ void Worker::splitFile()
     }
     if (!keptFiles(outcome))
         return;
-    if (outcome.status == SplitOutcome::Status::Stopped)
-        emit stoppedAfter(stoppedAfterLines(outcome));
     for (const QString &warning : warningTexts(outcome)) {
         emit sendWarning(warning);
         emit sendProgressMsg(warning);

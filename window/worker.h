@@ -41,9 +41,6 @@ signals:
     void sampleFolderCreated(const QByteArray &path);
     // Right after a failure message: "PATH: REASON".
     void sendFailureDetail(const QString &detail);
-    // A stop ended the run: every file holds at least the first dataLines
-    // data lines. Sent before the last message ("Done").
-    void stoppedAfter(qint64 dataLines);
     // A warning ("Not indexed: ...", "Note: ..."), sent just before the same
     // text as a message.
     void sendWarning(const QString &warning);

@@ -145,7 +145,7 @@ bool lineAgrees(const kstring_t &line, const IndexQuery &query)
     if (!posEnd || size_t(pos - 1 - line.s) != size_t(query.contig->size())
         || std::memcmp(line.s, query.contig->constData(), size_t(query.contig->size())) != 0)
         return false;
-    return *pos != '0' && linePosition(line.s, end) > 0;
+    return linePosition(line.s, end) > 0;
 }
 
 // The header lines, each with its LF, and whether the first data line's

@@ -22,7 +22,7 @@ qint64 parseNumber(const char *begin, const char *end)
 qint64 linePosition(const char *line, const char *end)
 {
     const char *pos = skipTabs(line, end, 1);
-    const qint64 value = pos ? parseNumber(pos, findTab(pos, end)) : -1;
+    const qint64 value = pos && *pos != '0' ? parseNumber(pos, findTab(pos, end)) : -1;
     return value >= 1 ? value : -1;
 }
 

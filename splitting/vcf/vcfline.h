@@ -16,7 +16,9 @@ constexpr int fixedColumns = 9;
 // anything else (signs and blanks are refused rather than guessed at).
 qint64 parseNumber(const char *begin, const char *end);
 
-// POS of a data line, or -1 when it is not a plain number of 1 or more.
+// POS of a data line, or -1 when it is not a plain number of 1 or more
+// without leading zeros: tabix reads 010 as octal 8, so such a line has no
+// position that a read through an index and a whole read would share.
 qint64 linePosition(const char *line, const char *end);
 
 // The lines of a list file (regions, samples): CR before LF dropped, empty

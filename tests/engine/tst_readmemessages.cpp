@@ -118,7 +118,7 @@ QStringList runWithFileReplaced()
                         });
 }
 
-enum class StopAt { InSecondPass, AfterLastLine, WhileIndexing };
+enum class StopAt { InSecondPass, AfterLastLine, WhileIndexing, AfterIndexing };
 
 // A run in memory of six samples, two a pass, that a stop request ends where
 // `stopAt` says; a stopped run ends with the line the command line prints.
@@ -127,13 +127,14 @@ QStringList runStopped(StopAt stopAt)
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", makeVcf(sampleNames(6), 6000));
     std::atomic<bool> stop{false};
-    StoppingIndexFileMaker indexMaker(fileSystem, stop);
+    std::atomic<bool> indexesStop{false};
+    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
     limits.indexFileMaker = &indexMaker;
     limits.maxOpenSamples = 2;
     OutputSpec options;
-    if (stopAt == StopAt::WhileIndexing) {
+    if (stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing) {
         options.format = OutputSpec::Format::Compressed;
         options.index = OutputSpec::Index::Tbi;
     }
@@ -149,7 +150,14 @@ QStringList runStopped(StopAt stopAt)
         if (stopAt == StopAt::AfterLastLine && done == total)
             stop = true;
     };
-    observer.onStopRequest = [&stop] { return stop.load(); };
+    // After indexing: at the run's last look, the second after the index
+    // step's last write.
+    int asksAfterIndexes = 0;
+    observer.onStopRequest = [&] {
+        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 6 && ++asksAfterIndexes == 2)
+            stop = true;
+        return stop.load();
+    };
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
     if (outcome.status == SplitOutcome::Status::Stopped)
         messages.append(stoppedText(outcome));
@@ -173,6 +181,8 @@ QMap<QString, MessageCase> messageCases()
         {"Stopped: the files are complete", engine([] { return runStopped(StopAt::AfterLastLine); })},
         {"Stopped: the files are complete; no indexes were kept",
          engine([] { return runStopped(StopAt::WhileIndexing); })},
+        {"Stopped: the files and their indexes are complete",
+         engine([] { return runStopped(StopAt::AfterIndexing); })},
         {"Not indexed: REASON", cli("\"$SPLIT\" -Oz zero.vcf")},
         {"Not indexed: positions not sorted at CHROM:POS", cli("\"$SPLIT\" -Oz unsorted.vcf")},
         {"Not indexed: contig lines not contiguous at CHROM:POS", cli("\"$SPLIT\" -Oz contigs.vcf")},

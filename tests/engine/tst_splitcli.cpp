@@ -582,24 +582,26 @@ void TestSplitCli::stopsOnSignal()
     // or with complete files (and no index) if the stop came after the last one.
     err += process.readAllStandardError();
     const QRegularExpressionMatch ending =
-        QRegularExpression("^Processing 2 samples\n(Done|Stopped: the files are complete(?:; no indexes were kept)?"
-                           "|Stopped: the files hold the first (\\d+) data lines)\n$")
+        QRegularExpression("^Processing 2 samples\n(Done|Stopped: the files (?:and their indexes )?are complete"
+                           "(?:; no indexes were kept)?|Stopped: the files hold the first (\\d+) data lines)\n$")
             .match(QString::fromUtf8(err));
     QVERIFY2(ending.hasMatch(), err.constData());
     // A stopped run never says "Done".
     QCOMPARE(ending.captured(1) == "Done", exitCode == 0);
     const int dataLinesKept = ending.captured(2).isEmpty() ? 4 : ending.captured(2).toInt();
     // The files are complete. A stop that lands before the indexing leaves
-    // no index; one that lands after the last line may not, and then each
-    // index finds every line written.
+    // no index; one that lands after it keeps them, and then each index
+    // finds every line written.
     const QString samples = dir.filePath("in.vcf_samples");
     const bool compressed = format == "-Oz";
     const FileContents files = compressed ? inflatedFiles(samples) : readDirectory(samples);
     const QByteArrayList names = readDirectory(samples).keys();
     const QByteArrayList indexed{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
-    if (compressed && names != indexed)
-        QCOMPARE(names, QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
-    else if (!compressed)
+    // Indexes are kept only where the last line tells of them.
+    const bool toldIndexed = ending.captured(1) == "Done" || ending.captured(1).contains("their indexes");
+    if (compressed)
+        QCOMPARE(names, toldIndexed ? indexed : QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
+    else
         QCOMPARE(names, QByteArrayList({"A.vcf", "B.vcf"}));
     QCOMPARE(files.size(), 2);
     for (auto it = files.cbegin(); it != files.cend(); ++it) {

@@ -94,7 +94,7 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
     return found;
 }
 
-enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing };
+enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing, AfterIndexing };
 
 // htslib's index maker, counting how it made the indexes.
 class CountingIndexFileMaker final : public IndexFileMaker
@@ -376,11 +376,14 @@ void TestSplitRun::stopsLeavingFilesAsTold_data()
     QTest::newRow("while indexing, one sample a pass")
         << 1 << true << StopAt::WhileIndexing << 0
         << QStringLiteral("Stopped: the files are complete; no indexes were kept") << QList<int>{12000, 12000, 12000};
+    QTest::newRow("after indexing") << 0 << true << StopAt::AfterIndexing << 0
+                                    << QStringLiteral("Stopped: the files and their indexes are complete")
+                                    << QList<int>{12000, 12000, 12000};
 }
 
 // Every file keeps its header part and the data lines the stop line tells;
 // compressed files of samples whose pass never came end like the others; a
-// stop while indexing leaves no index.
+// stop while indexing leaves no index, one after it leaves them all.
 void TestSplitRun::stopsLeavingFilesAsTold()
 {
     QFETCH(int, maxOpenSamples);
@@ -403,8 +406,16 @@ void TestSplitRun::stopsLeavingFilesAsTold()
             && stopAt == StopAt::After5000LinesOfPass)
             stop = true;
     };
-    report.onStopRequest = [&stop] { return stop.load(); };
-    StoppingIndexFileMaker indexMaker(fileSystem, stop);
+    // A stop after indexing comes at the run's last look, the second after
+    // the index step's last write.
+    std::atomic<bool> indexesStop{false};
+    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
+    int asksAfterIndexes = 0;
+    report.onStopRequest = [&] {
+        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 3 && ++asksAfterIndexes == 2)
+            stop = true;
+        return stop.load();
+    };
     SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
@@ -417,8 +428,12 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));
-    QCOMPARE(indexMaker.written() > 0, stopAt == StopAt::WhileIndexing);
-    const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(indexMaker.written() > 0, stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing);
+    auto written = fileSystem.filesIn("/mem/in.vcf_samples");
+    if (stopAt == StopAt::AfterIndexing) {
+        for (const QByteArray name : {"A", "B", "C"})
+            QCOMPARE(written.take(name + ".vcf.gz.tbi"), QByteArray("index"));
+    }
     QCOMPARE(written.keys(), compressed ? QByteArrayList({"A.vcf.gz", "B.vcf.gz", "C.vcf.gz"})
                                         : QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
     const auto files = compressed ? inflated(written) : written;

@@ -351,7 +351,12 @@ void TestSplitSelect::keepsLinesInRegions_data()
                                                           << colonInput << colonInput << QString();
     QTest::newRow("a contig with a colon, in braces") << QByteArray("{HLA-A*01:01}:6-7,HLA-A*01:1")
                                                       << QByteArray("h0,h2") << colonInput << colonInput << QString();
-    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z1,z2,z3") << zeroInput << zeroInput << QString();
+    // A POS with leading zeros lies in no region: tabix would place 010 at 8.
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z3") << zeroInput << zeroInput << QString();
+    QTest::newRow("POS with leading zeros, where tabix reads none")
+        << QByteArray("1:10-11") << QByteArray() << zeroInput << zeroInput << QString();
+    QTest::newRow("POS with leading zeros, whole contig")
+        << QByteArray("1") << QByteArray("z0,z3") << zeroInput << zeroInput << QString();
     QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString();
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
     QTest::newRow("index of another file, past the input's blocks")
@@ -510,7 +515,7 @@ void TestSplitSelect::stopsWithCompleteFiles()
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QCOMPARE(stoppedAfterLines(outcome), 0);
+    QCOMPARE(stoppedText(outcome), "Stopped: 1 file holds the first 3 data lines, 1 holds none");
     const QMap<QByteArray, QByteArray> full = fullSplit();
     const QMap<QByteArray, QByteArray> files = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "C.vcf"}));
