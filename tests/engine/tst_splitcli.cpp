@@ -388,6 +388,8 @@ void TestSplitCli::printsHelp()
         const auto described = [&](const QByteArray &line) { return line.startsWith(option); };
         QVERIFY2(std::any_of(lines.cbegin(), lines.cend(), described), option.constData());
     }
+    // A sample's file keeps the cohort's INFO, which a reader might take for the sample's own.
+    QVERIFY(result.out.simplified().contains("INFO (AC, AN, AF ...) is copied from the cohort as it stands"));
 }
 
 void TestSplitCli::readsStandardInput_data()
