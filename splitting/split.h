@@ -61,6 +61,7 @@ struct SplitLimits
     IndexFileMaker *indexFileMaker = nullptr;  // htslib's when null
     size_t indexMemory = 0;              // for indexes built while writing; a fixed budget when 0
     size_t readAheadSize = 0;            // each of a gzip input's read-ahead buffers; a default when 0
+    qint64 readAheadFrom = 0;            // a gzip input's size from which a thread decompresses ahead; a default when 0
 };
 
 // Split the multi-sample VCF at inputPath into one VCF per sample. The files

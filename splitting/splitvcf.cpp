@@ -36,6 +36,16 @@ Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int c
     return why;
 }
 
+GzipReading gzipReading(const SplitLimits &limits)
+{
+    GzipReading reading;
+    if (limits.readAheadSize > 0)
+        reading.bufferSize = limits.readAheadSize;
+    if (limits.readAheadFrom > 0)
+        reading.threadFrom = limits.readAheadFrom;
+    return reading;
+}
+
 SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
 {
     SplitOutcome outcome;
@@ -80,7 +90,7 @@ SplitOutcome SplitRun::run()
         regions = std::make_unique<RegionFilter>(spec.regions);
     int error = 0;
     std::unique_ptr<ByteSource> source =
-        openSource(fileSystem, inputPath, regions.get(), stop, error, request.limits.readAheadSize);
+        openSource(fileSystem, inputPath, regions.get(), stop, error, gzipReading(request.limits));
     if (!source)
         return error == ECANCELED ? stoppedEarly() : fail(failure(Failure::Kind::OpenInput, inputPath, error));
     const size_t chunkSize = request.limits.chunkSize ? request.limits.chunkSize : LineReader::defaultChunkSize;

@@ -164,9 +164,10 @@ private:
     bool lastMemberEmpty = false;
 };
 
-GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop, size_t bufferSize)
-    : bufferSize(bufferSize)
+GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop, const GzipReading &reading)
+    : bufferSize(reading.bufferSize)
     , raw(std::move(rawSource))
+    , readsAhead(!raw->isSeekable() || raw->fileSize() >= reading.threadFrom)
     , inflater(std::make_unique<Inflater>(*raw, std::max<size_t>(bufferSize / inputShare, minInputSize)))
 {
     // Ends a raw read that waits on a pipe when the thread must quit.
@@ -182,8 +183,6 @@ GzipSource::~GzipSource()
 
 ssize_t GzipSource::read(char *into, size_t size)
 {
-    if (!thread.joinable())
-        startThread();
     Buffer &buffer = filledBuffer();
     if (buffer.taken == buffer.size) {
         if (buffer.thrown)
@@ -210,10 +209,17 @@ int GzipSource::rewind()
     return 0;
 }
 
-// The buffer to read from, once the thread has filled it.
+// The buffer to read from, once it is filled: here, or by the thread.
 GzipSource::Buffer &GzipSource::filledBuffer()
 {
     Buffer &buffer = buffers[readIndex];
+    if (!readsAhead) {
+        if (!buffer.full)
+            fill(buffer);
+        return buffer;
+    }
+    if (!thread.joinable())
+        startThread();
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&buffer] { return buffer.full; });
     return buffer;
@@ -239,28 +245,34 @@ void GzipSource::decompress()
             if (quitting)
                 return;
         }
-        size_t produced = 0;
-        int result = 0;
-        std::exception_ptr thrown;
-        try {
-            result = inflater->fill(buffer.data.get(), bufferSize, produced);
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-        const bool last = result != moreToCome;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            buffer.size = produced;
-            buffer.taken = 0;
-            buffer.last = last;
-            buffer.result = result;
-            buffer.thrown = thrown;
-            buffer.full = true;
-        }
-        changed.notify_all();
-        if (last)
+        if (fill(buffer))
             return;
     }
+}
+
+// Decompresses into an empty buffer; true when the data ends in it.
+bool GzipSource::fill(Buffer &buffer)
+{
+    size_t produced = 0;
+    int result = 0;
+    std::exception_ptr thrown;
+    try {
+        result = inflater->fill(buffer.data.get(), bufferSize, produced);
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    const bool last = result != moreToCome;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        buffer.size = produced;
+        buffer.taken = 0;
+        buffer.last = last;
+        buffer.result = result;
+        buffer.thrown = thrown;
+        buffer.full = true;
+    }
+    changed.notify_all();
+    return last;
 }
 
 void GzipSource::startThread()

@@ -11,29 +11,39 @@
 #include <mutex>
 #include <thread>
 
-// What a gzip file holds: BGZF or plain gzip, one member or several. A thread
-// decompresses ahead into a few buffers while the reader takes from them.
+// How a gzip input is read: each buffer holds bufferSize decompressed bytes
+// (the compressed input an eighth of that). A file of threadFrom compressed
+// bytes or more, or a pipe, is decompressed ahead on a thread of its own; a
+// smaller file as it is read, for a thread would cost more than it saves.
+struct GzipReading
+{
+    static constexpr size_t defaultBufferSize = size_t(2) << 20;
+    // What one read of the compressed input takes at the default size.
+    static constexpr qint64 defaultThreadFrom = qint64(256) << 10;
+
+    size_t bufferSize = defaultBufferSize;
+    qint64 threadFrom = defaultThreadFrom;
+};
+
+// What a gzip file holds: BGZF or plain gzip, one member or several,
+// decompressed into a few buffers that the reader takes from in turn.
 // Damage is a read error (a ReadFault), never a short input.
 class GzipSource final : public ByteSource
 {
 public:
-    static constexpr size_t defaultBufferSize = size_t(2) << 20;
-
-    // Reads raw from its start; stop is the run's stop check. Each of the
-    // read-ahead buffers holds bufferSize decompressed bytes, the compressed
-    // input an eighth of that.
-    GzipSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop, size_t bufferSize);
+    // Reads raw from its start; stop is the run's stop check.
+    GzipSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop, const GzipReading &reading);
     ~GzipSource() override;
     GzipSource(const GzipSource &) = delete;
     GzipSource &operator=(const GzipSource &) = delete;
 
-    // What the decompressing thread threw is thrown here.
+    // What decompressing threw is thrown here.
     ssize_t read(char *into, size_t size) override;
     int rewind() override;
     bool isSeekable() const override { return raw->isSeekable(); }
     bool isUnchanged() override { return raw->isUnchanged(); }
     bool isCompressed() const override { return true; }
-    // The thread reads ahead, so this runs a few MiB ahead of what was read.
+    // Reading ahead, this runs a few MiB ahead of what was read.
     qint64 bytesRead() const override { return raw->bytesRead(); }
     qint64 fileSize() const override { return raw->fileSize(); }
 
@@ -55,6 +65,7 @@ private:
     static constexpr int bufferCount = 3;
 
     void decompress();
+    bool fill(Buffer &buffer);
     Buffer &filledBuffer();
     void release(Buffer &buffer);
     void startThread();
@@ -62,6 +73,7 @@ private:
 
     const size_t bufferSize;
     std::unique_ptr<PlainSource> raw;
+    const bool readsAhead;
     std::unique_ptr<Inflater> inflater;
     Buffer buffers[bufferCount];
     int readIndex = 0;

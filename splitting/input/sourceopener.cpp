@@ -13,7 +13,7 @@
 namespace {
 
 std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
-                                          int &error, size_t readAheadSize)
+                                          int &error, const GzipReading &gzip)
 {
     const int fd = fileSystem.openForReading(path);
     if (fd < 0) {
@@ -43,15 +43,14 @@ std::unique_ptr<ByteSource> openByContent(FileSystem &fileSystem, const QByteArr
     if (bcf == 1)
         return openBcfSource(std::move(raw), stop);
     if (got == 2 && magic[0] == 0x1f && magic[1] == 0x8b)
-        return std::make_unique<GzipSource>(std::move(raw), stop,
-                                            readAheadSize ? readAheadSize : GzipSource::defaultBufferSize);
+        return std::make_unique<GzipSource>(std::move(raw), stop, gzip);
     return raw;
 }
 
 } // namespace
 
 std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, RegionFilter *regions,
-                                       const StopCheck &stop, int &error, size_t readAheadSize)
+                                       const StopCheck &stop, int &error, const GzipReading &gzip)
 {
     error = 0;
     // htslib's own messages would mix with the run's on stderr.
@@ -65,5 +64,5 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
         if (indexed || error != 0)
             return indexed;
     }
-    return openByContent(fileSystem, path, stop, error, readAheadSize);
+    return openByContent(fileSystem, path, stop, error, gzip);
 }

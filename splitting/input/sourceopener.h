@@ -2,6 +2,7 @@
 #define SOURCEOPENER_H
 
 #include "bytesource.h"
+#include "gzipsource.h"
 
 #include <QByteArray>
 
@@ -15,9 +16,8 @@ class RegionFilter;
 // need; otherwise by its first bytes, whatever its name, as BCF (handed on
 // as VCF text), gzip or as it is.
 // Returns null on failure and sets error: an errno code, ECANCELED when a
-// stop ended a wait for the first bytes. readAheadSize: each of a gzip
-// file's read-ahead buffers (0: the default).
+// stop ended a wait for the first bytes. gzip: how a gzip file is read.
 std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, RegionFilter *regions,
-                                       const StopCheck &stop, int &error, size_t readAheadSize = 0);
+                                       const StopCheck &stop, int &error, const GzipReading &gzip = GzipReading());
 
 #endif // SOURCEOPENER_H

@@ -66,6 +66,7 @@ struct Layout
     int chunkSize;
     int maxOpenSamples;
     int readAheadSize;
+    qint64 readAheadFrom;  // 1: on a thread whatever the size
 };
 
 // A compressed input gives compressed files unless told otherwise.
@@ -121,8 +122,8 @@ void TestSplitInput::splitsLikePlainInput_data()
 }
 
 // Whatever the form and however it is read (tiny reads, small read-ahead
-// buffers that blocks and members cross, passes over sample groups), the
-// files are those of the plain input.
+// buffers that blocks and members cross, filled on a thread or as read,
+// passes over sample groups), the files are those of the plain input.
 void TestSplitInput::splitsLikePlainInput()
 {
     QFETCH(QByteArray, plain);
@@ -135,17 +136,20 @@ void TestSplitInput::splitsLikePlainInput()
     QCOMPARE(referenceMessages.last(), outcome);
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
 
-    const Layout layouts[] = {{1, 0, 0}, {3, 5, 1000}, {4096, 1, 61}, {0, 2, 0}};
+    const Layout layouts[] = {{1, 0, 0, 1}, {3, 5, 1000, 1}, {4096, 1, 61, 1}, {0, 2, 0, 1},
+                              {1, 0, 0, 0}, {3, 5, 1000, 0}, {4096, 1, 61, 0}};
     for (const Layout &layout : layouts) {
         MemoryFileSystem fileSystem;
         SplitLimits settings;
         settings.chunkSize = size_t(layout.chunkSize);
         settings.maxOpenSamples = layout.maxOpenSamples;
         settings.readAheadSize = size_t(layout.readAheadSize);
-        const QString context = QStringLiteral("chunk %1, group %2, read-ahead %3")
+        settings.readAheadFrom = layout.readAheadFrom;
+        const QString context = QStringLiteral("chunk %1, group %2, read-ahead %3 from %4")
                                     .arg(layout.chunkSize)
                                     .arg(layout.maxOpenSamples)
-                                    .arg(layout.readAheadSize);
+                                    .arg(layout.readAheadSize)
+                                    .arg(layout.readAheadFrom);
         QVERIFY2(runInMemory(fileSystem, compressed, settings, plainOutput()) == referenceMessages,
                  qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
@@ -192,7 +196,8 @@ void TestSplitInput::failsOnDamagedInput()
     QFETCH(int, throwingRead);
     QFETCH(QString, failure);
 
-    for (const int maxOpenSamples : {0, 1}) {
+    // In one pass and in several; decompressed ahead on a thread, and as read.
+    for (const auto &[maxOpenSamples, readAheadFrom] : {std::pair{0, 1}, {1, 1}, {0, 0}, {1, 0}}) {
         MemoryFileSystem fileSystem;
         fileSystem.failingRead = failingRead;
         fileSystem.readError = EIO;
@@ -200,6 +205,7 @@ void TestSplitInput::failsOnDamagedInput()
         SplitLimits settings;
         settings.chunkSize = 1024;
         settings.maxOpenSamples = maxOpenSamples;
+        settings.readAheadFrom = readAheadFrom;
         const QStringList messages = runInMemory(fileSystem, input, settings);
 
         QCOMPARE(messages.last(), failure);

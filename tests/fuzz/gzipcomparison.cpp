@@ -243,11 +243,14 @@ QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
     QString difference;
     {
         int error = 0;
-        // Read-ahead buffers of about a third of the data: the thread fills
-        // each of them, and members and reads cross their edges.
-        const size_t readAheadSize = std::max<size_t>(size_t(gzipCase.data.size()) / 3, 1);
+        // Read-ahead buffers of about a third of the data: a thread fills
+        // each of them, however small the file (the split fuzzer reads its
+        // small files without one), and members and reads cross their edges.
+        GzipReading reading;
+        reading.bufferSize = std::max<size_t>(size_t(gzipCase.data.size()) / 3, 1);
+        reading.threadFrom = 1;
         const std::unique_ptr<ByteSource> source =
-            openSource(fileSystem, inputPath, nullptr, StopCheck(), error, readAheadSize);
+            openSource(fileSystem, inputPath, nullptr, StopCheck(), error, reading);
         if (!source)
             return QStringLiteral("the engine could not open the file: %1").arg(codeName(error));
         // Halfway, a rewind must start over whatever the decompressing thread is doing.

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -142,7 +143,9 @@ int settingByte(const QByteArray &bytes, int index)
 // chunks get output buffers that lines overflow and read-ahead buffers that
 // members cross. Each flush of a compressed file is a BGZF block, for which
 // htslib sets up a compressor of a few hundred KiB: their buffers hold a few
-// lines.
+// lines. A thread started per run costs more than a small input's whole
+// split, and handing each small buffer over to the reader costs more again
+// (fuzz_gzip reads ahead on a thread).
 SplitLimits limitsFor(const SplitCase &splitCase)
 {
     const size_t wholeInput = size_t(splitCase.input.size()) + 1;
@@ -152,8 +155,9 @@ SplitLimits limitsFor(const SplitCase &splitCase)
     limits.bufferSize = splitCase.chunkSize == 0 ? wholeInput
                                                  : (splitCase.compressed ? 64 : 3) * splitCase.chunkSize;
     limits.readAheadSize = 16 * limits.chunkSize;
-    // A thread started per run costs more than a small input's whole split.
-    limits.threads = wholeInput > (size_t(64) << 10) ? 2 : 1;
+    const bool large = wholeInput > (size_t(64) << 10);
+    limits.threads = large ? 2 : 1;
+    limits.readAheadFrom = large ? 1 : std::numeric_limits<qint64>::max();
     return limits;
 }
 
