@@ -219,8 +219,10 @@ private:
 
 int holdsBcf(PlainSource &raw)
 {
-    std::vector<unsigned char> start(largestBlock);
+    std::vector<unsigned char> start;
     for (size_t wanted = firstPeek;; wanted = std::min(wanted * 8, largestBlock)) {
+        // Most files tell at the first few bytes: no block's room for them.
+        start.resize(wanted);
         const ssize_t got = raw.peek(reinterpret_cast<char *>(start.data()), wanted);
         if (got < 0)
             return int(got);
