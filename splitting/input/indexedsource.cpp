@@ -135,8 +135,9 @@ private:
 };
 
 // Whether a line the index gave is where the index says: on the query's
-// contig, at a POS that tabix and the region filter read alike (tabix reads
-// "010" as octal 8, we as 10).
+// contig, at a POS the region filter reads. A leading zero (tabix reads
+// "010" as octal 8) gives none, and the file is read whole, with the same
+// lines in the files.
 bool lineAgrees(const kstring_t &line, const IndexQuery &query)
 {
     const char *const end = line.s + line.l;
