@@ -131,6 +131,14 @@ bool excludes(const QByteArray &earlier, const QByteArray &name, Options &option
     return true;
 }
 
+// Where -s, -S and -G take their samples from.
+SampleSource sampleSource(Id id)
+{
+    if (id == Id::Samples)
+        return SampleSource::List;
+    return id == Id::SamplesFile ? SampleSource::File : SampleSource::GroupsFile;
+}
+
 bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
                  Options &options)
 {
@@ -162,10 +170,7 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(spec.id == Id::Samples ? SampleSource::List
-                                     : spec.id == Id::SamplesFile ? SampleSource::File
-                                                                  : SampleSource::GroupsFile,
-                                     name, value, options);
+        return parseSampleOption(sampleSource(spec.id), name, value, options);
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;

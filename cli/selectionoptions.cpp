@@ -78,7 +78,7 @@ bool parseRegionOption(bool fromFile, const QByteArray &value, Options &options)
         return false;
     RegionProblem problem;
     const bool parsed = fromFile ? parseRegionsFile(text, options.split.regions, problem)
-                                              : parseRegions(text, options.split.regions, problem);
+                                 : parseRegions(text, options.split.regions, problem);
     return parsed || refuse(options, regionProblemText(problem, text));
 }
 

@@ -67,9 +67,6 @@ public:
     // line: a data line without its LF.
     bool contains(const char *line, const char *end);
     const std::vector<Contig> &contigs() const { return merged; }
-    // The contigs of the lines contains() was asked about, in first-seen order.
-    const QList<QByteArray> &seenContigs() const { return seen; }
-
     // The input's contigs as far as they are known: its index's, else its
     // ##contig lines' and those of the lines read.
     QList<QByteArray> heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const;
@@ -86,6 +83,7 @@ private:
     std::string lastName;
     const Contig *lastContig = nullptr;
     bool lastKnown = false;
+    // The contigs of the lines contains() was asked about, in first-seen order.
     QList<QByteArray> seen;
 };
 
