@@ -10,7 +10,7 @@
 namespace {
 
 enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Regions,
-                RegionsFile, Threads, Quiet, Help, Version };
+                RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads, Quiet, Help, Version };
 
 struct OptionSpec
 {
@@ -37,6 +37,12 @@ const OptionSpec optionSpecs[] = {
     {Id::Regions, "--regions", true},
     {Id::RegionsFile, "-R", true},
     {Id::RegionsFile, "--regions-file", true},
+    {Id::RegionsOverlap, "--regions-overlap", true},
+    {Id::Targets, "-t", true},
+    {Id::Targets, "--targets", true},
+    {Id::TargetsFile, "-T", true},
+    {Id::TargetsFile, "--targets-file", true},
+    {Id::TargetsOverlap, "--targets-overlap", true},
     {Id::Threads, "-@", true},
     {Id::Threads, "--threads", true},
     {Id::Quiet, "-q", false},
@@ -176,7 +182,14 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         return true;
     case Id::Regions:
     case Id::RegionsFile:
-        return parseRegionOption(spec.id == Id::RegionsFile, value, options);
+        return parseRegionOption(RegionKind::Regions, spec.id == Id::RegionsFile, value, options);
+    case Id::Targets:
+    case Id::TargetsFile:
+        return parseRegionOption(RegionKind::Targets, spec.id == Id::TargetsFile, value, options);
+    case Id::RegionsOverlap:
+        return parseOverlap(name, value, options.split.regionsOverlap, options);
+    case Id::TargetsOverlap:
+        return parseOverlap(name, value, options.split.targetsOverlap, options);
     case Id::Threads:
         return parseThreads(name, value, options);
     case Id::Quiet:

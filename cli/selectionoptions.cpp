@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QHash>
 
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
@@ -18,8 +23,26 @@ bool readWholeFile(const QByteArray &path, QByteArray &text, Options &options)
     return true;
 }
 
+// A regions file as it is or gzip-compressed (BGZF too), as htslib reads one.
+bool readRegionsFile(const QByteArray &path, QByteArray &text, Options &options)
+{
+    errno = 0;
+    gzFile file = gzopen(path.constData(), "rb");
+    if (!file)
+        return refuse(options, "unable to read " + path + ": " + std::strerror(errno ? errno : ENOMEM));
+    char buffer[65536];
+    int got = 0;
+    while ((got = gzread(file, buffer, sizeof buffer)) > 0)
+        text.append(buffer, got);
+    int code = 0;
+    const char *why = got < 0 ? gzerror(file, &code) : nullptr;
+    const QByteArray reason = code == Z_ERRNO ? QByteArray(std::strerror(errno)) : QByteArray(why);
+    gzclose(file);
+    return got == 0 || refuse(options, "unable to read " + path + ": " + reason);
+}
+
 // "malformed region 1:0-5: positions start at 1"
-QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list)
+QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &list, bool bedFile)
 {
     using Kind = RegionProblem::Kind;
     const QByteArray &position = problem.position;
@@ -43,7 +66,8 @@ QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &lis
         why = "a name in braces is {NAME} or {NAME}:FROM-TO";
         break;
     case Kind::FewFields:
-        why = "not three tab-separated fields (CHR, FROM, TO)";
+        why = bedFile ? "not three tab-separated fields (CHR, START, END)"
+                      : "not two or three tab-separated fields (CHR, POS or CHR, FROM, TO)";
         break;
     case Kind::None:
         break;
@@ -70,16 +94,43 @@ bool checkSampleList(const QByteArray &listName, Options &options)
 
 } // namespace
 
-bool parseRegionOption(bool fromFile, const QByteArray &value, Options &options)
+bool parseRegionOption(RegionKind kind, bool fromFile, const QByteArray &value, Options &options)
 {
-    options.split.selectRegions = true;
-    QByteArray text = value;
-    if (fromFile && !readWholeFile(value, text, options))
+    OutputSpec &split = options.split;
+    QByteArray given = value;
+    // As bcftools: ^ leaves the targets out; regions are always looked for.
+    if (kind == RegionKind::Targets && given.startsWith('^')) {
+        split.excludeTargets = true;
+        given.remove(0, 1);
+    }
+    (kind == RegionKind::Regions ? split.selectRegions : split.selectTargets) = true;
+    QList<Region> &regions = kind == RegionKind::Regions ? split.regions : split.targets;
+    QByteArray text = fromFile ? QByteArray() : given;
+    if (fromFile && !readRegionsFile(given, text, options))
         return false;
     RegionProblem problem;
-    const bool parsed = fromFile ? parseRegionsFile(text, options.split.regions, problem)
-                                 : parseRegions(text, options.split.regions, problem);
-    return parsed || refuse(options, regionProblemText(problem, text));
+    const bool bed = fromFile && isBedFileName(given);
+    const bool parsed = fromFile ? parseRegionsFile(text, bed, regions, problem) : parseRegions(text, regions, problem);
+    return parsed || refuse(options, regionProblemText(problem, text, bed));
+}
+
+bool parseOverlap(const QByteArray &name, const QByteArray &value, RegionOverlap &overlap, Options &options)
+{
+    const struct
+    {
+        const char *number;
+        const char *word;
+        RegionOverlap overlap;
+    } overlaps[] = {{"0", "pos", RegionOverlap::Position},
+                    {"1", "record", RegionOverlap::Record},
+                    {"2", "variant", RegionOverlap::Variant}};
+    for (const auto &each : overlaps) {
+        if (value == each.number || value == each.word) {
+            overlap = each.overlap;
+            return true;
+        }
+    }
+    return refuse(options, name + " takes 0, 1, 2, pos, record or variant, not " + value);
 }
 
 bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteArray &value, Options &options)

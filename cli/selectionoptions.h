@@ -11,8 +11,12 @@
 
 enum class SampleSource { List, File, GroupsFile };
 
-// -r REGIONS, or -R FILE when fromFile.
-bool parseRegionOption(bool fromFile, const QByteArray &value, Options &options);
+enum class RegionKind { Regions, Targets };
+
+// -r REGIONS or -R FILE (fromFile); -t [^]TARGETS or -T [^]FILE.
+bool parseRegionOption(RegionKind kind, bool fromFile, const QByteArray &value, Options &options);
+// --regions-overlap or --targets-overlap (name): 0, 1, 2 or pos, record, variant.
+bool parseOverlap(const QByteArray &name, const QByteArray &value, RegionOverlap &overlap, Options &options);
 // -s LIST, -S FILE or -G FILE; name: the option as written.
 bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteArray &value, Options &options);
 // -k LIST; name: the option as written.

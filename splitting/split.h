@@ -43,10 +43,18 @@ struct OutputSpec
     // sample's GT holds an allele index other than 0 (GT as in the input,
     // whether kept or not).
     bool altOnly = false;
-    // Only data lines whose CHROM and POS lie in one of the regions, when
-    // selectRegions; none when there are no regions.
+    // Only data lines that meet one of the regions, when selectRegions; none
+    // when there are no regions. A compressed input with an index beside it
+    // is read only where the regions lie.
     bool selectRegions = false;
     QList<Region> regions;
+    RegionOverlap regionsOverlap = RegionOverlap::Record;
+    // Only data lines that meet one of the targets (none of them, with
+    // excludeTargets), when selectTargets; the whole input is read.
+    bool selectTargets = false;
+    bool excludeTargets = false;
+    QList<Region> targets;
+    RegionOverlap targetsOverlap = RegionOverlap::Position;
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread

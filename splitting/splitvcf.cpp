@@ -54,6 +54,31 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
+// The contigs that regions or targets name and the input does not hold: they
+// select nothing, which the user should hear of. Targets left out name
+// nothing to look for.
+void tellAbsentContigs(const RegionFilter *regions, const RegionFilter *targets, const QList<QByteArray> &indexed,
+                       const QList<QByteArray> &declared, SplitOutcome &outcome)
+{
+    // Targets see only the lines in the regions: the contigs held are what
+    // either saw.
+    QList<QByteArray> held;
+    for (const RegionFilter *filter : {regions, targets}) {
+        for (const QByteArray &name : filter ? filter->heldContigs(indexed, declared) : QList<QByteArray>()) {
+            if (!held.contains(name))
+                held.append(name);
+        }
+    }
+    for (const RegionFilter *filter : {regions, targets}) {
+        for (const QByteArray &absent : filter && !filter->excludes() ? filter->absentContigs(held) : QList<QByteArray>()) {
+            if (!outcome.absentContigs.contains(absent))
+                outcome.absentContigs.append(absent);
+        }
+    }
+    if (!outcome.absentContigs.isEmpty())
+        outcome.inputContigs = held;
+}
+
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index.
 class SplitRun
@@ -87,7 +112,10 @@ SplitOutcome SplitRun::run()
     const QByteArray &inputPath = request.inputPath;
     std::unique_ptr<RegionFilter> regions;
     if (spec.selectRegions)
-        regions = std::make_unique<RegionFilter>(spec.regions);
+        regions = std::make_unique<RegionFilter>(spec.regions, spec.regionsOverlap);
+    std::unique_ptr<RegionFilter> targets;
+    if (spec.selectTargets)
+        targets = std::make_unique<RegionFilter>(spec.targets, spec.targetsOverlap, spec.excludeTargets);
     int error = 0;
     std::unique_ptr<ByteSource> source =
         openSource(fileSystem, inputPath, regions.get(), stop, error, gzipReading(request.limits));
@@ -101,8 +129,11 @@ SplitOutcome SplitRun::run()
     const QList<QByteArray> &names = header.sampleNames();
     if (!headerFound || names.size() < 2)
         return failHeader(input, headerFound ? names.size() : -1);
-    if (regions)
-        regions->resolveNames(declaredContigs(header.block()));
+    const QList<QByteArray> declared = declaredContigs(header.block());
+    for (RegionFilter *filter : {regions.get(), targets.get()}) {
+        if (filter)
+            filter->resolveNames(declared);
+    }
 
     SamplePlan plan;
     QByteArray subject;
@@ -149,8 +180,8 @@ SplitOutcome SplitRun::run()
         indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
 
     PassEvents events(observer);
-    LineScreen screen(events, regions.get(), checkIndex ? &tabix : nullptr, checkIndex ? &intervals : nullptr,
-                      int(names.size()), header.lineCount() + 1);
+    LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
+                      checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
                           request.limits.bufferSize,
@@ -185,12 +216,8 @@ SplitOutcome SplitRun::run()
         outcome.status = SplitOutcome::Status::Stopped;
     // A region of a contig the input does not hold selects nothing, which
     // the user should hear of.
-    if (regions && !written.stop.stopped) {
-        const QList<QByteArray> held = regions->heldContigs(input.indexedContigs(), declaredContigs(header.block()));
-        outcome.absentContigs = regions->absentContigs(held);
-        if (!outcome.absentContigs.isEmpty())
-            outcome.inputContigs = held;
-    }
+    if (!written.stop.stopped)
+        tellAbsentContigs(regions.get(), targets.get(), input.indexedContigs(), declared, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();

@@ -21,6 +21,16 @@ QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, cons
     return QByteArray();
 }
 
+// Where the index finds a contig's first record; past every offset for a
+// contig without records.
+uint64_t contigStart(const hts_idx_t *index, int tid)
+{
+    hts_itr_t *iterator = hts_itr_query(index, tid, 0, HTS_POS_MAX, nullptr);
+    const uint64_t start = iterator && iterator->n_off > 0 ? iterator->off[0].u : UINT64_MAX;
+    hts_itr_destroy(iterator);
+    return start;
+}
+
 } // namespace
 
 int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
@@ -55,17 +65,26 @@ htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
     return file;
 }
 
-std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const std::function<int(const char *)> &idOf)
+std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *index,
+                                  const std::function<int(const char *)> &idOf)
 {
-    std::vector<IndexQuery> queries;
+    struct KnownContig
+    {
+        uint64_t start;
+        int tid;
+        const RegionFilter::Contig *contig;
+    };
+    std::vector<KnownContig> known;
     for (const RegionFilter::Contig &contig : regions.contigs()) {
-        const int tid = idOf(contig.name.constData());
-        for (const RegionFilter::Range &range : contig.ranges) {
-            if (tid >= 0)
-                queries.push_back({tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}, &contig.name});
-        }
+        if (const int tid = idOf(contig.name.constData()); tid >= 0)
+            known.push_back({contigStart(index, tid), tid, &contig});
     }
-    std::stable_sort(queries.begin(), queries.end(),
-                     [](const IndexQuery &a, const IndexQuery &b) { return a.tid < b.tid; });
+    std::stable_sort(known.begin(), known.end(),
+                     [](const KnownContig &a, const KnownContig &b) { return a.start < b.start; });
+    std::vector<IndexQuery> queries;
+    for (const KnownContig &each : known) {
+        for (const RegionFilter::Range &range : each.contig->ranges)
+            queries.push_back({each.tid, {range.from, std::min<qint64>(range.to, HTS_POS_MAX)}, &each.contig->name});
+    }
     return queries;
 }

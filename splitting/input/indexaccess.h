@@ -34,7 +34,20 @@ struct IndexQuery
 };
 
 // The regions as idOf numbers contigs (minus for one it does not know), in
-// file order.
-std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const std::function<int(const char *)> &idOf);
+// file order: contigs as their records lie in the file (where the index
+// finds each one's first), the ranges of each in order. How the index numbers
+// contigs tells nothing of that: BCF numbers them as its header lists them.
+std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *index,
+                                  const std::function<int(const char *)> &idOf);
+
+// Whether the record at pos, which query number `query` found, was found by
+// the query before: a record that reaches over two ranges of a contig (a
+// deletion, an END) is handed out once, with the first. The index finds
+// every record whose span meets a range, so one that starts at or before the
+// previous range's end and reaches this one met that range too.
+inline bool foundBefore(const std::vector<IndexQuery> &queries, size_t query, qint64 pos)
+{
+    return query > 0 && queries[query - 1].tid == queries[query].tid && pos <= queries[query - 1].range.to;
+}
 
 #endif // INDEXACCESS_H

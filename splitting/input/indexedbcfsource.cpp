@@ -8,6 +8,7 @@
 #include <htslib/vcf.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -30,12 +31,14 @@ public:
         fileSystem.close(fd);
     }
 
-    // Reads the header, which tells how the index numbers contigs.
-    bool start(const RegionFilter &regions)
+    // Reads the header, which names the contigs and tells how the index
+    // numbers them.
+    bool start(RegionFilter &regions)
     {
         if (startText() <= 0)
             return false;
-        queries = queriesOf(regions, [this](const char *name) { return bcf_hdr_name2id(header, name); });
+        regions.resolveNames(headerContigs());
+        queries = queriesOf(regions, index, [this](const char *name) { return bcf_hdr_name2id(header, name); });
         return true;
     }
 
@@ -57,6 +60,17 @@ public:
     qint64 fileSize() const override { return 0; }
 
 private:
+    QList<QByteArray> headerContigs() const
+    {
+        int count = 0;
+        const char **names = bcf_hdr_seqnames(header, &count);
+        QList<QByteArray> contigs;
+        for (int i = 0; i < count; ++i)
+            contigs.append(names[i]);
+        std::free(names);
+        return contigs;
+    }
+
     int fill() override
     {
         if (!header)
@@ -79,8 +93,7 @@ private:
                 ++nextQuery;
                 continue;
             }
-            // A record that starts before the range belongs to another one or none.
-            if (queries[nextQuery].range.contains(record->pos + 1) && addRecord() < 0)
+            if (!foundBefore(queries, nextQuery, record->pos + 1) && addRecord() < 0)
                 return -CompressedDataCorrupt;
         }
         return 1;
@@ -98,7 +111,7 @@ private:
 } // namespace
 
 std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 const RegionFilter &regions, int &error)
+                                                 RegionFilter &regions, int &error)
 {
     // BCF is indexed by CSI only.
     QByteArray indexPath;

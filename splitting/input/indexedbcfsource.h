@@ -7,11 +7,12 @@
 #include <memory>
 
 // What the regions need of a BCF file with an up-to-date path.csi beside it:
-// its header, then the records whose POS lies in a region, found through the
-// index, each once and in file order. Null, with error 0, when the file is no
+// its header, then the records that meet a region, found through the index,
+// each once and in file order. A region whose whole text is a contig of the
+// header is taken as that contig, as a whole read does. Null, with error 0, when the file is no
 // regular BCF file or has no such index; null with an errno code when it
 // cannot be opened.
 std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 const RegionFilter &regions, int &error);
+                                                 RegionFilter &regions, int &error);
 
 #endif // INDEXEDBCFSOURCE_H

@@ -113,8 +113,7 @@ private:
                 ++nextQuery;
                 continue;
             }
-            // A record that starts before the range belongs to another one or none.
-            if (queries[nextQuery].range.contains(linePosition(line.s, line.s + line.l)))
+            if (!foundBefore(queries, nextQuery, linePosition(line.s, line.s + line.l)))
                 return appendLineFeed();
         }
     }
@@ -206,7 +205,7 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
     if (trusted) {
         // As a read of the whole file does: a header, the same for both, names them.
         regions.resolveNames(declaredContigs(header));
-        queries = queriesOf(regions, [index](const char *name) { return tbx_name2id(index, name); });
+        queries = queriesOf(regions, index->idx, [index](const char *name) { return tbx_name2id(index, name); });
         trusted = indexAgreesWithLines(file, index, queries);
     }
     // An index that does not fit the file is not trusted: the whole file is read.

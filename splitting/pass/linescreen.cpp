@@ -14,10 +14,11 @@ constexpr qint64 progressInterval = 5000;
 
 PassListener::~PassListener() = default;
 
-LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck,
+LineScreen::LineScreen(PassListener &listener, RegionFilter *regions, RegionFilter *targets, TabixCheck *tabixCheck,
                        TabixIntervals *intervals, int sampleColumns, qint64 headerLines)
     : listener(listener)
     , regions(regions)
+    , targets(targets)
     , tabixCheck(tabixCheck)
     , intervals(intervals)
     , sampleColumns(sampleColumns)
@@ -50,17 +51,23 @@ LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
         return true;
     });
     const TabixInterval *places = intervals ? keptIntervals.data() : nullptr;
-    if (regions)
+    if (regions || targets)
         return {keptLines.data(), keptLines.size(), stopped, places};
     return {lines, screened, stopped, places};
 }
 
-// Keeps a line that lies in the regions (every line without regions); the
-// first pass follows the kept lines for the note on ragged lines and the index.
+bool LineScreen::isKept(const char *line, const char *lineEnd)
+{
+    return (!regions || regions->contains(line, lineEnd)) && (!targets || targets->contains(line, lineEnd));
+}
+
+// Keeps a line that meets the regions and targets (every line without them);
+// the first pass follows the kept lines for the note on ragged lines and the
+// index.
 void LineScreen::take(const char *line, const char *lineEnd, const char *next)
 {
-    if (regions) {
-        if (!regions->contains(line, lineEnd))
+    if (regions || targets) {
+        if (!isKept(line, lineEnd))
             return;
         keptLines.insert(keptLines.end(), line, next);
     }

@@ -32,11 +32,12 @@ public:
 class LineScreen
 {
 public:
-    // regions, tabixCheck and intervals may be null: every line kept,
-    // nothing checked, no places read. headerLines: the lines before the data
-    // lines, the column line included.
-    LineScreen(PassListener &listener, RegionFilter *regions, TabixCheck *tabixCheck, TabixIntervals *intervals,
-               int sampleColumns, qint64 headerLines);
+    // A line is kept when it meets the regions and the targets. regions,
+    // targets, tabixCheck and intervals may be null: every line kept, nothing
+    // checked, no places read. headerLines: the lines before the data lines,
+    // the column line included.
+    LineScreen(PassListener &listener, RegionFilter *regions, RegionFilter *targets, TabixCheck *tabixCheck,
+               TabixIntervals *intervals, int sampleColumns, qint64 headerLines);
 
     // passSamples: how many samples the pass writes.
     void startPass(bool first, int passSamples);
@@ -64,7 +65,10 @@ private:
     void countIfRagged(const char *line, const char *lineEnd);
 
     PassListener &listener;
+    bool isKept(const char *line, const char *lineEnd);
+
     RegionFilter *const regions;
+    RegionFilter *const targets;
     TabixCheck *const tabixCheck;
     TabixIntervals *const intervals;
     const int sampleColumns;
@@ -74,7 +78,7 @@ private:
     qint64 passLineCount = 0;
     qint64 raggedLineCount = 0;
     qint64 firstRagged = 0;
-    std::vector<char> keptLines;  // the lines of a run that lie in the regions
+    std::vector<char> keptLines;  // the lines of a run that meet the regions and targets
     std::vector<TabixInterval> keptIntervals;
 };
 

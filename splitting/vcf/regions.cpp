@@ -1,5 +1,6 @@
 #include "regions.h"
 
+#include "tabixinterval.h"
 #include "vcfline.h"
 
 #include <algorithm>
@@ -53,11 +54,15 @@ Problem parseBounds(const QByteArray &from, const QByteArray *to, Region &region
     return region.to >= region.from ? Problem::None : Problem::FromAfterTo;
 }
 
+// POS (that position alone), FROM- (to the contig's end) or FROM-TO.
 Problem parseRange(const QByteArray &range, Region &region, RegionProblem &problem)
 {
     const qsizetype dash = range.indexOf('-');
+    if (dash < 0)
+        return parseBounds(range, &range, region, problem);
     const QByteArray to = range.mid(dash + 1);
-    return parseBounds(dash < 0 ? range : range.left(dash), dash < 0 ? nullptr : &to, region, problem);
+    const bool toEnd = dash > 0 && to.isEmpty();
+    return parseBounds(range.left(dash), toEnd ? nullptr : &to, region, problem);
 }
 
 Problem parseRegion(const QByteArray &text, Region &region, RegionProblem &problem)
@@ -110,6 +115,91 @@ QList<QByteArray> splitRegions(const QByteArray &text)
     return parts;
 }
 
+// Lines a regions file holds besides regions: comments, and a BED file's
+// track and browser lines.
+bool isCommentLine(const QByteArray &line)
+{
+    return line.startsWith('#') || line.startsWith("track ") || line.startsWith("track\t")
+        || line.startsWith("browser ") || line.startsWith("browser\t") || line == "track" || line == "browser";
+}
+
+// START and END of a BED line: 0-based, END not included. END equal to START
+// covers nothing: the region is returned empty (FROM past TO).
+Problem parseBedBounds(const QByteArray &start, const QByteArray &end, Region &region, RegionProblem &problem)
+{
+    qint64 zeroBased = 0;
+    problem.position = start;
+    const Problem startProblem = start == "0" ? Problem::None : parsePosition(start, zeroBased, problem);
+    if (startProblem != Problem::None)
+        return startProblem;
+    if (const Problem endProblem = parsePosition(end, region.to, problem); endProblem != Problem::None)
+        return endProblem;
+    region.from = zeroBased + 1;
+    return region.to >= zeroBased ? Problem::None : Problem::FromAfterTo;
+}
+
+// CHR and POS, CHR, FROM and TO, or a BED line's CHR, START and END.
+Problem parseFileLine(const QList<QByteArray> &fields, bool bed, Region &region, RegionProblem &problem)
+{
+    if (fields.size() < (bed ? 3 : 2))
+        return Problem::FewFields;
+    if (fields.at(0).isEmpty())
+        return Problem::NoContig;
+    if (bed)
+        return parseBedBounds(fields.at(1), fields.at(2), region, problem);
+    const QByteArray &to = fields.size() > 2 ? fields.at(2) : fields.at(1);
+    return parseBounds(fields.at(1), &to, region, problem);
+}
+
+// The stretch of a data line that has to meet a region, 1-based and
+// inclusive, as htslib reads it: the record runs over REF, or to INFO's END
+// where that is not before POS; the variant starts after the bases REF
+// shares with every ALT (with none, after the record), so an insertion's
+// stretch ends before it starts.
+struct LineSpan
+{
+    qint64 from;
+    qint64 to;
+};
+
+qint64 sharedLeadingBases(const char *ref, const char *refEnd, const char *alts, const char *altsEnd, qint64 most)
+{
+    if (altsEnd - alts == 1 && *alts == '.')
+        return most;
+    qint64 shared = most;
+    for (const char *alt = alts; alt <= altsEnd && shared > 0;) {
+        const char *const altEnd = std::find(alt, altsEnd, ',');
+        qint64 same = 0;
+        while (ref + same != refEnd && alt + same != altEnd && ref[same] == alt[same])
+            ++same;
+        shared = std::min(shared, same);
+        alt = altEnd + 1;
+    }
+    return shared;
+}
+
+bool lineSpan(const char *line, const char *end, RegionOverlap overlap, LineSpan &span)
+{
+    const qint64 pos = linePosition(line, end);
+    if (pos <= 0)
+        return false;
+    span = {pos, pos};
+    if (overlap == RegionOverlap::Position)
+        return true;
+    const char *const ref = skipTabs(line, end, 3);
+    const char *const alts = ref ? skipTabs(ref, end, 1) : nullptr;
+    const char *const info = alts ? skipTabs(alts, end, 3) : nullptr;
+    if (!info)
+        return true;
+    const char *const refEnd = alts - 1;
+    const qint64 infoEnd = readInfoEnd(info, findTab(info, end));
+    const qint64 length = infoEnd >= pos ? infoEnd - pos + 1 : qint64(refEnd - ref);
+    span.to = pos + length - 1;
+    if (overlap == RegionOverlap::Variant)
+        span.from = pos + sharedLeadingBases(ref, refEnd, alts, findTab(alts, end), length);
+    return true;
+}
+
 } // namespace
 
 bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem &problem)
@@ -126,27 +216,33 @@ bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem 
     return true;
 }
 
-bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProblem &problem)
+bool parseRegionsFile(const QByteArray &text, bool bed, QList<Region> &regions, RegionProblem &problem)
 {
     for (const QByteArray &line : listFileLines(text)) {
-        if (line.startsWith('#'))
+        if (isCommentLine(line))
             continue;
         const QList<QByteArray> fields = line.split('\t');
         Region region;
-        problem.kind = fields.size() < 3 ? Problem::FewFields
-            : fields.at(0).isEmpty()     ? Problem::NoContig
-                                         : parseBounds(fields.at(1), &fields.at(2), region, problem);
+        problem.kind = parseFileLine(fields, bed, region, problem);
         if (problem.kind != Problem::None) {
             problem.region = line;
             return false;
         }
         region.contig = fields.at(0);
-        regions.append(region);
+        if (region.from <= region.to)
+            regions.append(region);
     }
     return true;
 }
 
-RegionFilter::RegionFilter(const QList<Region> &regions) : given(regions)
+bool isBedFileName(const QByteArray &path)
+{
+    const QByteArray name = path.toLower();
+    return name.endsWith(".bed") || name.endsWith(".bed.gz");
+}
+
+RegionFilter::RegionFilter(const QList<Region> &regions, RegionOverlap overlap, bool exclude)
+    : given(regions), overlap(overlap), exclude(exclude)
 {
     merge();
 }
@@ -178,9 +274,11 @@ void RegionFilter::merge()
     for (Contig &contig : merged) {
         std::vector<Range> &ranges = contig.ranges;
         std::sort(ranges.begin(), ranges.end(), [](const Range &a, const Range &b) { return a.from < b.from; });
+        // Only overlapping ranges merge: a variant that only inserts meets a
+        // range that holds the bases on both sides of it, not two that meet there.
         std::vector<Range> joined;
         for (const Range &range : ranges) {
-            if (!joined.empty() && range.from <= joined.back().to + 1)
+            if (!joined.empty() && range.from <= joined.back().to)
                 joined.back().to = std::max(joined.back().to, range.to);
             else
                 joined.push_back(range);
@@ -210,12 +308,20 @@ const RegionFilter::Contig *RegionFilter::findContig(const char *name, size_t si
 bool RegionFilter::contains(const char *line, const char *end)
 {
     const Contig *contig = findContig(line, size_t(findTab(line, end) - line));
-    if (!contig)
+    return (contig && meets(*contig, line, end)) != exclude;
+}
+
+// As htslib: a span meets a range that ends at or after its start and starts
+// at or before its end. The ranges are disjoint and sorted, so only the first
+// that ends at or after the span's start can.
+bool RegionFilter::meets(const Contig &contig, const char *line, const char *end) const
+{
+    LineSpan span;
+    if (!lineSpan(line, end, overlap, span))
         return false;
-    const qint64 pos = linePosition(line, end);
-    const auto after = std::upper_bound(contig->ranges.begin(), contig->ranges.end(), pos,
-                                        [](qint64 p, const Range &r) { return p < r.from; });
-    return after != contig->ranges.begin() && (after - 1)->contains(pos);
+    const auto range = std::lower_bound(contig.ranges.begin(), contig.ranges.end(), span.from,
+                                        [](const Range &r, qint64 from) { return r.to < from; });
+    return range != contig.ranges.end() && range->from <= span.to;
 }
 
 QList<QByteArray> RegionFilter::heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const

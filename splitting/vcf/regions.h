@@ -30,17 +30,29 @@ struct RegionProblem
     QByteArray position;
 };
 
-// "CHR", "CHR:FROM" or "CHR:FROM-TO", comma-separated, as htslib reads them:
+// "CHR", "CHR:POS" (that position), "CHR:FROM-" (to the contig's end) or
+// "CHR:FROM-TO", comma-separated, as bcftools reads them:
 // the last colon ends CHR, "{CHR}" encloses a name with colons or commas, and
 // a comma between digits of a position followed by three digits groups them
 // (20:1,000-2,000 is 20:1000-2000); any other comma separates regions.
 bool parseRegions(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
-// Lines of CHR, FROM and TO, tab-separated; '#' lines and empty lines are
-// skipped.
-bool parseRegionsFile(const QByteArray &text, QList<Region> &regions, RegionProblem &problem);
+// Lines of CHR and POS, or CHR, FROM and TO, tab-separated, further columns
+// ignored; '#', "track" and "browser" lines and empty lines are skipped. In a
+// BED file (bed) a line is CHR, START and END, 0-based and half-open: one
+// whose END is its START covers nothing and is left out.
+bool parseRegionsFile(const QByteArray &text, bool bed, QList<Region> &regions, RegionProblem &problem);
+// Whether a regions file named path is BED, as htslib tells it: by its name.
+bool isBedFileName(const QByteArray &path);
 
-// Tells whether a data line's CHROM and POS lie in one of the regions. The
-// regions are merged and sorted per contig, contigs in the order first given.
+// What of a data line has to meet a region for the line to be kept, as
+// bcftools' --regions-overlap and --targets-overlap read it: POS alone; the
+// record, from POS over REF (or to INFO's END); or the variant, the record
+// without the leading bases that REF shares with every ALT.
+enum class RegionOverlap { Position, Record, Variant };
+
+// Tells whether a data line meets one of the regions (or, excluding, none of
+// them). The regions are sorted per contig and overlapping ones merged,
+// contigs in the order first given.
 class RegionFilter
 {
 public:
@@ -48,8 +60,6 @@ public:
     {
         qint64 from;
         qint64 to;
-
-        bool contains(qint64 pos) const { return pos >= from && pos <= to; }
     };
     struct Contig
     {
@@ -57,15 +67,18 @@ public:
         std::vector<Range> ranges;  // sorted, disjoint
     };
 
-    explicit RegionFilter(const QList<Region> &regions);
+    explicit RegionFilter(const QList<Region> &regions, RegionOverlap overlap = RegionOverlap::Record,
+                          bool exclude = false);
 
     // Takes each region whose whole text is one of the input's contig names
     // (its ##contig lines) as that whole contig; without such a line, the
     // last colon ends the contig name.
     void resolveNames(const QList<QByteArray> &contigNames);
 
-    // line: a data line without its LF.
+    // line: a data line without its LF. A POS that is not a plain number
+    // lies in no region.
     bool contains(const char *line, const char *end);
+    bool excludes() const { return exclude; }
     const std::vector<Contig> &contigs() const { return merged; }
     // The input's contigs as far as they are known: its index's, else its
     // ##contig lines' and those of the lines read.
@@ -77,7 +90,11 @@ private:
     const Contig *findContig(const char *name, size_t size);
     void merge();
 
+    bool meets(const Contig &contig, const char *line, const char *end) const;
+
     QList<Region> given;
+    const RegionOverlap overlap;
+    const bool exclude;
     std::vector<Contig> merged;
     // The last line's contig: lines come in runs of one contig.
     std::string lastName;

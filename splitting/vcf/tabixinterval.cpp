@@ -81,6 +81,13 @@ int64_t saturatingAdd(int64_t a, int64_t b)
 
 } // namespace
 
+long long readInfoEnd(const char *info, const char *infoEnd)
+{
+    const char *const value = endKey(std::string_view(info, size_t(infoEnd - info)));
+    bool read = false;
+    return value && *value != '.' ? readNumber(value, infoEnd, 0, read) : 0;
+}
+
 bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval)
 {
     const char *const end = line + size;
@@ -104,10 +111,8 @@ bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval
             if (fieldEnd != field)
                 last = saturatingAdd(beg, fieldEnd - field);
         } else if (column == 8) {
-            const char *const value = readsEnd ? endKey(std::string_view(field, size_t(fieldEnd - field))) : nullptr;
-            bool read = false;
             // tabix ignores an END at or before the start.
-            const long long infoEnd = value && *value != '.' ? readNumber(value, fieldEnd, 0, read) : 0;
+            const long long infoEnd = readsEnd ? readInfoEnd(field, fieldEnd) : 0;
             if (infoEnd > beg)
                 last = infoEnd;
             break;

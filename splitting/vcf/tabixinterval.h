@@ -18,6 +18,10 @@ struct TabixInterval
     int64_t end = 0;
 };
 
+// The value of INFO's END= in the INFO field [info, infoEnd), read as tabix
+// and htslib read it; 0 where there is none.
+long long readInfoEnd(const char *info, const char *infoEnd);
+
 // Reads data lines as tabix reads them and numbers their contigs in the order
 // they first appear. A new contig name costs an allocation; lines of a contig
 // already seen do not allocate.

@@ -127,7 +127,8 @@ void TestSplitCli::reportsOutcome_data()
 
     const QByteArray usage =
         "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-        "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE\n";
+        "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
+        "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -190,7 +191,7 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("malformed region after =") << QStringList{"--regions=20:0", "in.vcf"} << 2
                                               << refused("malformed region 20:0: positions start at 1") << QString() << none;
     QTest::newRow("malformed line of a regions file") << QStringList{"-R", "bad.tsv", "in.vcf"} << 2
-                                                      << refused("malformed region 20\t9: not three tab-separated fields (CHR, FROM, TO)") << QString() << none;
+                                                      << refused("malformed region 20: not two or three tab-separated fields (CHR, POS or CHR, FROM, TO)") << QString() << none;
     QTest::newRow("missing regions file")
         << QStringList{"--regions-file", "missing.tsv", "in.vcf"} << 2
         << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
@@ -337,7 +338,7 @@ void TestSplitCli::reportsOutcome()
     writeFile(dir.filePath("full/mine.txt"), "mine");
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
     writeFile(dir.filePath("samples.tsv"), "B\tbee\n");
-    writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\t9\n");
+    writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\n");
     QVERIFY(QDir(dir.path()).mkdir("existing"));
     QVERIFY(QFile::link("/dev", dir.filePath("devices")));
     writeFile(dir.filePath("taken.vcf"), makeVcf({"A", "B"}, 3));
@@ -380,7 +381,8 @@ void TestSplitCli::printsHelp()
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-             "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [-@ N] [-q] FILE");
+             "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
+             "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE");
     for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
                                      "  -k, --keep-tags ", "  --alt-only ",

@@ -326,12 +326,12 @@ void TestSplitSelect::keepsLinesInRegions_data()
     QTest::addColumn<QString>("note");  // before "Done"
 
     QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString();
-    QTest::newRow("one position, not a deletion over it") << QByteArray("1:100-100") << QByteArray("a") << input << input << QString();
-    QTest::newRow("from a position on") << QByteArray("1:250") << QByteArray("c,d") << input << input << QString();
+    QTest::newRow("one position, and a deletion over it") << QByteArray("1:100-100") << QByteArray("del,a") << input << input << QString();
+    QTest::newRow("from a position on") << QByteArray("1:250-") << QByteArray("c,d") << input << input << QString();
     QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString();
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
                                                  << QByteArray("del,a,b,c,d") << input << input << QString();
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("a,b") << input << input << QString();
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("del,a,b") << input << input << QString();
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
                                                                 << QByteArray("c,d,e,f") << input << input << QString();
     QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString();
@@ -344,7 +344,7 @@ void TestSplitSelect::keepsLinesInRegions_data()
         << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)";
     QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
                                                        << input << input << QString();
-    QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("a,b,c,d,e,f")
+    QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("del,a,b,c,d,e,f")
                                                           << input << input << QString();
     QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString();
     QTest::newRow("a header's contig named with a colon") << QByteArray("HLA-A*01:01") << QByteArray("h1,h2")
@@ -395,7 +395,6 @@ void TestSplitSelect::refusesMalformedRegions_data()
                                       << QByteArray("8");
     QTest::newRow("not a number") << QByteArray("1:1e3") << QByteArray("1:1e3") << Kind::NotANumber
                                   << QByteArray("1e3");
-    QTest::newRow("open end") << QByteArray("1:5-") << QByteArray("1:5-") << Kind::NotANumber << QByteArray();
     QTest::newRow("negative") << QByteArray("1:-5") << QByteArray("1:-5") << Kind::NotANumber << QByteArray();
     QTest::newRow("brace not closed") << QByteArray("{HLA:1-5") << QByteArray("{HLA:1-5") << Kind::UnclosedBrace
                                       << QByteArray();
@@ -444,7 +443,7 @@ void TestSplitSelect::readsRegionsFilePositions()
 
     QList<Region> regions;
     RegionProblem problem;
-    QCOMPARE(parseRegionsFile(line + '\n', regions, problem), kind == RegionProblem::Kind::None);
+    QCOMPARE(parseRegionsFile(line + '\n', false, regions, problem), kind == RegionProblem::Kind::None);
     QCOMPARE(problem.kind, kind);
     if (kind != RegionProblem::Kind::None) {
         QCOMPARE(problem.region, line);
@@ -605,10 +604,11 @@ void TestSplitSelect::selectsOnCommandLine_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("ids");
 
-    QTest::newRow("-r") << QStringList{"-r", "1:100-200"} << QByteArray("a,b");
-    QTest::newRow("-R, comments and CRLF") << QStringList{"-R", "regions.tsv"} << QByteArray("a,c,d,g");
+    QTest::newRow("-r") << QStringList{"-r", "1:100-200"} << QByteArray("del,a,b");
+    QTest::newRow("-r, by POS alone") << QStringList{"-r", "1:100-200", "--regions-overlap", "pos"} << QByteArray("a,b");
+    QTest::newRow("-R, comments and CRLF") << QStringList{"-R", "regions.tsv"} << QByteArray("del,a,c,d,g");
     QTest::newRow("-r and -R together") << QStringList{"--regions", "2:150", "--regions-file", "regions.tsv"}
-                                        << QByteArray("a,c,d,f,g");
+                                        << QByteArray("del,a,c,d,f,g");
 }
 
 void TestSplitSelect::selectsOnCommandLine()

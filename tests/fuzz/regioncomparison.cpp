@@ -8,6 +8,8 @@
 
 #include <htslib/hts.h>
 
+#include <cstring>
+
 namespace {
 
 constexpr qint64 largestLinePosition = 999999999999999999; // 18 digits: the most a data line's POS may have
@@ -97,8 +99,11 @@ QString regionsFileDifference(const QByteArray &text)
     QList<Region> regions;
     RegionProblem problem;
     QList<QByteArray> lines = listFileLines(text);
-    lines.removeIf([](const QByteArray &line) { return line.startsWith('#'); });
-    if (!parseRegionsFile(text, regions, problem)) {
+    lines.removeIf([](const QByteArray &line) {
+        const QByteArray word = line.split('\t').first().split(' ').first();
+        return line.startsWith('#') || word == "track" || word == "browser";
+    });
+    if (!parseRegionsFile(text, false, regions, problem)) {
         return lines.contains(problem.region) ? QString()
                                               : QStringLiteral("refused \"%1\", which is no line of the file").arg(shown(problem.region));
     }
@@ -107,8 +112,10 @@ QString regionsFileDifference(const QByteArray &text)
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Region &region = regions.at(i);
         const QList<QByteArray> fields = lines.at(i).split('\t');
-        if (!wellFormed(region) || fields.size() < 3 || region.contig != fields.at(0)
-            || filePosition(fields.at(1)) != region.from || filePosition(fields.at(2)) != region.to)
+        // CHR and POS, or CHR, FROM and TO.
+        const QByteArray &to = fields.value(2, fields.value(1));
+        if (!wellFormed(region) || fields.size() < 2 || region.contig != fields.at(0)
+            || filePosition(fields.at(1)) != region.from || filePosition(to) != region.to)
             return QStringLiteral("\"%1\" read as %2").arg(shown(lines.at(i)), regionText(region));
     }
     return filterDifference(regions);
@@ -168,8 +175,15 @@ QString htslibRegionDifference(const QByteArray &region)
     const bool engineTook = parseRegions(region, engine, problem);
     hts_pos_t beg = 0;
     hts_pos_t end = 0;
+    int tid = 0;
     const QByteArray terminated = region; // a copy: htslib wants its own NUL-terminated text
-    const char *nameEnd = hts_parse_reg64(terminated.constData(), &beg, &end);
+    // bcftools' reading: CHR:POS is that position alone. Every name is a
+    // contig; none holds a colon here.
+    const hts_name2id_f anyContig = [](void *, const char *name) { return std::strchr(name, ':') ? -1 : 0; };
+    const char *nameEnd = hts_parse_region(terminated.constData(), &tid, &beg, &end, anyContig, nullptr,
+                                           HTS_PARSE_ONE_COORD);
+    if (nameEnd)
+        nameEnd = terminated.constData() + (region.contains(':') ? region.lastIndexOf(':') : region.size());
     const bool htslibTook = nameEnd && nameEnd != terminated.constData();
     const QString htslibText = htslibTook
         ? QStringLiteral("%1:%2-%3").arg(shown(region.left(nameEnd - terminated.constData()))).arg(beg + 1).arg(end)
