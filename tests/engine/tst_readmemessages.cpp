@@ -47,6 +47,7 @@ void writeFixtures(const QDir &dir)
     write("doubled.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nNA12878\t-\tfamily\n");
     write("renamed.tsv", "NA12878\tchild\tfamily\nNA12878\tkid\tfamily\n");
     write("unnamed.tsv", "NA12878\t-\tfamily,,parents\n");
+    write("samename.tsv", "NA12878\tHG00096\tfamily\nHG00096\t-\tfamily\n");
     write("long.vcf", makeVcf({"A", "B"}, 5001));
     write("wide.vcf", makeVcf(sampleNames(100), 3));
     const QByteArray compressed = gzipped(makeVcf(cohort, 3000));
@@ -197,6 +198,7 @@ QMap<QString, MessageCase> messageCases()
         {"Output name used twice: NAME", cli("\"$SPLIT\" -S twice.tsv cohort.vcf")},
         {"Sample listed twice for one file: SAMPLE for FILE", cli("\"$SPLIT\" -G doubled.tsv cohort.vcf")},
         {"Two names for one sample in one file: SAMPLE for FILE", cli("\"$SPLIT\" -G renamed.tsv cohort.vcf")},
+        {"One name for two samples in one file: NAME for FILE", cli("\"$SPLIT\" -G samename.tsv cohort.vcf")},
         {"Empty file name in the groups file, for sample SAMPLE", cli("\"$SPLIT\" -G unnamed.tsv cohort.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},

@@ -225,6 +225,8 @@ void TestSplitSelect::choosesSamples_data()
                                               << QByteArrayList{"_.._b_x.vcf=B.vcf", "see.vcf=C.vcf"};
     QTest::newRow("file naming a twin's files") << QByteArray("A\n") << true
                                                 << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+    QTest::newRow("file with a byte-order mark") << QByteArray("\xEF\xBB\xBF" "C\nB\n") << true
+                                                 << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
 }
 
 // The files are the full split's, renamed where the file says so.
@@ -262,6 +264,14 @@ void TestSplitSelect::refusesSampleChoice_data()
     QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << "Output name used twice: z";
     QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << "No samples chosen";
     QTest::newRow("empty file") << QByteArray("\n") << true << "No samples chosen";
+    QTest::newRow("a zero-width space, shown quoted") << QByteArray("C\xE2\x80\x8B") << false
+                                                      << QString::fromUtf8("Sample not found: \"C\xE2\x80\x8B\"");
+    QTest::newRow("a non-breaking space, shown quoted") << QByteArray("B\xC2\xA0\n") << true
+                                                        << QString::fromUtf8("Sample not found: \"B\xC2\xA0\"");
+    QTest::newRow("a control character, shown quoted") << QByteArray("\x01" "C") << false
+                                                        << "Sample not found: \"\x01" "C\"";
+    QTest::newRow("a byte-order mark inside, shown quoted") << QByteArray("B,\xEF\xBB\xBF" "C") << false
+                                                            << QString::fromUtf8("Sample not found: \"\xEF\xBB\xBF" "C\"");
 }
 
 // Nothing is created.
