@@ -201,6 +201,24 @@ void TestSplitCli::reportsOutcome_data()
                                                   << QString() << none;
     QTest::newRow("-s twice") << QStringList{"-s", "A", "-s", "B", "in.vcf"} << 2 << refused("-s given twice")
                               << QString() << none;
+    QTest::newRow("-s and --samples") << QStringList{"-s", "A", "--samples", "B", "in.vcf"} << 2
+                                      << refused("-s given twice, the second time as --samples") << QString() << none;
+    QTest::newRow("--groups-file and -G") << QStringList{"--groups-file=samples.tsv", "-G", "samples.tsv", "in.vcf"}
+                                          << 2 << refused("--groups-file given twice, the second time as -G")
+                                          << QString() << none;
+    QTest::newRow("-k and --keep-tags") << QStringList{"-k", "FMT/GT", "--keep-tags", "FMT/AD", "in.vcf"} << 2
+                                        << refused("-k given twice, the second time as --keep-tags") << QString()
+                                        << none;
+    const QByteArray threads = "takes a number of threads from 1 to 1024, not ";
+    QTest::newRow("-@ with a blank before") << QStringList{"-@", " 4", "in.vcf"} << 2 << refused("-@ " + threads + " 4")
+                                            << QString() << none;
+    QTest::newRow("--threads with a blank after") << QStringList{"--threads=4 ", "in.vcf"} << 2
+                                                  << refused("--threads " + threads + "4 ") << QString() << none;
+    QTest::newRow("-@ with a letter after") << QStringList{"-@4x", "in.vcf"} << 2 << refused("-@ " + threads + "4x")
+                                            << QString() << none;
+    QTest::newRow("-@ with a sign") << QStringList{"-@", "+4", "in.vcf"} << 2 << refused("-@ " + threads + "+4")
+                                    << QString() << none;
+    QTest::newRow("-@ 4") << QStringList{"-@", "4", "in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("missing samples file")
         << QStringList{"--samples-file", "missing.tsv", "in.vcf"} << 2
         << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
