@@ -231,6 +231,18 @@ QString absentContigsText(const SplitOutcome &outcome)
              names(outcome.absentContigs).join(QStringLiteral(", ")), has);
 }
 
+// What a stop left in the files it cut short: "the first 5000 data lines",
+// "... in the regions", "what --alt-only keeps of ...".
+QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
+{
+    QString text = QStringLiteral("the first %1 data lines").arg(lines);
+    if (outcome.linesInRegions)
+        text += QStringLiteral(" in the regions");
+    if (outcome.altOnly)
+        text.prepend(QStringLiteral("what --alt-only keeps of "));
+    return text;
+}
+
 } // namespace
 
 QString startedText(int sampleCount)
@@ -316,11 +328,13 @@ QString failureDetailText(const SplitOutcome &outcome)
 
 QString stoppedText(const SplitOutcome &outcome)
 {
+    if (outcome.directory.isEmpty())
+        return QStringLiteral("Stopped: no files were made");
     const int complete = outcome.completeFiles;
     // Files that a stop left at their first line hold no data line either.
     const int partial = outcome.partialLines > 0 ? outcome.partialFiles : 0;
     const int empty = outcome.emptyFiles + outcome.partialFiles - partial;
-    const QString heldLines = QStringLiteral("the first %1 data lines").arg(partial > 0 ? outcome.partialLines : 0);
+    const QString heldLines = heldLinesText(outcome, partial > 0 ? outcome.partialLines : 0);
     if (partial == 0 && empty == 0) {
         if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
             return QStringLiteral("Stopped: the files are complete; no indexes were kept");

@@ -683,15 +683,19 @@ void TestSplitCli::finishesWhenMessagesCannotBeWritten()
 void TestSplitCli::stopsWhileInputStalls_data()
 {
     QTest::addColumn<bool>("writerConnected");
+    QTest::addColumn<QByteArray>("sent");
 
-    QTest::newRow("no writer yet") << false;
-    QTest::newRow("writer sends nothing") << true;
+    QTest::newRow("no writer yet") << false << QByteArray();
+    QTest::newRow("writer sends nothing") << true << QByteArray();
+    QTest::newRow("writer sends part of the header") << true << QByteArray("##fileformat=VCFv4.2\n##sour");
 }
 
-// Ctrl-C ends a run that waits for a pipe, in open() or in read().
+// Ctrl-C ends a run that waits for a pipe, in open() or in read(), before
+// the header is read: nothing is made, and the run says so.
 void TestSplitCli::stopsWhileInputStalls()
 {
     QFETCH(bool, writerConnected);
+    QFETCH(QByteArray, sent);
 
     QTemporaryDir dir;
     const QString fifo = dir.filePath("in.vcf");
@@ -702,8 +706,10 @@ void TestSplitCli::stopsWhileInputStalls()
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(process.processId(), fifo), 20000);
     int writer = -1;
-    if (writerConnected)
+    if (writerConnected) {
         QVERIFY((writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+        QCOMPARE(::write(writer, sent.constData(), size_t(sent.size())), ssize_t(sent.size()));
+    }
 
     ::kill(pid_t(process.processId()), SIGINT);
 
@@ -712,7 +718,7 @@ void TestSplitCli::stopsWhileInputStalls()
         ::close(writer);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
-    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("Stopped: no files were made\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList({"in.vcf"}));
 }
 
