@@ -3,6 +3,7 @@
 #include "nearestnames.h"
 #include "selectionoptions.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -107,13 +108,13 @@ bool parseIndex(const QByteArray &value, Options &options)
 }
 
 // More threads than files or processors only wait; the cap keeps a typo from
-// starting thousands.
+// starting thousands. Digits only: no sign, no blanks, which toInt() allows.
 bool parseThreads(const QByteArray &name, const QByteArray &value, Options &options)
 {
     constexpr int maxThreads = 1024;
-    bool isNumber = false;
-    const int threads = value.toInt(&isNumber);
-    if (!isNumber || threads < 1 || threads > maxThreads || value.front() == '+')
+    bool isNumber = std::all_of(value.cbegin(), value.cend(), [](char c) { return c >= '0' && c <= '9'; });
+    const int threads = isNumber ? value.toInt(&isNumber) : 0;
+    if (!isNumber || threads < 1 || threads > maxThreads)
         return refuse(options, name + " takes a number of threads from 1 to " + QByteArray::number(maxThreads) + ", not " + value);
     options.threads = threads;
     return true;
@@ -129,11 +130,21 @@ struct Seen
     QByteArray noIndex;
 };
 
+// A short and a long name of one option are that option given twice.
+QByteArray givenBeforeText(const QByteArray &earlier, const QByteArray &name)
+{
+    if (earlier == name)
+        return name + " given twice";
+    if (findOption(earlier)->id == findOption(name)->id)
+        return earlier + " given twice, the second time as " + name;
+    return earlier + " and " + name + " exclude each other";
+}
+
 bool excludes(const QByteArray &earlier, const QByteArray &name, Options &options)
 {
     if (earlier.isEmpty())
         return false;
-    refuse(options, earlier == name ? name + " given twice" : earlier + " and " + name + " exclude each other");
+    refuse(options, givenBeforeText(earlier, name));
     return true;
 }
 

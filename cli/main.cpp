@@ -75,12 +75,13 @@ public:
                 printLine(QStringLiteral("  ") + step);
             return;
         }
-        if (!keptFiles(outcome))
-            return;
         // A run that could not index its files, or whose lines are ragged,
         // is done, but the user should know.
-        for (const QString &warning : commandLineWarningTexts(outcome, options.input))
-            printLine(warning);
+        if (keptFiles(outcome)) {
+            for (const QString &warning : commandLineWarningTexts(outcome, options.input))
+                printLine(warning);
+        }
+        // Also a stop that came before any file was made is told.
         if (outcome.status == SplitOutcome::Status::Stopped)
             printLine(stoppedText(outcome));
         else if (!options.quiet)

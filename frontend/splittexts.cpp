@@ -4,7 +4,9 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -30,14 +32,34 @@ QString readFailureReason(int code)
     }
 }
 
-// A name as the user can see it: quoted when empty or when spaces at its
-// ends would otherwise be lost on screen.
+// Characters that print as nothing or as a plain space: control and format
+// characters (zero-width spaces, a byte-order mark) and spaces other than
+// the plain one (a non-breaking space).
+bool hidesOnScreen(QChar c)
+{
+    switch (c.category()) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    case QChar::Separator_Space:
+        return c != QLatin1Char(' ');
+    default:
+        return false;
+    }
+}
+
+// A name as the user can see it: quoted when empty, when spaces at its ends
+// would otherwise be lost on screen, or when it holds a character that hides.
 QString shownName(const QByteArray &name)
 {
-    const QString text = QString::fromUtf8(name);
-    if (!text.isEmpty() && !text.front().isSpace() && !text.back().isSpace())
-        return text;
-    return QLatin1Char('"') + text + QLatin1Char('"');
+    // fromUtf8() would drop a leading byte-order mark unseen.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder(name);
+    const bool plain = !text.isEmpty() && !text.front().isSpace() && !text.back().isSpace()
+        && std::none_of(text.cbegin(), text.cend(), hidesOnScreen);
+    return plain ? text : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
 // " (nearest: A, B)", or nothing when no name is near.
@@ -71,6 +93,13 @@ bool sortingMends(const SplitOutcome::NotIndexed &notIndexed)
         && (notIndexed.problem.kind == Kind::PositionsNotSorted || notIndexed.problem.kind == Kind::ContigLinesApart);
 }
 
+// "WHAT: SAMPLE for FILE", of a line of the groups file.
+QString groupFileFaultText(const char *what, const Failure &failure)
+{
+    return QLatin1String(what) + QStringLiteral(": ") + QString::fromUtf8(failure.subject) + QStringLiteral(" for ")
+        + QString::fromUtf8(failure.path);
+}
+
 QString failureMessage(const Failure &failure)
 {
     using Kind = Failure::Kind;
@@ -91,11 +120,11 @@ QString failureMessage(const Failure &failure)
     case Kind::NameUsedTwice:
         return QStringLiteral("Output name used twice: ") + QString::fromUtf8(failure.subject);
     case Kind::SampleListedTwice:
-        return QStringLiteral("Sample listed twice for one file: ") + QString::fromUtf8(failure.subject)
-            + QStringLiteral(" for ") + QString::fromUtf8(failure.path);
+        return groupFileFaultText("Sample listed twice for one file", failure);
     case Kind::SampleRenamedTwice:
-        return QStringLiteral("Two names for one sample in one file: ") + QString::fromUtf8(failure.subject)
-            + QStringLiteral(" for ") + QString::fromUtf8(failure.path);
+        return groupFileFaultText("Two names for one sample in one file", failure);
+    case Kind::ColumnNameTwice:
+        return groupFileFaultText("One name for two samples in one file", failure);
     case Kind::EmptyGroupFileName:
         return QStringLiteral("Empty file name in the groups file, for sample ") + QString::fromUtf8(failure.subject);
     case Kind::PipeTooWide:
@@ -202,6 +231,18 @@ QString absentContigsText(const SplitOutcome &outcome)
              names(outcome.absentContigs).join(QStringLiteral(", ")), has);
 }
 
+// What a stop left in the files it cut short: "the first 5000 data lines",
+// "... in the regions", "what --alt-only keeps of ...".
+QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
+{
+    QString text = QStringLiteral("the first %1 data lines").arg(lines);
+    if (outcome.linesInRegions)
+        text += QStringLiteral(" in the regions");
+    if (outcome.altOnly)
+        text.prepend(QStringLiteral("what --alt-only keeps of "));
+    return text;
+}
+
 } // namespace
 
 QString startedText(int sampleCount)
@@ -287,11 +328,13 @@ QString failureDetailText(const SplitOutcome &outcome)
 
 QString stoppedText(const SplitOutcome &outcome)
 {
+    if (outcome.directory.isEmpty())
+        return QStringLiteral("Stopped: no files were made");
     const int complete = outcome.completeFiles;
     // Files that a stop left at their first line hold no data line either.
     const int partial = outcome.partialLines > 0 ? outcome.partialFiles : 0;
     const int empty = outcome.emptyFiles + outcome.partialFiles - partial;
-    const QString heldLines = QStringLiteral("the first %1 data lines").arg(partial > 0 ? outcome.partialLines : 0);
+    const QString heldLines = heldLinesText(outcome, partial > 0 ? outcome.partialLines : 0);
     if (partial == 0 && empty == 0) {
         if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
             return QStringLiteral("Stopped: the files are complete; no indexes were kept");

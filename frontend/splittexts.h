@@ -15,7 +15,7 @@ QString startedText(int sampleCount);
 QString linesDoneText(qint64 lines, int sampleCount);
 
 // The run ended keeping its files: done, or stopped with each file
-// complete. A run stopped before it made any file has nothing to say.
+// complete.
 bool keptFiles(const SplitOutcome &outcome);
 
 // What a run says at its end, after its events: the warnings and "Done"
@@ -36,8 +36,11 @@ QString failureDetailText(const SplitOutcome &outcome);
 // made. Empty when there is nothing to add.
 QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven);
 
-// Where the stop left the files: "Stopped: the files hold the first N data
-// lines" when all hold the same; "Stopped: the files are complete" (with
+// Where the stop left the files: "Stopped: no files were made" when it
+// came before the directory was made; "Stopped: the files hold the first N data
+// lines" when all hold the same (N counting only lines in the regions, then
+// "... data lines in the regions"; "what --alt-only keeps of the first N data
+// lines" with --alt-only); "Stopped: the files are complete" (with
 // "; no indexes were kept" when it cut the indexing, or "the files and their
 // indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data

@@ -18,6 +18,8 @@ Failure::Kind failureKind(SampleRefusal refusal)
         return Failure::Kind::SampleListedTwice;
     case SampleRefusal::SampleRenamedTwice:
         return Failure::Kind::SampleRenamedTwice;
+    case SampleRefusal::ColumnNameTwice:
+        return Failure::Kind::ColumnNameTwice;
     case SampleRefusal::EmptyGroupFileName:
         return Failure::Kind::EmptyGroupFileName;
     }
@@ -32,7 +34,8 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
     Failure why;
     why.kind = failureKind(refusal);
     why.subject = subject;
-    if (refusal == SampleRefusal::SampleListedTwice || refusal == SampleRefusal::SampleRenamedTwice)
+    if (refusal == SampleRefusal::SampleListedTwice || refusal == SampleRefusal::SampleRenamedTwice
+        || refusal == SampleRefusal::ColumnNameTwice)
         why.path = file;
     if (refusal == SampleRefusal::NotFound)
         why.nearest = nearestNames(names, subject);

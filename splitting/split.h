@@ -136,6 +136,11 @@ struct SplitOutcome
     int partialFiles = 0;
     qint64 partialLines = 0;
     int emptyFiles = 0;
+    // What partialLines counts: with linesInRegions, only the data lines in
+    // the regions (so the same with and without the input's index); with
+    // altOnly, each partial file holds those of them that --alt-only gives it.
+    bool linesInRegions = false;
+    bool altOnly = false;
     QList<QByteArray> indexPaths;  // the index files made
     // The regions' contigs that the input does not hold, and those it holds
     // (its index's, else its ##contig lines' and its lines'); a run stopped

@@ -205,6 +205,8 @@ SplitOutcome SplitRun::run()
     outcome.partialFiles = written.stop.partialFiles;
     outcome.partialLines = written.stop.partialLines;
     outcome.emptyFiles = written.stop.emptyFiles;
+    outcome.linesInRegions = spec.selectRegions;
+    outcome.altOnly = spec.altOnly;
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !written.stop.stopped) {
         IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker

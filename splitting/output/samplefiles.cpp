@@ -165,7 +165,8 @@ IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<Index
     QList<QByteArray> deferredPaths;
     QList<QByteArray> deferredIndexes;
     IndexFailure failed;
-    for (int sample = 0; sample < count() && !failed; ++sample) {
+    // A stop ends the saving between two files: none is kept then anyway.
+    for (int sample = 0; sample < count() && !failed && !stop(); ++sample) {
         IndexWriter &index = built[size_t(sample)];
         if (index.deferred()) {
             deferredPaths.append(samplePaths.at(sample));

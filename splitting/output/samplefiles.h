@@ -58,8 +58,9 @@ public:
     // turns true. A file that htslib refuses takes every index away: none
     // is better than a wrong one.
     IndexFailure index(IndexFileMaker &maker, bool csi, const StopCheck &stop);
-    // Saves indexes[i], built while writing, as the index of file i, but
-    // reads again the files whose index was deferred. On failure, as index().
+    // Saves indexes[i], built while writing, as the index of file i, until
+    // stop() turns true, but reads again the files whose index was deferred.
+    // On failure, as index().
     IndexFailure saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &indexes,
                              const std::vector<std::string> &contigNames, const StopCheck &stop);
     const QList<QByteArray> &indexPaths() const { return indexes; }

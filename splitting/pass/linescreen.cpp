@@ -31,6 +31,7 @@ void LineScreen::startPass(bool first, int passSamples)
     firstPass = first;
     passSampleCount = passSamples;
     passLineCount = 0;
+    passKeptLineCount = 0;
 }
 
 LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
@@ -71,6 +72,7 @@ void LineScreen::take(const char *line, const char *lineEnd, const char *next)
             return;
         keptLines.insert(keptLines.end(), line, next);
     }
+    ++passKeptLineCount;
     if (intervals) {
         TabixInterval &place = keptIntervals.emplace_back();
         if (!intervals->read(line, size_t(lineEnd - line), place))

@@ -54,8 +54,11 @@ public:
     };
     Kept screen(const char *lines, size_t size);
 
-    // Data lines taken in this pass, before a stop.
+    // Data lines taken in this pass, before a stop, and those of them that
+    // lie in the regions (all without regions): the same count whether the
+    // input is read whole or through its index.
     qint64 passLines() const { return passLineCount; }
+    qint64 passKeptLines() const { return passKeptLineCount; }
     qint64 raggedLines() const { return raggedLineCount; }
     // Counted from 1, header lines included.
     qint64 firstRaggedLine() const { return firstRagged; }
@@ -76,6 +79,7 @@ private:
     bool firstPass = true;
     int passSampleCount = 0;
     qint64 passLineCount = 0;
+    qint64 passKeptLineCount = 0;
     qint64 raggedLineCount = 0;
     qint64 firstRagged = 0;
     std::vector<char> keptLines;  // the lines of a run that meet the regions and targets

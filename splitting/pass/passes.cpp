@@ -106,7 +106,7 @@ PassesResult Passes::run()
             return result;
         stopped = passResult == PassResult::Stopped;
         if (stopped)
-            result.stop = {true, first, group.last() - first, screen.passLines(), sampleCount - group.last()};
+            result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
         first = group.last();
         // Files of groups not reached yet are complete too.
         if (stopped && (result.failure = files.finishFrom(first, setup.indexes)))

@@ -31,8 +31,8 @@ struct PassSetup
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold
-// every data line, the next partialFiles the first partialLines, the rest
-// none.
+// every data line, the next partialFiles what the first partialLines data
+// lines in the regions give them, the rest none.
 struct StopPoint
 {
     bool stopped = false;

@@ -109,11 +109,13 @@ SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<Group
         columnsOf[sampleNames.at(column)].append(column);
     QList<QByteArray> fileNames;
     QHash<QByteArray, QHash<QByteArray, QByteArray>> members;  // file -> sample -> its name there
+    QHash<QByteArray, QSet<QByteArray>> columnNamesOf;           // file -> the names its column line gets
     for (const GroupEntry &entry : groups) {
         subject = entry.sample;
         file.clear();
         if (!columnsOf.contains(entry.sample))
             return SampleRefusal::NotFound;
+        const QByteArray &columnName = entry.newName.isEmpty() ? entry.sample : entry.newName;
         for (const QByteArray &name : entry.files) {
             file = name;
             if (name.isEmpty())
@@ -125,10 +127,19 @@ SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<Group
             if (listed != samples.cend())
                 return *listed == entry.newName ? SampleRefusal::SampleListedTwice : SampleRefusal::SampleRenamedTwice;
             samples.insert(entry.sample, entry.newName);
+            // Tools that read the file by sample name refuse a name twice.
+            QSet<QByteArray> &columnNames = columnNamesOf[name];
+            if (columnNames.contains(columnName)) {
+                subject = columnName;
+                return SampleRefusal::ColumnNameTwice;
+            }
+            columnNames.insert(columnName);
         }
     }
     subject.clear();
     file.clear();
+    if (fileNames.isEmpty())
+        return SampleRefusal::NoneChosen;
     for (const QByteArray &name : fileNames) {
         const QHash<QByteArray, QByteArray> &samples = members.value(name);
         QByteArray columnNames;

@@ -67,6 +67,7 @@ enum class SampleRefusal {
     NameUsedTwice,  // a given file name is another sample's too; subject: the stem
     SampleListedTwice,     // a sample listed twice for one group file; subject: the sample, file: the file
     SampleRenamedTwice,    // two names for one sample in one group file; subject, file as above
+    ColumnNameTwice,       // two samples of one group file under one name; subject: the name, file as above
     EmptyGroupFileName,    // a groups line with an empty file name; subject: the sample
 };
 

@@ -20,6 +20,7 @@ struct Failure
         NameUsedTwice,      // subject (the file stem)
         SampleListedTwice,  // subject (the sample), path (the group file named)
         SampleRenamedTwice, // subject (the sample), path (the group file named)
+        ColumnNameTwice,    // subject (the name two samples get), path (the group file named)
         EmptyGroupFileName, // subject (the sample)
         PipeTooWide,        // count (files needed), limit (files allowed)
         CreateDirectory,    // path (the last name tried), code

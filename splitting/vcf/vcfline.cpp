@@ -28,8 +28,11 @@ qint64 linePosition(const char *line, const char *end)
 
 QList<QByteArray> listFileLines(const QByteArray &text)
 {
+    // Editors on Windows start a UTF-8 file with a byte-order mark.
+    const QByteArray utf8Mark("\xEF\xBB\xBF");
+    const QByteArray body = text.startsWith(utf8Mark) ? text.mid(utf8Mark.size()) : text;
     QList<QByteArray> lines;
-    for (QByteArray line : text.split('\n')) {
+    for (QByteArray line : body.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
         if (!line.isEmpty())

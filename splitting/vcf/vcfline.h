@@ -21,8 +21,8 @@ qint64 parseNumber(const char *begin, const char *end);
 // position that a read through an index and a whole read would share.
 qint64 linePosition(const char *line, const char *end);
 
-// The lines of a list file (regions, samples): CR before LF dropped, empty
-// lines skipped.
+// The lines of a list file (regions, samples, groups): a leading UTF-8
+// byte-order mark and CR before LF dropped, empty lines skipped.
 QList<QByteArray> listFileLines(const QByteArray &text);
 
 // Calls take(line, lineEnd, next) for each line in [lines, lines + size):

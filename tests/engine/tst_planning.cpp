@@ -135,6 +135,11 @@ void TestPlanning::plansGroups_data()
     QTest::newRow("renamed twice") << abcd << QByteArray("A\tx\tg\nA\t-\tg\n")
                                    << int(SampleRefusal::SampleRenamedTwice) << QByteArray("A") << QByteArray("g")
                                    << QByteArrayList();
+    QTest::newRow("a new name another member's") << abcd << QByteArray("A\tB\tg\nB\t-\tg\n")
+                                                 << int(SampleRefusal::ColumnNameTwice) << QByteArray("B")
+                                                 << QByteArray("g") << QByteArrayList();
+    QTest::newRow("no sample lines") << abcd << QByteArray("# A\t-\tg\n\n") << int(SampleRefusal::NoneChosen)
+                                     << QByteArray() << QByteArray() << QByteArrayList();
     QTest::newRow("same sample, other files, other names")
         << abcd << QByteArray("A\tx\tg\nA\ty\th\n") << none << QByteArray() << QByteArray()
         << QByteArrayList{"g=0:x", "h=0:y"};

@@ -47,6 +47,7 @@ void writeFixtures(const QDir &dir)
     write("doubled.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nNA12878\t-\tfamily\n");
     write("renamed.tsv", "NA12878\tchild\tfamily\nNA12878\tkid\tfamily\n");
     write("unnamed.tsv", "NA12878\t-\tfamily,,parents\n");
+    write("samename.tsv", "NA12878\tHG00096\tfamily\nHG00096\t-\tfamily\n");
     write("long.vcf", makeVcf({"A", "B"}, 5001));
     write("wide.vcf", makeVcf(sampleNames(100), 3));
     const QByteArray compressed = gzipped(makeVcf(cohort, 3000));
@@ -118,10 +119,11 @@ QStringList runWithFileReplaced()
                         });
 }
 
-enum class StopAt { InSecondPass, AfterLastLine, WhileIndexing, AfterIndexing };
+enum class StopAt { InSecondPass, InRegions, AltOnly, AfterLastLine, WhileIndexing, AfterIndexing };
 
-// A run in memory of six samples, two a pass, that a stop request ends where
-// `stopAt` says; a stopped run ends with the line the command line prints.
+// A run in memory of six samples, two a pass (all in one when it selects
+// lines), that a stop request ends where `stopAt` says; a stopped run ends
+// with the line the command line prints.
 QStringList runStopped(StopAt stopAt)
 {
     MemoryFileSystem fileSystem;
@@ -132,8 +134,12 @@ QStringList runStopped(StopAt stopAt)
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
     limits.indexFileMaker = &indexMaker;
-    limits.maxOpenSamples = 2;
     OutputSpec options;
+    // The first 3000 of the 6000 lines.
+    options.selectRegions = stopAt == StopAt::InRegions;
+    options.regions = {{"20", 1, 30000}};
+    options.altOnly = stopAt == StopAt::AltOnly;
+    limits.maxOpenSamples = options.selectRegions || options.altOnly ? 0 : 2;
     if (stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing) {
         options.format = OutputSpec::Format::Compressed;
         options.index = OutputSpec::Index::Tbi;
@@ -143,7 +149,9 @@ QStringList runStopped(StopAt stopAt)
     MessageObserver observer;
     observer.onMessage = [&](const QString &message) {
         messages.append(message);
-        if (stopAt == StopAt::InSecondPass && message.startsWith("Finished with 5000 lines") && ++fiveThousands == 2)
+        const bool inPass = stopAt == StopAt::InSecondPass || stopAt == StopAt::InRegions || stopAt == StopAt::AltOnly;
+        const int stopPass = stopAt == StopAt::InSecondPass ? 2 : 1;
+        if (inPass && message.startsWith("Finished with 5000 lines") && ++fiveThousands == stopPass)
             stop = true;
     };
     observer.onProgress = [&](qint64 done, qint64 total) {
@@ -178,6 +186,13 @@ QMap<QString, MessageCase> messageCases()
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
         {"Stopped: C files are complete, P hold the first K data lines, E hold none",
          engine([] { return runStopped(StopAt::InSecondPass); })},
+        {"Stopped: the files hold the first K data lines in the regions",
+         engine([] { return runStopped(StopAt::InRegions); })},
+        {"Stopped: the files hold what --alt-only keeps of the first K data lines",
+         engine([] { return runStopped(StopAt::AltOnly); })},
+        {"Stopped: no files were made",
+         cli("mkfifo in.fifo; \"$SPLIT\" -o out in.fifo & exec 3>in.fifo; printf '##fileformat=VCFv4.2\\n' >&3; "
+             "kill -TERM $!; wait $!")},
         {"Stopped: the files are complete", engine([] { return runStopped(StopAt::AfterLastLine); })},
         {"Stopped: the files are complete; no indexes were kept",
          engine([] { return runStopped(StopAt::WhileIndexing); })},
@@ -197,6 +212,7 @@ QMap<QString, MessageCase> messageCases()
         {"Output name used twice: NAME", cli("\"$SPLIT\" -S twice.tsv cohort.vcf")},
         {"Sample listed twice for one file: SAMPLE for FILE", cli("\"$SPLIT\" -G doubled.tsv cohort.vcf")},
         {"Two names for one sample in one file: SAMPLE for FILE", cli("\"$SPLIT\" -G renamed.tsv cohort.vcf")},
+        {"One name for two samples in one file: NAME for FILE", cli("\"$SPLIT\" -G samename.tsv cohort.vcf")},
         {"Empty file name in the groups file, for sample SAMPLE", cli("\"$SPLIT\" -G unnamed.tsv cohort.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},

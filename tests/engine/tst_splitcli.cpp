@@ -202,6 +202,24 @@ void TestSplitCli::reportsOutcome_data()
                                                   << QString() << none;
     QTest::newRow("-s twice") << QStringList{"-s", "A", "-s", "B", "in.vcf"} << 2 << refused("-s given twice")
                               << QString() << none;
+    QTest::newRow("-s and --samples") << QStringList{"-s", "A", "--samples", "B", "in.vcf"} << 2
+                                      << refused("-s given twice, the second time as --samples") << QString() << none;
+    QTest::newRow("--groups-file and -G") << QStringList{"--groups-file=samples.tsv", "-G", "samples.tsv", "in.vcf"}
+                                          << 2 << refused("--groups-file given twice, the second time as -G")
+                                          << QString() << none;
+    QTest::newRow("-k and --keep-tags") << QStringList{"-k", "FMT/GT", "--keep-tags", "FMT/AD", "in.vcf"} << 2
+                                        << refused("-k given twice, the second time as --keep-tags") << QString()
+                                        << none;
+    const QByteArray threads = "takes a number of threads from 1 to 1024, not ";
+    QTest::newRow("-@ with a blank before") << QStringList{"-@", " 4", "in.vcf"} << 2 << refused("-@ " + threads + " 4")
+                                            << QString() << none;
+    QTest::newRow("--threads with a blank after") << QStringList{"--threads=4 ", "in.vcf"} << 2
+                                                  << refused("--threads " + threads + "4 ") << QString() << none;
+    QTest::newRow("-@ with a letter after") << QStringList{"-@4x", "in.vcf"} << 2 << refused("-@ " + threads + "4x")
+                                            << QString() << none;
+    QTest::newRow("-@ with a sign") << QStringList{"-@", "+4", "in.vcf"} << 2 << refused("-@ " + threads + "+4")
+                                    << QString() << none;
+    QTest::newRow("-@ 4") << QStringList{"-@", "4", "in.vcf"} << 0 << done << "in.vcf_samples" << plain;
     QTest::newRow("missing samples file")
         << QStringList{"--samples-file", "missing.tsv", "in.vcf"} << 2
         << refused("unable to read missing.tsv: No such file or directory") << QString() << none;
@@ -667,15 +685,19 @@ void TestSplitCli::finishesWhenMessagesCannotBeWritten()
 void TestSplitCli::stopsWhileInputStalls_data()
 {
     QTest::addColumn<bool>("writerConnected");
+    QTest::addColumn<QByteArray>("sent");
 
-    QTest::newRow("no writer yet") << false;
-    QTest::newRow("writer sends nothing") << true;
+    QTest::newRow("no writer yet") << false << QByteArray();
+    QTest::newRow("writer sends nothing") << true << QByteArray();
+    QTest::newRow("writer sends part of the header") << true << QByteArray("##fileformat=VCFv4.2\n##sour");
 }
 
-// Ctrl-C ends a run that waits for a pipe, in open() or in read().
+// Ctrl-C ends a run that waits for a pipe, in open() or in read(), before
+// the header is read: nothing is made, and the run says so.
 void TestSplitCli::stopsWhileInputStalls()
 {
     QFETCH(bool, writerConnected);
+    QFETCH(QByteArray, sent);
 
     QTemporaryDir dir;
     const QString fifo = dir.filePath("in.vcf");
@@ -686,8 +708,10 @@ void TestSplitCli::stopsWhileInputStalls()
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(holdsOpen(process.processId(), fifo), 20000);
     int writer = -1;
-    if (writerConnected)
+    if (writerConnected) {
         QVERIFY((writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK)) >= 0);
+        QCOMPARE(::write(writer, sent.constData(), size_t(sent.size())), ssize_t(sent.size()));
+    }
 
     ::kill(pid_t(process.processId()), SIGINT);
 
@@ -696,7 +720,7 @@ void TestSplitCli::stopsWhileInputStalls()
         ::close(writer);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 130);
-    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.readAllStandardError(), QByteArray("Stopped: no files were made\n"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList({"in.vcf"}));
 }
 

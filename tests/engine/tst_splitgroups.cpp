@@ -148,6 +148,8 @@ void TestSplitGroups::writesGroupFiles_data()
     QTest::newRow("file names cleaned") << QByteArray("A new ../x\nB\t-\t.hidden\n") << false << QByteArray()
                                         << QByteArrayList{"_.._x.vcf=new|0|a,b,c,d,e,f",
                                                           "_.hidden.vcf=B|1|a,b,c,d,e,f"};
+    QTest::newRow("a byte-order mark before the first line")
+        << QByteArray("\xEF\xBB\xBF" "B\t-\tx\n") << false << QByteArray() << QByteArrayList{"x.vcf=B|1|a,b,c,d,e,f"};
 }
 
 // In one pass and in passes of one and two files, with tiny reads, plain and
@@ -211,6 +213,12 @@ void TestSplitGroups::refusesGroups_data()
                                     << "Empty file name in the groups file, for sample B";
     QTest::newRow("two files, one cleaned name") << QByteArray("A\t-\ta/b\nB\t-\ta_b\n")
                                                  << "Output name used twice: a_b";
+    QTest::newRow("a new name another member's") << QByteArray("A\tB\tg1\nB\t-\tg1\n")
+                                                 << "One name for two samples in one file: B for g1";
+    QTest::newRow("one new name for two samples") << QByteArray("A\tx\tg1,g2\nC\tx\tg2\n")
+                                                  << "One name for two samples in one file: x for g2";
+    QTest::newRow("empty") << QByteArray() << "No samples chosen";
+    QTest::newRow("only comments and blank lines") << QByteArray("# none yet\n\n#A\t-\tg1\n") << "No samples chosen";
 }
 
 // One line, before anything is created.

@@ -349,36 +349,42 @@ void TestSplitRun::stopsLeavingFilesAsTold_data()
     QTest::addColumn<int>("pass");  // whose 5000th line ends with a stop
     QTest::addColumn<QString>("stopped");
     QTest::addColumn<QList<int>>("dataLines");  // of A, B and C
+    QTest::addColumn<int>("indexFiles");        // written before the stop
 
     const QString none = QStringLiteral("Stopped: the files hold the first 0 data lines");
-    QTest::newRow("all files open") << 0 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
-    QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
-    QTest::newRow("all files open, compressed") << 0 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+    QTest::newRow("all files open") << 0 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0}
+                                    << 0;
+    QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0}
+                                       << 0;
+    QTest::newRow("all files open, compressed")
+        << 0 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0} << 0;
     QTest::newRow("one sample a pass, compressed")
-        << 1 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0};
+        << 1 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0} << 0;
     QTest::newRow("all files open, after 5000 lines")
         << 0 << false << StopAt::After5000LinesOfPass << 1
-        << QStringLiteral("Stopped: the files hold the first 5000 data lines") << QList<int>{5000, 5000, 5000};
+        << QStringLiteral("Stopped: the files hold the first 5000 data lines") << QList<int>{5000, 5000, 5000} << 0;
     QTest::newRow("one sample a pass, in the second pass")
         << 1 << true << StopAt::After5000LinesOfPass << 2
         << QStringLiteral("Stopped: 1 file is complete, 1 holds the first 5000 data lines, 1 holds none")
-        << QList<int>{12000, 5000, 0};
+        << QList<int>{12000, 5000, 0} << 0;
     QTest::newRow("one sample a pass, in the first pass")
         << 1 << false << StopAt::After5000LinesOfPass << 1
-        << QStringLiteral("Stopped: 1 file holds the first 5000 data lines, 2 hold none") << QList<int>{5000, 0, 0};
+        << QStringLiteral("Stopped: 1 file holds the first 5000 data lines, 2 hold none") << QList<int>{5000, 0, 0}
+        << 0;
     QTest::newRow("two samples a pass, in the second pass")
         << 2 << false << StopAt::After5000LinesOfPass << 2
         << QStringLiteral("Stopped: 2 files are complete, 1 holds the first 5000 data lines")
-        << QList<int>{12000, 12000, 5000};
+        << QList<int>{12000, 12000, 5000} << 0;
     QTest::newRow("while indexing") << 0 << true << StopAt::WhileIndexing << 0
                                     << QStringLiteral("Stopped: the files are complete; no indexes were kept")
-                                    << QList<int>{12000, 12000, 12000};
+                                    << QList<int>{12000, 12000, 12000} << 1;
     QTest::newRow("while indexing, one sample a pass")
         << 1 << true << StopAt::WhileIndexing << 0
-        << QStringLiteral("Stopped: the files are complete; no indexes were kept") << QList<int>{12000, 12000, 12000};
+        << QStringLiteral("Stopped: the files are complete; no indexes were kept")
+        << QList<int>{12000, 12000, 12000} << 1;
     QTest::newRow("after indexing") << 0 << true << StopAt::AfterIndexing << 0
                                     << QStringLiteral("Stopped: the files and their indexes are complete")
-                                    << QList<int>{12000, 12000, 12000};
+                                    << QList<int>{12000, 12000, 12000} << 3;
 }
 
 // Every file keeps its header part and the data lines the stop line tells;
@@ -392,6 +398,7 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QFETCH(int, pass);
     QFETCH(QString, stopped);
     QFETCH(QList<int>, dataLines);
+    QFETCH(int, indexFiles);
 
     MemoryFileSystem fileSystem;
     const QByteArray vcf = makeVcf({"A", "B", "C"}, 12000);
@@ -428,7 +435,8 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));
-    QCOMPARE(indexMaker.written() > 0, stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing);
+    // A stop while indexing ends it after the file at hand.
+    QCOMPARE(indexMaker.written(), indexFiles);
     auto written = fileSystem.filesIn("/mem/in.vcf_samples");
     if (stopAt == StopAt::AfterIndexing) {
         for (const QByteArray name : {"A", "B", "C"})

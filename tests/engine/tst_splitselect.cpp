@@ -151,18 +151,25 @@ bool runProgram(const QString &program, const QStringList &arguments)
 }
 
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
-// plain files in outputDirectory; returns the messages.
-QStringList runOnDisk(const QString &path, const QString &outputDirectory, const OutputSpec &options, int group)
+// plain files in outputDirectory, stopped at the stop request after
+// `asksBeforeStop` (never when negative); returns the messages, after a stop
+// ending with the line that tells where it left the files.
+QStringList runOnDisk(const QString &path, const QString &outputDirectory, const OutputSpec &options, int group,
+                      int asksBeforeStop = -1)
 {
     QStringList messages;
     MessageObserver report;
     report.onMessage = [&messages](const QString &message) { messages.append(message); };
-    report.onStopRequest = [] { return false; };
+    int asked = 0;
+    report.onStopRequest = [&asked, asksBeforeStop] { return asksBeforeStop >= 0 && ++asked > asksBeforeStop; };
     SplitLimits settings;
     settings.maxOpenSamples = group;
     OutputSpec plain = options;
     plain.format = OutputSpec::Format::Plain;
-    runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+    const SplitOutcome outcome =
+        runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+    if (outcome.status == SplitOutcome::Status::Stopped)
+        messages.append(stoppedText(outcome));
     return messages;
 }
 
@@ -199,6 +206,7 @@ private slots:
     void readsRegionsFilePositions();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
+    void stopsWithCompleteFiles_data();
     void stopsWithCompleteFiles();
     void readsThroughIndexAsWhole_data();
     void readsThroughIndexAsWhole();
@@ -225,6 +233,8 @@ void TestSplitSelect::choosesSamples_data()
                                               << QByteArrayList{"_.._b_x.vcf=B.vcf", "see.vcf=C.vcf"};
     QTest::newRow("file naming a twin's files") << QByteArray("A\n") << true
                                                 << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
+    QTest::newRow("file with a byte-order mark") << QByteArray("\xEF\xBB\xBF" "C\nB\n") << true
+                                                 << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
 }
 
 // The files are the full split's, renamed where the file says so.
@@ -262,6 +272,14 @@ void TestSplitSelect::refusesSampleChoice_data()
     QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << "Output name used twice: z";
     QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << "No samples chosen";
     QTest::newRow("empty file") << QByteArray("\n") << true << "No samples chosen";
+    QTest::newRow("a zero-width space, shown quoted") << QByteArray("C\xE2\x80\x8B") << false
+                                                      << QString::fromUtf8("Sample not found: \"C\xE2\x80\x8B\"");
+    QTest::newRow("a non-breaking space, shown quoted") << QByteArray("B\xC2\xA0\n") << true
+                                                        << QString::fromUtf8("Sample not found: \"B\xC2\xA0\"");
+    QTest::newRow("a control character, shown quoted") << QByteArray("\x01" "C") << false
+                                                        << "Sample not found: \"\x01" "C\"";
+    QTest::newRow("a byte-order mark inside, shown quoted") << QByteArray("B,\xEF\xBB\xBF" "C") << false
+                                                            << QString::fromUtf8("Sample not found: \"\xEF\xBB\xBF" "C\"");
 }
 
 // Nothing is created.
@@ -498,29 +516,66 @@ void TestSplitSelect::failsWithoutLeavingFiles()
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
 
+void TestSplitSelect::stopsWithCompleteFiles_data()
+{
+    QTest::addColumn<QByteArray>("regions");  // empty: none
+    QTest::addColumn<bool>("altOnly");
+    QTest::addColumn<bool>("indexed");  // read through the index beside the input
+    QTest::addColumn<int>("asks");      // stop requests before the one that stops
+    QTest::addColumn<QString>("stopped");
+    QTest::addColumn<QByteArrayList>("ids");  // "file=IDs"
+
+    QTest::newRow("samples, --alt-only and regions")
+        << QByteArray("1:1-250,X") << true << false << 3
+        << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines in the regions, 1 holds none"
+        << QByteArrayList{"A.vcf=del", "C.vcf="};
+    // Of del, a and b, only b lies in the regions; through the index b, c
+    // and d come first.
+    QTest::newRow("regions, lines before them read")
+        << QByteArray("1:150-300,X") << false << false << 3
+        << "Stopped: 1 file holds the first 1 data lines in the regions, 1 holds none"
+        << QByteArrayList{"A.vcf=b", "C.vcf="};
+    QTest::newRow("regions, through the index")
+        << QByteArray("1:150-300,X") << false << true << 3
+        << "Stopped: 1 file holds the first 3 data lines in the regions, 1 holds none"
+        << QByteArrayList{"A.vcf=b,c,d", "C.vcf="};
+    QTest::newRow("--alt-only") << QByteArray() << true << false << 3
+                                << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines, 1 holds none"
+                                << QByteArrayList{"A.vcf=del", "C.vcf="};
+    QTest::newRow("neither") << QByteArray() << false << false << 3
+                             << "Stopped: 1 file holds the first 3 data lines, 1 holds none"
+                             << QByteArrayList{"A.vcf=del,a,b", "C.vcf="};
+}
+
 // A stop in the first pass leaves both files whole, the second sample's
-// without data lines.
+// without data lines, and the first with what the stop line tells.
 void TestSplitSelect::stopsWithCompleteFiles()
 {
-    MemoryFileSystem fileSystem;
-    fileSystem.files.insert("/mem/in.vcf", input);
-    int asked = 0;
-    MessageObserver report;
-    report.onStopRequest = [&asked] { return ++asked > 3; };
-    SplitLimits settings;
-    settings.fileSystem = &fileSystem;
-    settings.maxOpenSamples = 1;
-    settings.chunkSize = 4096;
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, everyChoice(), settings);
+    QFETCH(QByteArray, regions);
+    QFETCH(bool, altOnly);
+    QFETCH(bool, indexed);
+    QFETCH(int, asks);
+    QFETCH(QString, stopped);
+    QFETCH(QByteArrayList, ids);
 
-    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QCOMPARE(stoppedText(outcome), "Stopped: 1 file holds the first 3 data lines, 1 holds none");
+    QTemporaryDir dir;
+    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    OutputSpec options;
+    options.selectSamples = true;
+    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.altOnly = altOnly;
+    options.selectRegions = !regions.isEmpty();
+    RegionProblem problem;
+    QVERIFY(!options.selectRegions || parseRegions(regions, options.regions, problem));
+    const QString out = dir.filePath("out");
+    const QString path = dir.filePath(indexed ? "indexed.vcf.gz" : "plain.vcf.gz");
+
+    QCOMPARE(runOnDisk(path, out, options, 1, asks).last(), stopped);
     const QMap<QByteArray, QByteArray> full = fullSplit();
-    const QMap<QByteArray, QByteArray> files = fileSystem.filesIn("/mem/in.vcf_samples");
-    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "C.vcf"}));
-    // Stopped at the fourth line: of del, a and b only del holds an ALT of A.
-    QCOMPARE(files.value("A.vcf"), keepIds(full.value("A.vcf"), "del"));
-    QCOMPARE(files.value("C.vcf"), keepIds(full.value("C.vcf"), ""));
+    QMap<QByteArray, QByteArray> expected;
+    for (const QByteArray &file : ids)
+        expected.insert(file.split('=').first(), keepIds(full.value(file.split('=').first()), file.split('=').last()));
+    QCOMPARE(readDirectory(out), expected);
 }
 
 void TestSplitSelect::readsThroughIndexAsWhole_data()
