@@ -170,8 +170,9 @@ def regions(vcf, chunk_length):
 
 
 def region_text(contig, first, last):
-    """A region as ostrel-split -r reads it: CHR:FROM-TO or CHR:FROM."""
-    return f"{contig}:{first}" + (f"-{last}" if last is not None else "")
+    """A region as ostrel-split -r reads it: CHR:FROM-TO, or CHR:FROM- to
+    the contig's end."""
+    return f"{contig}:{first}-" + (f"{last}" if last is not None else "")
 
 
 def sample_groups(vcf, samples_file, group_size):
