@@ -12,6 +12,6 @@
 // regular BCF file or has no such index; null with an errno code when it
 // cannot be opened.
 std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 const RegionFilter &regions, int &error);
+                                                 RegionFilter &regions, int &error);
 
 #endif // INDEXEDBCFSOURCE_H

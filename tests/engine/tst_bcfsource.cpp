@@ -395,7 +395,7 @@ void TestBcfSource::readsRegionsThroughIndex()
     QList<Region> list;
     RegionProblem problem;
     QVERIFY(parseRegions(regions, list, problem));
-    const RegionFilter filter(list);
+    RegionFilter filter(list);
     int error = -1;
     std::unique_ptr<ByteSource> source = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path), filter, error);
     QVERIFY(source);
