@@ -27,6 +27,8 @@ QString readFailureReason(int code)
         return QStringLiteral("the compressed data ends too early (the file is truncated)");
     case DataAfterCompressedData:
         return QStringLiteral("unexpected data after the compressed data");
+    case InputEndsInsideLine:
+        return QStringLiteral("the input ends inside a line (the file is truncated)");
     default:
         return systemReason(code);
     }

@@ -130,13 +130,14 @@ private:
         return startText();
     }
 
-    // At the end of the data: a BGZF file ends with its end-of-file block.
+    // At the end of the data: a BGZF file ends with its end-of-file block;
+    // plain gzip has none.
     int endOfInput()
     {
         if (const int fed = feedResult(); fed < 0)
             return fed;
         const BGZF *const bgzf = file->fp.bgzf;
-        return bgzf->is_compressed && !bgzf->last_block_eof ? -CompressedDataTruncated : 0;
+        return bgzf->is_compressed && !bgzf->is_gzip && !bgzf->last_block_eof ? -CompressedDataTruncated : 0;
     }
 
     // A failed read of raw explains a failure of htslib's.

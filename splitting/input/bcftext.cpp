@@ -1,6 +1,7 @@
 #include "bcftext.h"
 
 #include <htslib/bgzf.h>
+#include <htslib/hfile.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -46,8 +47,11 @@ int BcfText::htslibFailure()
     BGZF *const bgzf = file ? file->fp.bgzf : nullptr;
     if (!bgzf)
         return -CompressedDataCorrupt;
+    // A block header cut short is the file's last bytes; a bad one has more after it.
+    char next;
+    const bool cutHeader = (bgzf->errcode & BGZF_ERR_HEADER) != 0 && hpeek(bgzf->fp, &next, 1) == 0;
     if (bgzf->errcode != 0)
-        return (bgzf->errcode & BGZF_ERR_IO) != 0 ? -CompressedDataTruncated : -CompressedDataCorrupt;
+        return (bgzf->errcode & BGZF_ERR_IO) != 0 || cutHeader ? -CompressedDataTruncated : -CompressedDataCorrupt;
     return bgzf_peek(bgzf) == -1 ? -CompressedDataTruncated : -CompressedDataCorrupt;
 }
 

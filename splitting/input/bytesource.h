@@ -12,6 +12,8 @@ enum ReadFault : int {
     CompressedDataCorrupt,
     CompressedDataTruncated,
     DataAfterCompressedData,
+    // The last data line ends without an LF and lacks fields: the input was cut.
+    InputEndsInsideLine,
 };
 
 // Where the input's bytes come from: the file as it is, or what it holds

@@ -31,6 +31,20 @@ uint64_t contigStart(const hts_idx_t *index, int tid)
     return start;
 }
 
+// The largest virtual offset at which a chunk of the index ends: the end of
+// the last record it knows, in file order.
+uint64_t lastRecordEnd(const hts_idx_t *index)
+{
+    uint64_t end = 0;
+    for (int tid = 0; tid < hts_idx_nseq(index); ++tid) {
+        hts_itr_t *wholeContig = hts_itr_query(index, tid, 0, HTS_POS_MAX, nullptr);
+        for (int i = 0; wholeContig && i < wholeContig->n_off; ++i)
+            end = std::max(end, wholeContig->off[i].v);
+        hts_itr_destroy(wholeContig);
+    }
+    return end;
+}
+
 } // namespace
 
 int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
@@ -63,6 +77,13 @@ htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
     if (!file)
         hclose_abruptly(handle);
     return file;
+}
+
+bool indexCoversFile(BGZF *file, const hts_idx_t *index)
+{
+    char next;
+    const bool covers = bgzf_seek(file, int64_t(lastRecordEnd(index)), SEEK_SET) == 0 && bgzf_read(file, &next, 1) == 0;
+    return bgzf_seek(file, 0, SEEK_SET) == 0 && covers;
 }
 
 std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *index,

@@ -4,6 +4,7 @@
 #include "filesystem.h"
 #include "regions.h"
 
+#include <htslib/bgzf.h>
 #include <htslib/hts.h>
 
 #include <functional>
@@ -24,6 +25,12 @@ int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
 // where the file system has no real descriptor behind fd, or htslib cannot
 // open it.
 htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
+
+// Whether index covers the whole file: where the last record it knows ends,
+// the data ends. An index made before records were added (within the second
+// its age is told to) knows only a part and would hide the rest. Leaves the
+// file at its start.
+bool indexCoversFile(BGZF *file, const hts_idx_t *index);
 
 // One disjoint range of one contig, as the index numbers contigs.
 struct IndexQuery

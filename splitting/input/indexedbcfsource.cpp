@@ -1,14 +1,15 @@
 #include "indexedbcfsource.h"
 
 #include "bcftext.h"
+#include "header.h"
 #include "indexaccess.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/vcf.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -37,9 +38,19 @@ public:
     {
         if (startText() <= 0)
             return false;
-        regions.resolveNames(headerContigs());
+        // As a read of the whole file does: a header, the same for both, names them.
+        regions.resolveNames(declaredContigs(QByteArray::fromRawData(text.s, qsizetype(text.l))));
         queries = queriesOf(regions, index, [this](const char *name) { return bcf_hdr_name2id(header, name); });
         return true;
+    }
+
+    // Whether the index fits the file: it covers it, and every region's
+    // records can be read. One made for another file would give other
+    // records than a read of the whole file, or fail part-way.
+    bool fitsIndex()
+    {
+        return indexCoversFile(file->fp.bgzf, index)
+            && std::all_of(queries.cbegin(), queries.cend(), [this](const IndexQuery &query) { return readsAll(query); });
     }
 
     int rewind() override
@@ -60,17 +71,6 @@ public:
     qint64 fileSize() const override { return 0; }
 
 private:
-    QList<QByteArray> headerContigs() const
-    {
-        int count = 0;
-        const char **names = bcf_hdr_seqnames(header, &count);
-        QList<QByteArray> contigs;
-        for (int i = 0; i < count; ++i)
-            contigs.append(names[i]);
-        std::free(names);
-        return contigs;
-    }
-
     int fill() override
     {
         if (!header)
@@ -97,6 +97,16 @@ private:
                 return -CompressedDataCorrupt;
         }
         return 1;
+    }
+
+    bool readsAll(const IndexQuery &query)
+    {
+        hts_itr_t *records = bcf_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
+        int result = records ? 0 : -2;
+        while (result >= 0)
+            result = bcf_itr_next(file, records, record);
+        hts_itr_destroy(records);
+        return result == -1;
     }
 
     FileSystem &fileSystem;
@@ -129,7 +139,8 @@ std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const Q
         return nullptr;
     }
     auto source = std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index);
-    if (!source->start(regions))
+    // An index that does not fit the file is not trusted: the whole file is read.
+    if (!source->start(regions) || !source->fitsIndex())
         return nullptr;
     return source;
 }

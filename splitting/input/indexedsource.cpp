@@ -206,7 +206,7 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         // As a read of the whole file does: a header, the same for both, names them.
         regions.resolveNames(declaredContigs(header));
         queries = queriesOf(regions, index->idx, [index](const char *name) { return tbx_name2id(index, name); });
-        trusted = indexAgreesWithLines(file, index, queries);
+        trusted = indexAgreesWithLines(file, index, queries) && indexCoversFile(hts_get_bgzfp(file), index->idx);
     }
     // An index that does not fit the file is not trusted: the whole file is read.
     if (!trusted) {

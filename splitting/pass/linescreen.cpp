@@ -5,6 +5,7 @@
 #include "vcfline.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,8 @@ LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
     bool stopped = false;
     keptLines.clear();
     keptIntervals.clear();
+    if (endsInsideLine(lines, size))
+        return {nullptr, 0, false, nullptr, true};
     size_t screened = 0;
     forEachLine(lines, size, [&](const char *line, const char *lineEnd, const char *next) {
         if (listener.stopRequested()) {
@@ -88,12 +91,28 @@ void LineScreen::take(const char *line, const char *lineEnd, const char *next)
     }
 }
 
-// A line with one field per sample has as many tabs as the column line.
 void LineScreen::countIfRagged(const char *line, const char *lineEnd)
 {
-    const auto tabs = std::count(line, lineEnd, '\t');
-    if (tabs == fixedColumns - 1 + sampleColumns)
+    if (hasFieldPerSample(line, lineEnd))
         return;
     if (raggedLineCount++ == 0)
         firstRagged = headerLines + passLineCount;
+}
+
+// A line with one field per sample has as many tabs as the column line.
+bool LineScreen::hasFieldPerSample(const char *line, const char *lineEnd) const
+{
+    return std::count(line, lineEnd, '\t') == fixedColumns - 1 + sampleColumns;
+}
+
+// Only the input's last line can end a run without an LF. Without one and
+// short of fields, it is what is left of a line whose end was lost, as when
+// a copy or a pipe's writer stopped part-way: no line to write.
+bool LineScreen::endsInsideLine(const char *lines, size_t size) const
+{
+    if (size == 0 || lines[size - 1] == '\n')
+        return false;
+    const void *lastLineFeed = memrchr(lines, '\n', size);
+    const char *const last = lastLineFeed ? static_cast<const char *>(lastLineFeed) + 1 : lines;
+    return !hasFieldPerSample(last, lines + size);
 }

@@ -44,13 +44,15 @@ public:
 
     // The lines of a run of whole lines to write, up to a stop.
     // intervals[i]: the i-th kept line's place (contig -1 when tabix could
-    // not read it); null without intervals.
+    // not read it); null without intervals. cut: the run ends with the
+    // input's last line cut short, and nothing is kept.
     struct Kept
     {
         const char *lines;
         size_t size;
         bool stopped;
         const TabixInterval *intervals;
+        bool cut = false;
     };
     Kept screen(const char *lines, size_t size);
 
@@ -66,6 +68,8 @@ public:
 private:
     void take(const char *line, const char *lineEnd, const char *next);
     void countIfRagged(const char *line, const char *lineEnd);
+    bool hasFieldPerSample(const char *line, const char *lineEnd) const;
+    bool endsInsideLine(const char *lines, size_t size) const;
 
     PassListener &listener;
     bool isKept(const char *line, const char *lineEnd);

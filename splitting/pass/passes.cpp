@@ -74,10 +74,10 @@ private:
     bool skipToDataLines();
     PassResult runPass(SampleGroup &group, int pass);
     bool closeGroup(SampleGroup &group);
-    void failReading()
+    void failReading(int code)
     {
         result.failure.kind = Failure::Kind::ReadInput;
-        result.failure.code = input.errorCode();
+        result.failure.code = code;
     }
 
     LineReader &input;
@@ -95,7 +95,7 @@ PassesResult Passes::run()
     int first = 0;
     for (int pass = 0; first < sampleCount && !stopped; ++pass) {
         if (pass > 0 && !skipToDataLines()) {
-            failReading();
+            failReading(input.errorCode());
             return result;
         }
         SampleGroup group;
@@ -114,7 +114,7 @@ PassesResult Passes::run()
     }
     // Passes that read a file as it changed would disagree with each other.
     if (!input.checkUnchanged()) {
-        failReading();
+        failReading(input.errorCode());
         return result;
     }
     if (!stopped)
@@ -173,6 +173,11 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
     size_t size;
     while (input.nextLines(lines, size)) {
         const LineScreen::Kept kept = screen.screen(lines, size);
+        if (kept.cut) {
+            // A file that shrank as it was read ends where it was cut.
+            failReading(input.checkUnchanged() ? int(InputEndsInsideLine) : input.errorCode());
+            return PassResult::Failed;
+        }
         if (!scatter.write(kept.lines, kept.size, kept.intervals)) {
             const int failed = scatter.failedFile();
             result.failure = files.writeFailure(group.first + failed, group.files[size_t(failed)].errorCode());
@@ -183,7 +188,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
         progress.update(pass, input.bytesRead());
     }
     if (input.failed()) {
-        failReading();
+        failReading(input.errorCode());
         return PassResult::Failed;
     }
     return input.stopped() ? PassResult::Stopped : PassResult::Completed;

@@ -73,13 +73,20 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Writes the VCF as BCF (outputType "b" or "u") and returns the path.
+// Writes the VCF as BCF (outputType "b" or "u"; "g": "u" through gzip, not
+// BGZF) and returns the path.
 QString writeBcf(const QTemporaryDir &dir, const QByteArray &vcf, const char *outputType)
 {
     const QString input = dir.filePath(QStringLiteral("in.vcf"));
     // bcftools takes the format from the name.
     const QString output = dir.filePath(QLatin1String(outputType[0] == 'z' ? "in.vcf.gz" : "in.bcf"));
     writeFile(input, vcf);
+    if (outputType[0] == 'g') {
+        // As `bcftools view -Ou | gzip` makes it: bcftools compresses what it writes to a .bcf file.
+        const QByteArray bcf = run({"view", "--no-version", "-Ou", input});
+        writeFile(output, gzipped(bcf));
+        return bcf.startsWith("BCF\2") ? output : QString();
+    }
     const QByteArray result = run({"view", "--no-version", QStringLiteral("-O") + outputType, "-o", output, input});
     return result.isEmpty() ? output : QString();
 }
@@ -165,6 +172,7 @@ void TestBcfSource::readsAsBcftoolsPrints_data()
         QTest::addRow("%s, compressed", input.name) << input.vcf << QByteArray("b") << (1 << 20);
         QTest::addRow("%s, uncompressed", input.name) << input.vcf << QByteArray("u") << (1 << 20);
         QTest::addRow("%s, 7-byte reads", input.name) << input.vcf << QByteArray("b") << 7;
+        QTest::addRow("%s, gzip, not BGZF", input.name) << input.vcf << QByteArray("g") << (1 << 20);
     }
 }
 
@@ -213,6 +221,7 @@ void TestBcfSource::tellsBcfByContent_data()
     const QByteArray vcf = fixtureVcf(50);
     QTest::newRow("BCF") << readFile(writeBcf(dir, vcf, "b")) << 1;
     QTest::newRow("uncompressed BCF") << readFile(writeBcf(dir, vcf, "u")) << 1;
+    QTest::newRow("gzip BCF") << readFile(writeBcf(dir, vcf, "g")) << 1;
     QTest::newRow("VCF") << vcf << 0;
     QTest::newRow("BGZF VCF") << readFile(writeBcf(dir, vcf, "z")) << 0;
     QTest::newRow("gzip VCF") << gzipped(vcf) << 0;
@@ -236,22 +245,30 @@ void TestBcfSource::failsOnDamage_data()
 {
     QTest::addColumn<QByteArray>("outputType");
     QTest::addColumn<int>("cutAt");       // negative: from the end
+    QTest::addColumn<int>("cutInHeader"); // > 0: this many bytes past the second block's start
     QTest::addColumn<int>("flipAt");      // -1: none
     QTest::addColumn<int>("fault");
 
     const QByteArray compressed = "b";
-    QTest::newRow("no end-of-file block") << compressed << -28 << -1 << int(CompressedDataTruncated);
-    QTest::newRow("cut in a block") << compressed << -5000 << -1 << int(CompressedDataTruncated);
-    QTest::newRow("cut in the first block") << compressed << 300 << -1 << int(CompressedDataTruncated);
-    QTest::newRow("cut in a block header") << compressed << -28 - 10 << -1 << int(CompressedDataTruncated);
-    QTest::newRow("byte flipped in a block") << compressed << 0 << 40000 << int(CompressedDataCorrupt);
-    QTest::newRow("uncompressed, cut in a record") << QByteArray("u") << -7 << -1 << int(CompressedDataTruncated);
+    const int truncated = CompressedDataTruncated;
+    QTest::newRow("no end-of-file block") << compressed << -28 << 0 << -1 << truncated;
+    QTest::newRow("cut in a block") << compressed << -5000 << 0 << -1 << truncated;
+    QTest::newRow("cut in the first block") << compressed << 300 << 0 << -1 << truncated;
+    QTest::newRow("cut in a block header") << compressed << -28 - 10 << 0 << -1 << truncated;
+    QTest::newRow("byte flipped in a block") << compressed << 0 << 0 << 40000 << int(CompressedDataCorrupt);
+    QTest::newRow("uncompressed, cut in a record") << QByteArray("u") << -7 << 0 << -1 << truncated;
+    // A BGZF block header is 18 bytes.
+    for (const int past : {1, 10, 17})
+        QTest::addRow("cut %d bytes past a block's start", past) << compressed << 0 << past << -1 << truncated;
+    QTest::newRow("gzip, not BGZF, cut") << QByteArray("g") << -5000 << 0 << -1 << truncated;
+    QTest::newRow("gzip, not BGZF, cut before its trailer") << QByteArray("g") << -5 << 0 << -1 << truncated;
 }
 
 void TestBcfSource::failsOnDamage()
 {
     QFETCH(QByteArray, outputType);
     QFETCH(int, cutAt);
+    QFETCH(int, cutInHeader);
     QFETCH(int, flipAt);
     QFETCH(int, fault);
 
@@ -260,6 +277,12 @@ void TestBcfSource::failsOnDamage()
     QVERIFY(bytes.size() > 50000);
     if (cutAt != 0)
         bytes = cutAt > 0 ? bytes.left(cutAt) : bytes.chopped(-cutAt);
+    if (cutInHeader > 0) {
+        // BSIZE, the block's size less one, is in bytes 16 and 17 of its header.
+        const int secondBlock = (uchar(bytes.at(16)) | uchar(bytes.at(17)) << 8) + 1;
+        QCOMPARE(bytes.mid(secondBlock, 4), QByteArray("\x1f\x8b\x08\x04"));
+        bytes.truncate(secondBlock + cutInHeader);
+    }
     if (flipAt >= 0)
         bytes[flipAt] = char(bytes.at(flipAt) ^ 0x55);
     const QString path = dir.filePath(QStringLiteral("damaged.bcf"));

@@ -43,6 +43,7 @@ void writeFixtures(const QDir &dir)
     write("contigs.vcf", changed("\n20\t20\t", "\n21\t20\t"));
     write("zero.vcf", changed("\n20\t30\t", "\n20\t030\t"));
     write("ragged.vcf", changed("\t0|0:2\n", "\n"));
+    write("cut.vcf", vcf.chopped(8));
     write("twice.tsv", "NA12878\tchild\nHG00097\tchild\n");
     write("doubled.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nNA12878\t-\tfamily\n");
     write("renamed.tsv", "NA12878\tchild\tfamily\nNA12878\tkid\tfamily\n");
@@ -236,6 +237,7 @@ QMap<QString, MessageCase> messageCases()
         {"Read error: the compressed data ends too early (the file is truncated)",
          cli("\"$SPLIT\" truncated.vcf.gz")},
         {"Read error: unexpected data after the compressed data", cli("\"$SPLIT\" trailing.vcf.gz")},
+        {"Read error: the input ends inside a line (the file is truncated)", cli("\"$SPLIT\" cut.vcf")},
         {"Too many samples to read a pipe in one pass: N files needed, M allowed; give a regular file or raise the "
          "open-file limit",
          cli("ulimit -n 40; cat wide.vcf | \"$SPLIT\" -o out -")},

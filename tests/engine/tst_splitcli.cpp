@@ -416,35 +416,54 @@ void TestSplitCli::readsStandardInput_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("fromPipe");
+    QTest::addColumn<QStringList>("options");
+    // Of the input's end: its last LF and sample field are lost.
+    QTest::addColumn<bool>("cut");
 
-    QTest::newRow("- from a pipe") << "-" << true;
-    QTest::newRow("/dev/stdin from a pipe") << "/dev/stdin" << true;
-    QTest::newRow("/proc/self/fd/0 from a pipe") << "/proc/self/fd/0" << true;
-    QTest::newRow("- from a file") << "-" << false;
+    const QStringList none;
+    QTest::newRow("- from a pipe") << "-" << true << none << false;
+    QTest::newRow("/dev/stdin from a pipe") << "/dev/stdin" << true << none << false;
+    QTest::newRow("/proc/self/fd/0 from a pipe") << "/proc/self/fd/0" << true << none << false;
+    QTest::newRow("- from a file") << "-" << false << none << false;
+    QTest::newRow("- from a pipe whose writer died") << "-" << true << none << true;
+    QTest::newRow("- from a cut file") << "-" << false << none << true;
+    QTest::newRow("a pipe whose writer died, the cut line outside the regions")
+        << "-" << true << QStringList{"-r", "20:1-100"} << true;
 }
 
-// `... | ostrel-split -o DIR -` writes what a run on the file writes.
+// `... | ostrel-split -o DIR -` writes what a run on the file writes; an
+// input cut inside its last line fails and leaves nothing.
 void TestSplitCli::readsStandardInput()
 {
     QFETCH(QString, name);
     QFETCH(bool, fromPipe);
+    QFETCH(QStringList, options);
+    QFETCH(bool, cut);
 
     QTemporaryDir dir;
-    const QByteArray input = makeVcf({"A", "B", "C"}, 6000);
+    const QByteArray whole = makeVcf({"A", "B", "C"}, 6000);
+    const QByteArray input = cut ? whole.chopped(8) : whole;
     writeFile(dir.filePath("in.vcf"), input);
     QProcess process;
     process.setWorkingDirectory(dir.path());
     if (!fromPipe)
         process.setStandardInputFile(dir.filePath("in.vcf"));
-    process.start(QStringLiteral(OSTREL_SPLIT), {"-o", "piped", name});
+    process.start(QStringLiteral(OSTREL_SPLIT), options + QStringList{"-o", "piped", name});
     if (fromPipe) {
         process.write(input);
         process.closeWriteChannel();
     }
     QVERIFY(process.waitForFinished(60000));
 
-    QCOMPARE(process.readAllStandardError(),
-             QByteArray("Processing 3 samples\nFinished with 5000 lines for 3 samples\nDone\n"));
+    const QByteArray counted = "Processing 3 samples\nFinished with 5000 lines for 3 samples\n";
+    if (cut) {
+        const QByteArray reason = "the input ends inside a line (the file is truncated)\n";
+        QCOMPARE(process.readAllStandardError(), counted + "Read error: " + reason + "  /dev/stdin: " + reason);
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY(!QFile::exists(dir.filePath("piped")));
+        return;
+    }
+    QCOMPARE(process.readAllStandardError(), counted + "Done\n");
     QCOMPARE(process.readAllStandardOutput(), QByteArray("piped\n"));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(runCli({"-q", "-o", "named", "in.vcf"}, dir.path()).exitCode, 0);

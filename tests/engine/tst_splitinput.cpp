@@ -170,6 +170,9 @@ void TestSplitInput::failsOnDamagedInput_data()
     const QString corrupt = QStringLiteral("Read error: the compressed data is corrupt");
     const QString truncated = QStringLiteral("Read error: the compressed data ends too early (the file is truncated)");
     const QString after = QStringLiteral("Read error: unexpected data after the compressed data");
+    const QString insideLine = QStringLiteral("Read error: the input ends inside a line (the file is truncated)");
+    // The last line loses its LF and its last sample's field.
+    const QByteArray cutLine = vcf.chopped(8);
 
     QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << truncated;
     // Every member a BGZF block, the last not the empty end-of-file block.
@@ -185,6 +188,9 @@ void TestSplitInput::failsOnDamagedInput_data()
     QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << after;
     QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << after;
     QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << after;
+    QTest::newRow("plain text cut inside its last line") << cutLine << 0 << 0 << insideLine;
+    QTest::newRow("gzip whose text ends inside a line") << gzipped(cutLine) << 0 << 0 << insideLine;
+    QTest::newRow("BGZF whose text ends inside a line") << bgzf(cutLine) << 0 << 0 << insideLine;
     QTest::newRow("the file cannot be read") << blocked << 2 << 0 << "Read error: Input/output error";
     QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << "Out of memory";
 }

@@ -577,7 +577,7 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize_data()
         QTest::newRow(QStringEncoder(encoding).name()) << QByteArray(encoder.encode(wide));
     }
     QTest::newRow("UTF-8 mark, invalid bytes, no final LF")
-        << "\xef\xbb\xbf" + crlf.replace('i', "\xff\xc3") + "1\t2\t3\t4\t5\t6\t7\t8\t9\tx\ty";
+        << "\xef\xbb\xbf" + crlf.replace('i', "\xff\xc3") + "1\t2\t3\t4\t5\t6\t7\t8\t9" + QByteArray(12, 'x').replace("x", "\tx");
 }
 
 // Chunk boundaries and sample groups are the reader's and writer's business:
@@ -1132,7 +1132,7 @@ void TestSplitRun::notesRaggedLinesOnce_data()
     // makeVcf: two header lines and the column line, so data line k is line 3 + k.
     const QByteArray whole = makeVcf({"A", "B", "C"}, 300);
     QTest::newRow("none") << whole << 0 << QString();
-    QTest::newRow("a cut last line") << whole.chopped(8) << 0
+    QTest::newRow("a short last line") << whole.chopped(8) + '\n' << 0
                                      << "Note: 1 data lines do not have one field per sample; the first is line 303";
     QByteArrayList lines = whole.split('\n');
     lines[101].truncate(lines[101].lastIndexOf('\t'));

@@ -173,14 +173,52 @@ QStringList runOnDisk(const QString &path, const QString &outputDirectory, const
     return messages;
 }
 
-// bgzip's form of vcf at path, and a copy with a tabix index beside it.
-void writeCompressed(const QString &path, const QString &indexedPath, const QByteArray &vcf)
+// How a compressed input is indexed: its name's ending, and the tool that
+// writes it and its index.
+enum class IndexKind { Tbi, Csi, BcfCsi };
+
+QString suffixOf(IndexKind kind)
 {
-    writeFile(path + ".txt", vcf);
-    QVERIFY(runProgram(BGZIP, {"-f", path + ".txt"}));
-    QVERIFY(QFile::rename(path + ".txt.gz", path));
+    return kind == IndexKind::BcfCsi ? QStringLiteral(".bcf") : QStringLiteral(".vcf.gz");
+}
+
+QString indexSuffixOf(IndexKind kind)
+{
+    return kind == IndexKind::Tbi ? QStringLiteral(".tbi") : QStringLiteral(".csi");
+}
+
+// What BCF needs declared in the header that vcf leaves out: its FORMAT keys
+// and the contigs of its data lines.
+QByteArray declarations(const QByteArray &vcf)
+{
+    QByteArray declared = "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                          "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+                          "##FORMAT=<ID=GTX,Number=1,Type=String,Description=\"Other\">\n";
+    for (const QByteArray &line : vcf.split('\n')) {
+        const QByteArray contig = "##contig=<ID=" + line.left(line.indexOf('\t')) + ">\n";
+        if (!line.startsWith('#') && !line.isEmpty() && !vcf.contains(contig) && !declared.contains(contig))
+            declared += contig;
+    }
+    return declared;
+}
+
+// bgzip's (or bcftools's BCF) form of vcf at path, and a copy with an index beside it.
+void writeCompressed(const QString &path, const QString &indexedPath, const QByteArray &vcf,
+                     IndexKind kind = IndexKind::Tbi)
+{
+    writeFile(path + ".txt", kind == IndexKind::BcfCsi ? QByteArray(vcf).insert(vcf.indexOf('\n') + 1, declarations(vcf)) : vcf);
+    if (kind == IndexKind::BcfCsi) {
+        QVERIFY(runProgram(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", path, path + ".txt"}));
+    } else {
+        QVERIFY(runProgram(BGZIP, {"-f", path + ".txt"}));
+        QVERIFY(QFile::rename(path + ".txt.gz", path));
+    }
     QVERIFY(QFile::copy(path, indexedPath));
-    QVERIFY(runProgram(TABIX, {"-p", "vcf", indexedPath}));
+    if (kind == IndexKind::BcfCsi)
+        QVERIFY(runProgram(BCFTOOLS, {"index", indexedPath}));
+    else
+        QVERIFY(runProgram(TABIX, QStringList{"-p", "vcf"} + (kind == IndexKind::Csi ? QStringList{"-C"} : QStringList())
+                                      + QStringList{indexedPath}));
 }
 
 } // namespace
@@ -379,6 +417,12 @@ void TestSplitSelect::keepsLinesInRegions_data()
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
     QTest::newRow("index of another file, past the input's blocks")
         << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString();
+    // As when the file is rewritten with a contig appended, in the second its index was made.
+    const QByteArray beforeX = input.left(input.indexOf("X\t10\t"));
+    QTest::newRow("index made before a contig was appended") << QByteArray("X") << QByteArray("g") << input << beforeX
+                                                              << QString();
+    QTest::newRow("index made before a contig was appended, its other contigs asked for")
+        << QByteArray("2,X") << QByteArray("e,f,g") << input << beforeX << QString();
 }
 
 void TestSplitSelect::keepsLinesInRegions()
@@ -584,7 +628,8 @@ void TestSplitSelect::readsThroughIndexAsWhole_data()
 }
 
 // With an index beside the compressed input and without one, the same bytes,
-// and those of the full split filtered by hand; in one pass and in several.
+// and those of the full split filtered by hand (BCF: those of the whole BCF,
+// as htslib writes its text); in one pass and in several; for each kind of index.
 void TestSplitSelect::readsThroughIndexAsWhole()
 {
     QFETCH(QByteArray, regions);
@@ -593,14 +638,6 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QFETCH(QByteArray, indexed);
     QFETCH(QString, note);
 
-    QTemporaryDir dir;
-    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), vcf);
-    QVERIFY(QFile::exists(dir.filePath("indexed.vcf.gz.tbi")));
-    if (indexed != vcf) {
-        writeCompressed(dir.filePath("other.vcf.gz"), dir.filePath("otherindexed.vcf.gz"), indexed);
-        QVERIFY(QFile::remove(dir.filePath("indexed.vcf.gz.tbi")));
-        QVERIFY(QFile::copy(dir.filePath("otherindexed.vcf.gz.tbi"), dir.filePath("indexed.vcf.gz.tbi")));
-    }
     OutputSpec options;
     options.selectRegions = true;
     RegionProblem problem;
@@ -611,11 +648,26 @@ void TestSplitSelect::readsThroughIndexAsWhole()
         + QStringList{"Done"};
     auto expected = expectedFiles(fullSplit(vcf), ids);
     expected.remove("B.vcf");
-    for (const int group : {0, 1}) {
-        for (const QString name : {"plain", "indexed"}) {
-            const QString out = dir.filePath(name + QString::number(group));
-            QCOMPARE(runOnDisk(dir.filePath(name + ".vcf.gz"), out, options, group), done);
-            QCOMPARE(readDirectory(out), expected);
+    for (const IndexKind kind : {IndexKind::Tbi, IndexKind::Csi, IndexKind::BcfCsi}) {
+        QTemporaryDir dir;
+        const QString suffix = suffixOf(kind);
+        const QString index = dir.filePath("indexed" + suffix + indexSuffixOf(kind));
+        writeCompressed(dir.filePath("plain" + suffix), dir.filePath("indexed" + suffix), vcf, kind);
+        QVERIFY(QFile::exists(index));
+        if (indexed != vcf) {
+            writeCompressed(dir.filePath("other" + suffix), dir.filePath("otherindexed" + suffix), indexed, kind);
+            QVERIFY(QFile::remove(index));
+            QVERIFY(QFile::copy(dir.filePath("otherindexed" + suffix + indexSuffixOf(kind)), index));
+        }
+        for (const int group : {0, 1}) {
+            const QString context = QStringLiteral("%1, group %2").arg(indexSuffixOf(kind)).arg(group);
+            const QString whole = dir.filePath("plain" + QString::number(group));
+            QVERIFY2(runOnDisk(dir.filePath("plain" + suffix), whole, options, group) == done, qPrintable(context));
+            const QString out = dir.filePath("indexed" + QString::number(group));
+            QVERIFY2(runOnDisk(dir.filePath("indexed" + suffix), out, options, group) == done, qPrintable(context));
+            QVERIFY2(readDirectory(out) == readDirectory(whole), qPrintable(context));
+            if (kind != IndexKind::BcfCsi)
+                QVERIFY2(readDirectory(out) == expected, qPrintable(context));
         }
     }
 }

@@ -200,7 +200,8 @@ std::string joined(const std::vector<std::string> &fields, size_t count)
 ReferenceSplit referenceSplit(const std::string &input, size_t samplesPerPass)
 {
     ReferenceSplit split;
-    const std::vector<std::string> lines = linesOf(withoutCarriageReturns(decoded(input)));
+    const std::string text = withoutCarriageReturns(decoded(input));
+    const std::vector<std::string> lines = linesOf(text);
     const auto columnLine = std::find_if(lines.begin(), lines.end(), isColumnHeaderLine);
     const std::vector<std::string> columns =
         columnLine == lines.end() ? std::vector<std::string>() : splitAt(*columnLine, '\t');
@@ -222,6 +223,11 @@ ReferenceSplit referenceSplit(const std::string &input, size_t samplesPerPass)
         contents.push_back(headerBlock + fixedColumnNames + "\t" + sample + "\n");
 
     const std::vector<std::string> dataLines(columnLine + 1, lines.end());
+    // A last data line without its LF and short of fields was cut: the run fails.
+    if (!dataLines.empty() && text.back() != '\n' && splitAt(dataLines.back(), '\t').size() != columns.size()) {
+        split.messages.push_back("Read error: the input ends inside a line (the file is truncated)");
+        return split;
+    }
     const size_t firstDataLineNumber = size_t(columnLine - lines.begin()) + 2;
     size_t raggedLines = 0;
     size_t firstRaggedLine = 0;

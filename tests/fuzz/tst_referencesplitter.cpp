@@ -123,10 +123,15 @@ void TestReferenceSplitter::writesLayout_data()
                                     << workedExampleFiles;
     QTest::newRow("CRLF and stray CRs, no final LF")
         << QByteArray("##a\r\r\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS\r2\r\n"
-                      "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\r\n1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0")
-        << QStringList{"Processing 2 samples", "Note: 1 data lines do not have one field per sample; the first is line 4", "Done"}
+                      "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\r\n1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0\t0|1")
+        << done2
         << Files{{"S1.vcf", "##a\n" + columns + "\tS1\n" + fixed + "\t0/1\n" + "1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0\n"},
-                 {"S2.vcf", "##a\n" + columns + "\tS2\n" + fixed + "\t1/1\n"}};
+                 {"S2.vcf", "##a\n" + columns + "\tS2\n" + fixed + "\t1/1\n" + "1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0|1\n"}};
+    QTest::newRow("last line cut short, no final LF")
+        << QByteArray("##a\n#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n"
+                      "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\n1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0")
+        << QStringList{"Processing 2 samples", "Read error: the input ends inside a line (the file is truncated)"}
+        << Files{};
     QTest::newRow("no header lines: one empty line")
         << columns + "\tA\tB\n" + fixed + "\ta\tb\n" << done2
         << Files{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n"},
