@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
 
 #include <htslib/bgzf.h>
@@ -246,4 +247,18 @@ QList<QByteArray> gzipParts(const QList<QByteArray> &parts)
 QByteArray gzipped(const QByteArray &data)
 {
     return gzipParts({data}).join();
+}
+
+QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory,
+                         const QString &input)
+{
+    QProcess process;
+    if (!directory.isEmpty())
+        process.setWorkingDirectory(directory);
+    if (!input.isEmpty())
+        process.setStandardInputFile(input);
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return "failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
 }

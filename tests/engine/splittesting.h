@@ -34,6 +34,11 @@ QByteArray readBgzfFile(const QByteArray &path);
 QList<QByteArray> gzipParts(const QList<QByteArray> &parts);
 QByteArray gzipped(const QByteArray &data);
 
+// A program's stdout, or "failed: " and its stderr when it does not exit with
+// 0; run in directory when given, with input as its standard input.
+QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory = QString(),
+                         const QString &input = QString());
+
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
 QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options);

@@ -4,7 +4,6 @@
 #include "splittesting.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,19 +54,6 @@ const Kind kinds[] = {
     {"pipe", "cohort.vcf", true},
 };
 
-QByteArray runTool(const QString &program, const QStringList &arguments, const QString &directory,
-                   const QString &input = QString())
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    if (!input.isEmpty())
-        process.setStandardInputFile(input);
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "failed: " + process.readAllStandardError();
-    return process.readAllStandardOutput();
-}
-
 // The IDs of a VCF's data lines, comma-separated.
 QByteArray idsOf(const QByteArray &vcf)
 {
@@ -101,14 +87,14 @@ void TestRegionSemantics::initTestCase()
     writeFile(path, cohort);
     writeFile(dir.filePath("gzip.vcf.gz"), gzipped(cohort));
     const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, runTool(BGZIP, {"-c", path}, dir.path()));
+    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, dir.path()));
     QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
     QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(runTool(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
-    QCOMPARE(runTool(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
+    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
+    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
     for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(runTool(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()), QByteArray());
-    QCOMPARE(runTool(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
+        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()), QByteArray());
+    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
     QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
 }
 
@@ -181,7 +167,7 @@ void TestRegionSemantics::choosesAsBcftools()
         writeFile(dir.filePath(listName), list);
     if (ids.isEmpty()) {
         const QByteArray chosen =
-            runTool(BCFTOOLS, QStringList{"view", "-H", "-s", "A"} + options + QStringList{"tbi.vcf.gz"}, dir.path());
+            programOutput(BCFTOOLS, QStringList{"view", "-H", "-s", "A"} + options + QStringList{"tbi.vcf.gz"}, dir.path());
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         ids = idsOf(chosen);
     }
@@ -189,7 +175,7 @@ void TestRegionSemantics::choosesAsBcftools()
         QDir(dir.filePath("out")).removeRecursively();
         const QStringList arguments = QStringList{"-q", "-Ov", "-s", "A", "-o", "out"} + options
             + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-        const QByteArray out = runTool(OSTREL_SPLIT, arguments, dir.path(), kind.pipe ? dir.filePath(kind.file) : QString());
+        const QByteArray out = programOutput(OSTREL_SPLIT, arguments, dir.path(), kind.pipe ? dir.filePath(kind.file) : QString());
         QVERIFY2(!out.startsWith("failed"), qPrintable(kind.name + QStringLiteral(": ") + out));
         const FileContents files = readDirectory(dir.filePath("out"));
         QCOMPARE(files.keys(), QByteArrayList{"A.vcf"});

@@ -60,15 +60,6 @@ bool holdsOpen(qint64 pid, const QString &path)
     return false;
 }
 
-QByteArray programOutput(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "failed: " + process.readAllStandardError();
-    return process.readAllStandardOutput();
-}
-
 // What each compressed file holds, read by htslib; bgzip and zcat must read the same.
 FileContents inflatedFiles(const QString &directory)
 {
