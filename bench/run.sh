@@ -14,7 +14,7 @@
 # Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
-#   bench/run.sh --soak [--scale F]
+#   bench/run.sh --soak [--carried] [--scale F]
 #
 #   --quick      small shapes that run in seconds (same as BENCH_SCALE=small)
 #   --long       also the 10x longer variant of the first shape (memory must
@@ -32,6 +32,11 @@
 #                a biobank's width (100,000 samples x 2,000 lines, GT) with the
 #                machine's open file limit. Hours and hundreds of GB at full
 #                size: see docs/benchmarks.md, "Soak".
+#   --carried    with --soak: only the chromosome, split as it is in practice
+#                with --alt-only -k FMT/GT (each sample's file holds the lines
+#                where it carries an ALT: a few GB out), checked the same way
+#                against bcftools view -i 'GT="alt"', and peak RSS at most
+#                400 MB
 #   --scale F    with --soak: a fraction F (0 < F <= 1) of the lines, for a
 #                quick look (samples and the span of positions stay)
 #
@@ -48,6 +53,7 @@ rounds=${BENCH_ROUNDS:-3}
 with_long=0
 with_wide=0
 soak=0
+soak_carried=0
 soak_scale=1
 only=()
 invocation="$*"
@@ -67,6 +73,7 @@ while [ $# -gt 0 ]; do
         --rounds=*) rounds=${1#--rounds=} ;;
         --only) shift; only+=("${1:-}") ;;
         --soak) soak=1 ;;
+        --carried) soak=1; soak_carried=1 ;;
         --scale) shift; soak_scale=${1:-} ;;
         --scale=*) soak_scale=${1#--scale=} ;;
         -h|--help) usage; exit 0 ;;
@@ -650,6 +657,11 @@ print_conditions() {
 # --- Soak: real cohort sizes, once each, checked file by file ---------------
 
 soak_seed=1
+# With --carried: the options of the run, what bcftools keeps of a sample, and
+# the most memory the run may take.
+soak_options=()
+soak_bcftools_filter=()
+soak_carried_rss_mb=400
 soak_queries=20
 soak_checked_samples=50
 soak_span=64000000
@@ -705,9 +717,14 @@ soak_check_files() {
         fail "$label: $files files and $indexes .tbi indexes for $samples samples"
     fi
     soak_file_counts "$out" > "$counts"
+    soak_text_bytes=$(awk '{ n += $2 } END { printf "%.0f", n }' "$counts")
+    # Carried lines differ from sample to sample: the record checks tell.
+    if [ "$soak_carried" = 1 ]; then
+        echo "$label: $files files, $(awk '{ n += $1 } END { print n }' "$counts") lines in all; $((soak_text_bytes / 1000000)) MB of text" >&2
+        return
+    fi
     wrong=$(awk -v n="$expected_lines" '$1 != n' "$counts" | head -n 3)
     [ -z "$wrong" ] || fail "$label: files without the input's $expected_lines lines (lines bytes file):"$'\n'"$wrong"
-    soak_text_bytes=$(awk '{ n += $2 } END { printf "%.0f", n }' "$counts")
     echo "$label: $files files, each $expected_lines lines; $((soak_text_bytes / 1000000)) MB of text" >&2
 }
 
@@ -735,7 +752,7 @@ soak_check_regions() {
     while IFS=$'\t' read -r sample region; do
         region="$contig:$region"
         ours=$(tabix "$out/$sample.vcf.gz" "$region" | soak_records | sha256sum)
-        theirs=$(bcftools view -H -I -s "$sample" -r "$region" "$gz" | soak_records | sha256sum)
+        theirs=$(bcftools view -H -I -s "$sample" -r "$region" "${soak_bcftools_filter[@]}" "$gz" | soak_records | sha256sum)
         [ "$ours" = "$theirs" ] || echo "$sample $region"
         tabix "$out/$sample.vcf.gz" "$region" | wc -l >> "$work/soak-region-records.txt"
     done > "$work/soak-region-mismatches.txt"
@@ -753,10 +770,10 @@ soak_check_samples() {
     list=$(bcftools query -l "$gz" | soak_pick "$soak_checked_samples" 13 | paste -sd,)
     rm -rf "$columns"
     mkdir -p "$columns"
-    bcftools view -I -s "$list" "$gz" | awk -F'\t' -v OFS='\t' -v dir="$columns" '
+    bcftools view -I -s "$list" "$gz" | awk -F'\t' -v OFS='\t' -v dir="$columns" -v carried="$soak_carried" '
         /^##/ { next }
         /^#CHROM/ { for (i = 10; i <= NF; i++) name[i] = $i; next }
-        { for (i = 10; i <= NF; i++) print $1, $2, $4, $5, $i > (dir "/" name[i]) }'
+        { for (i = 10; i <= NF; i++) if (!carried || $i ~ /[1-9]/) print $1, $2, $4, $5, $i > (dir "/" name[i]) }'
     for sample in ${list//,/ }; do
         cmp -s <(bgzip -dc "$out/$sample.vcf.gz" | soak_records) "$columns/$sample" || { bad=$((bad + 1)); echo "$sample"; }
     done > "$work/soak-sample-mismatches.txt"
@@ -783,7 +800,7 @@ soak_run() {
     local wall user sys rss status lines limit
     rm -rf "$out"
     sync
-    read -r wall user sys rss status <<<"$(timed "$fd_limit" "$ostrel" -q -o "$out" "$gz")"
+    read -r wall user sys rss status <<<"$(timed "$fd_limit" "$ostrel" -q "${soak_options[@]}" -o "$out" "$gz")"
     if [ "$status" != 0 ]; then
         fail "$label: ostrel-split exited with status $status: $(tail -n 3 "$work/command.log")"
         return
@@ -793,6 +810,9 @@ soak_run() {
     lines=$(bgzip -dc "$gz" | wc -l)
     soak_check_files "$label" "$out" "$samples" "$lines"
     "$checks" "$label" "$out" "$gz"
+    if [ "$soak_carried" = 1 ] && [ "$((rss / 1024))" -gt "$soak_carried_rss_mb" ]; then
+        fail "$label: peak RSS $((rss / 1024)) MB, more than $soak_carried_rss_mb MB"
+    fi
     printf '| %s | %s | %s | %.1f | %.1f | %.0f | %.1f | %.1f | %.1f |\n' "$label" "$limit" "$(soak_passes "$samples" "$limit")" \
         "$wall" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$(awk -v k="$rss" 'BEGIN { print k / 1024 }')" \
         "$(awk -v b="$(folder_bytes "$out")" 'BEGIN { print b / 1e6 }')" "$(awk -v b="$soak_text_bytes" 'BEGIN { print b / 1e6 }')" \
@@ -808,14 +828,37 @@ run_soak() {
     : > "$work/soak-rows.md"
     chr_gz=$(soak_input "2504x$chr_lines-gt-64Mb" 2504 "$chr_lines" "$soak_span")
     echo "== 2,504 samples x $chr_lines lines (GT, 64 Mb): $(stat -c %s "$chr_gz" | awk '{ printf "%.1f", $1 / 1e6 }') MB bgzipped" >&2
+    if [ "$soak_carried" = 1 ]; then
+        run_carried_soak "$chr_gz" "$chr_lines"
+        return
+    fi
     soak_run "2504 x $chr_lines GT" "$chr_gz" 2504 - soak_check_regions
     soak_run "2504 x $chr_lines GT, ulimit -n 1024" "$chr_gz" 2504 1024 soak_check_regions
     wide_gz=$(soak_input "100000x$wide_lines-gt" 100000 "$wide_lines" -)
     echo "== 100,000 samples x $wide_lines lines (GT): $(stat -c %s "$wide_gz" | awk '{ printf "%.1f", $1 / 1e6 }') MB bgzipped" >&2
     soak_run "100000 x $wide_lines GT" "$wide_gz" 100000 - soak_check_samples
+    print_soak_rows "default settings (BGZF + .tbi)"
+}
+
+# The lines each sample carries, genotypes only: the regions and 50 whole
+# files checked.
+run_carried_soak() {
+    local gz=$1 lines=$2
+    soak_options=(--alt-only -k FMT/GT)
+    soak_bcftools_filter=(-i 'GT="alt"')
+    soak_run "2504 x $lines GT, --alt-only -k FMT/GT" "$gz" 2504 - soak_check_carried
+    print_soak_rows "--alt-only -k FMT/GT (BGZF + .tbi)"
+}
+
+soak_check_carried() {
+    soak_check_regions "$@"
+    soak_check_samples "$@"
+}
+
+print_soak_rows() {
     {
         print_conditions | sed -e '/Command:/d' -e '/default compression level/d'
-        echo "Command: bench/run.sh $invocation (scale $soak_scale of the lines); ostrel-split with default settings (BGZF + .tbi) on the bgzipped input; wall includes a trailing sync"
+        echo "Command: bench/run.sh $invocation (scale $soak_scale of the lines); ostrel-split with $1 on the bgzipped input; wall includes a trailing sync"
         echo
         echo "| run | open file limit | passes | wall s | CPU s | peak RSS MB | output MB | per-sample text MB | text MB/s |"
         echo "|---|---:|---|---:|---:|---:|---:|---:|---:|"

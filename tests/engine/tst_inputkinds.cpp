@@ -1,5 +1,5 @@
-// Which records regions and targets choose: the same as `bcftools view` with
-// the same options, on every kind of input ostrel-split reads.
+// Which samples and records ostrel-split writes: the same as `bcftools view`
+// with the same options, on every kind of input it reads.
 
 #include "splittesting.h"
 
@@ -54,20 +54,35 @@ const Kind kinds[] = {
     {"pipe", "cohort.vcf", true},
 };
 
-// The IDs of a VCF's data lines, comma-separated.
-QByteArray idsOf(const QByteArray &vcf)
+// The IDs of a VCF's data lines, comma-separated; with a sample's column
+// (10: the first), each ID with its field there.
+QByteArray idsOf(const QByteArray &vcf, int column = -1)
 {
     QByteArrayList ids;
     for (const QByteArray &line : vcf.split('\n')) {
+        const QByteArrayList fields = line.split('\t');
         if (!line.isEmpty() && !line.startsWith('#'))
-            ids.append(line.split('\t').value(2));
+            ids.append(column < 0 ? fields.value(2) : fields.value(2) + '=' + fields.value(column));
     }
     return ids.join(',');
 }
 
+// ostrel-split's files from kind with options, or a failure's text.
+FileContents splitKind(const QString &directory, const Kind &kind, const QStringList &options)
+{
+    QDir(directory + "/out").removeRecursively();
+    const QStringList arguments = QStringList{"-q", "-Ov", "-o", "out"} + options
+        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
+    const QByteArray out =
+        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
+    if (out.startsWith("failed"))
+        return {{"failed", kind.name + QByteArray(": ") + out}};
+    return readDirectory(directory + "/out");
+}
+
 } // namespace
 
-class TestRegionSemantics : public QObject
+class TestInputKinds : public QObject
 {
     Q_OBJECT
 
@@ -75,12 +90,14 @@ private slots:
     void initTestCase();
     void choosesAsBcftools_data();
     void choosesAsBcftools();
+    void choosesSamplesAsBcftools_data();
+    void choosesSamplesAsBcftools();
 
 private:
     QTemporaryDir dir;
 };
 
-void TestRegionSemantics::initTestCase()
+void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("cohort.vcf");
@@ -98,7 +115,7 @@ void TestRegionSemantics::initTestCase()
     QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
 }
 
-void TestRegionSemantics::choosesAsBcftools_data()
+void TestInputKinds::choosesAsBcftools_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("listName");  // a regions or targets file the options name
@@ -156,7 +173,7 @@ void TestRegionSemantics::choosesAsBcftools_data()
 
 // Sample A's file holds exactly the records bcftools view -s A chooses, on
 // every kind of input, read whole or through its index.
-void TestRegionSemantics::choosesAsBcftools()
+void TestInputKinds::choosesAsBcftools()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, listName);
@@ -172,17 +189,51 @@ void TestRegionSemantics::choosesAsBcftools()
         ids = idsOf(chosen);
     }
     for (const Kind &kind : kinds) {
-        QDir(dir.filePath("out")).removeRecursively();
-        const QStringList arguments = QStringList{"-q", "-Ov", "-s", "A", "-o", "out"} + options
-            + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-        const QByteArray out = programOutput(OSTREL_SPLIT, arguments, dir.path(), kind.pipe ? dir.filePath(kind.file) : QString());
-        QVERIFY2(!out.startsWith("failed"), qPrintable(kind.name + QStringLiteral(": ") + out));
-        const FileContents files = readDirectory(dir.filePath("out"));
+        const FileContents files = splitKind(dir.path(), kind, QStringList{"-s", "A"} + options);
+        QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         QCOMPARE(files.keys(), QByteArrayList{"A.vcf"});
         QVERIFY2(idsOf(files.value("A.vcf")) == ids,
                  qPrintable(QStringLiteral("%1: %2, not %3").arg(kind.name, idsOf(files.value("A.vcf")), ids)));
     }
 }
 
-QTEST_GUILESS_MAIN(TestRegionSemantics)
-#include "tst_regionsemantics.moc"
+void TestInputKinds::choosesSamplesAsBcftools_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QByteArrayList>("samples");  // that get a file
+
+    QTest::newRow("all") << QStringList() << QByteArrayList{"A", "B"};
+    QTest::newRow("one") << QStringList{"-s", "B"} << QByteArrayList{"B"};
+    QTest::newRow("all but one") << QStringList{"--samples", "^A"} << QByteArrayList{"B"};
+    QTest::newRow("from a file") << QStringList{"-S", "chosen.txt"} << QByteArrayList{"A"};
+    QTest::newRow("with regions") << QStringList{"-s", "A,B", "-r", "1:150-250,10"} << QByteArrayList{"A", "B"};
+}
+
+// Each sample's file holds its column of bcftools view -s SAMPLE with the same
+// regions, record for record, on every kind of input.
+void TestInputKinds::choosesSamplesAsBcftools()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QByteArrayList, samples);
+
+    writeFile(dir.filePath("chosen.txt"), "A\n");
+    const qsizetype regions = options.indexOf("-r");
+    FileContents expected;
+    for (const QByteArray &sample : samples) {
+        const QStringList selection = regions < 0 ? QStringList() : options.mid(regions, 2);
+        const QByteArray chosen = programOutput(
+            BCFTOOLS, QStringList{"view", "-H", "-s", sample} + selection + QStringList{"tbi.vcf.gz"}, dir.path());
+        QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
+        expected.insert(sample + ".vcf", idsOf(chosen, 9));
+    }
+    for (const Kind &kind : kinds) {
+        FileContents files = splitKind(dir.path(), kind, options);
+        QVERIFY2(!files.contains("failed"), files.value("failed").constData());
+        for (auto file = files.begin(); file != files.end(); ++file)
+            *file = idsOf(*file, 9);
+        QVERIFY2(files == expected, kind.name);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestInputKinds)
+#include "tst_inputkinds.moc"
