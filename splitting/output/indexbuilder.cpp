@@ -1,6 +1,7 @@
 #include "indexbuilder.h"
 
 #include "indexwriter.h"
+#include "tabixinterval.h"
 
 #include <htslib/hts_log.h>
 #include <htslib/tbx.h>
@@ -12,9 +13,6 @@
 
 namespace {
 
-// The smallest bin of a CSI index, as tabix's: 16 KiB.
-constexpr int csiMinShift = 14;
-
 class HtslibIndexFileMaker final : public IndexFileMaker
 {
 public:
@@ -24,7 +22,7 @@ public:
     int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
         errno = 0;
-        if (tbx_index_build2(path.constData(), indexPath.constData(), csi ? csiMinShift : 0, &tbx_conf_vcf) == 0)
+        if (tbx_index_build2(path.constData(), indexPath.constData(), csi ? tabixMinShift : 0, &tbx_conf_vcf) == 0)
             return 0;
         return errno != 0 ? -errno : -EIO;
     }

@@ -1,5 +1,7 @@
 #include "indexwriter.h"
 
+#include "tabixinterval.h"
+
 #include <htslib/hts.h>
 #include <htslib/hts_log.h>
 #include <htslib/tbx.h>
@@ -11,10 +13,6 @@
 
 namespace {
 
-constexpr int tabixMinShift = 14;
-constexpr int tbiLevels = 5;
-// What tabix starts a CSI index with before the header widens it.
-constexpr int csiBaseLevels = 6;
 // Budget is taken in steps so that writers of many files seldom meet on it.
 constexpr size_t budgetStep = size_t(16) << 10;
 

@@ -1,34 +1,11 @@
 #include "tabixcheck.h"
 
+#include "tabixinterval.h"
 #include "vcfline.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
-
-namespace {
-
-// .tbi bins end at 2^29; beyond it only .csi works.
-constexpr long long tbiLimit = 1LL << 29;
-
-// The END=N of an INFO field, or 0.
-long long infoEnd(const char *info, const char *end)
-{
-    const std::string_view text(info, size_t(end - info));
-    size_t at = 4;
-    if (text.substr(0, 4) != "END=") {
-        at = text.find(";END=");
-        if (at == std::string_view::npos)
-            return 0;
-        at += 5;
-    }
-    long long value = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && value < tbiLimit; ++at)
-        value = value * 10 + (text[at] - '0');
-    return value;
-}
-
-} // namespace
 
 void TabixCheck::addHeader(const QByteArray &header)
 {
@@ -88,13 +65,14 @@ void TabixCheck::add(const char *line, size_t fixedFieldsSize)
     const char *const ref = findTab(id, end) + 1;
     const char *const refEnd = findTab(ref, end);
     const char *const info = skipTabs(refEnd, end, 4);
-    const long long infoLast = info && readsEnd ? infoEnd(info, findTab(info, end)) : 0;
+    const long long infoLast = info && readsEnd ? readInfoEnd(info, findTab(info, end)) : 0;
     maxEnd = std::max({maxEnd, start + 1, start + (refEnd - ref), infoLast});
 }
 
 bool TabixCheck::needsCsi() const
 {
-    return maxEnd >= tbiLimit;
+    // .tbi bins end at 2^29; beyond it only .csi works.
+    return maxEnd >= tbiReach;
 }
 
 void TabixCheck::fail(Problem::Kind kind, const char *line, const char *end)

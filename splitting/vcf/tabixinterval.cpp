@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int tabixMinShift = 14;
-constexpr int tabixCsiBaseLevels = 6;
 
 bool isSpace(char c)
 {
@@ -164,7 +162,7 @@ int tabixCsiLevels(const char *header, size_t size)
         bool read = false;
         longest = std::max(longest, readNumber(p, end, 10, read));
     }
-    int levels = tabixCsiBaseLevels;
+    int levels = csiBaseLevels;
     // Room for the longest contig and a little more, as tabix gives it.
     const int64_t needed = saturatingAdd(longest, 256);
     for (int64_t reach = int64_t(1) << (tabixMinShift + 3 * levels); needed > reach && reach <= INT64_MAX >> 3; reach <<= 3)

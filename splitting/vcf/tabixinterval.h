@@ -18,6 +18,14 @@ struct TabixInterval
     int64_t end = 0;
 };
 
+// How tabix lays out an index: bins of 2^14 bases up from the smallest, five
+// levels in a .tbi (reaching 2^29), and at least six in a .csi before the
+// header's contig lengths widen it.
+constexpr int tabixMinShift = 14;
+constexpr int tbiLevels = 5;
+constexpr int csiBaseLevels = 6;
+constexpr long long tbiReach = 1LL << (tabixMinShift + 3 * tbiLevels);
+
 // The value of INFO's END= in the INFO field [info, infoEnd), read as tabix
 // and htslib read it; 0 where there is none.
 long long readInfoEnd(const char *info, const char *infoEnd);
