@@ -35,7 +35,7 @@
 #   --carried    with --soak: only the chromosome, split as it is in practice
 #                with --alt-only -k FMT/GT (each sample's file holds the lines
 #                where it carries an ALT: a few GB out), checked the same way
-#                against bcftools view -i 'GT="alt"', and peak RSS at most
+#                against bcftools view -i 'GT="alt"' of each sample alone, and peak RSS at most
 #                400 MB
 #   --scale F    with --soak: a fraction F (0 < F <= 1) of the lines, for a
 #                quick look (samples and the span of positions stay)
@@ -657,10 +657,8 @@ print_conditions() {
 # --- Soak: real cohort sizes, once each, checked file by file ---------------
 
 soak_seed=1
-# With --carried: the options of the run, what bcftools keeps of a sample, and
-# the most memory the run may take.
+# With --carried: the options of the run, and the most memory it may take.
 soak_options=()
-soak_bcftools_filter=()
 soak_carried_rss_mb=400
 soak_queries=20
 soak_checked_samples=50
@@ -740,6 +738,17 @@ soak_records() {
     awk -F'\t' -v OFS='\t' '!/^#/ { print $1, $2, $4, $5, $10 }'
 }
 
+# A sample's records in a region, as bcftools view -s gives them; with
+# --carried, those where the sample carries an ALT (filtered once the sample
+# is alone: a filter in the same view would look at every sample).
+soak_sample_region() {
+    if [ "$soak_carried" = 1 ]; then
+        bcftools view -Ou -I -s "$1" -r "$2" "$3" | bcftools view -H -i 'GT="alt"'
+    else
+        bcftools view -H -I -s "$1" -r "$2" "$3"
+    fi
+}
+
 # Random regions of random samples' files through their .tbi, against
 # bcftools view -s SAMPLE -r REGION of the input.
 soak_check_regions() {
@@ -752,7 +761,7 @@ soak_check_regions() {
     while IFS=$'\t' read -r sample region; do
         region="$contig:$region"
         ours=$(tabix "$out/$sample.vcf.gz" "$region" | soak_records | sha256sum)
-        theirs=$(bcftools view -H -I -s "$sample" -r "$region" "${soak_bcftools_filter[@]}" "$gz" | soak_records | sha256sum)
+        theirs=$(soak_sample_region "$sample" "$region" "$gz" | soak_records | sha256sum)
         [ "$ours" = "$theirs" ] || echo "$sample $region"
         tabix "$out/$sample.vcf.gz" "$region" | wc -l >> "$work/soak-region-records.txt"
     done > "$work/soak-region-mismatches.txt"
@@ -845,7 +854,6 @@ run_soak() {
 run_carried_soak() {
     local gz=$1 lines=$2
     soak_options=(--alt-only -k FMT/GT)
-    soak_bcftools_filter=(-i 'GT="alt"')
     soak_run "2504 x $lines GT, --alt-only -k FMT/GT" "$gz" 2504 - soak_check_carried
     print_soak_rows "--alt-only -k FMT/GT (BGZF + .tbi)"
 }
