@@ -3,6 +3,7 @@
 #include "vcfline.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -25,11 +26,16 @@ bool holdsAltAllele(const char *field, const char *end)
 
 using Field = ScatterScratch::Field;
 
-// Where the line's sample fields start and end, up to the wanted count;
-// fewer on a line that has fewer.
-size_t findFields(const char *field, const char *end, size_t wanted, std::vector<Field> &fields)
+constexpr int zeroColumn = 0;
+
+// Where the line's sample fields start and end, from column `first` up to
+// the wanted count; fewer on a line that has fewer. Columns before `first`
+// belong to another thread's files and are skipped sixteen bytes at a time.
+size_t findFields(const char *field, const char *end, size_t first, size_t wanted, std::vector<Field> &fields)
 {
-    size_t found = 0;
+    if (first > 0 && first < wanted)
+        field = skipTabs(field, end, int(first));
+    size_t found = first;
     for (; field && found < wanted; ++found) {
         const char *fieldEnd = findTab(field, end);
         fields[found] = {field, fieldEnd};
@@ -86,16 +92,40 @@ bool writeFileLine(OutputFile &file, const char *prefix, size_t prefixSize, cons
     return true;
 }
 
+// A sample's line as the input has it, with no tags to drop and no index to
+// feed: most lines of most runs, so kept to two copies.
+bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field &field,
+                     ScatterScratch &scratch)
+{
+    const size_t fieldSize = size_t(field.end - field.begin);
+    char *out = file.reserve(prefixSize + fieldSize + 2);
+    if (!out)
+        return writeFileLine(file, prefix, prefixSize, &field, &zeroColumn, &zeroColumn + 1, nullptr, scratch);
+    std::memcpy(out, prefix, prefixSize);
+    out += prefixSize;
+    *out++ = '\t';
+    std::memcpy(out, field.begin, fieldSize);
+    out += fieldSize;
+    *out++ = '\n';
+    file.commit(out);
+    return true;
+}
+
 } // namespace
 
-ScatterScratch::ScatterScratch(const SampleGroup &group)
+ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
 {
-    // Enough for the highest column of any file: columns rise within a file.
+    // From the lowest column of the files to the highest: columns rise within
+    // a file.
     int columns = 0;
-    for (int file = group.first; file < group.last(); ++file) {
-        if (group.firstColumn[file + 1] > group.firstColumn[file])
+    lowestColumn = INT_MAX;
+    for (int file = from; file < to; ++file) {
+        if (group.firstColumn[file + 1] > group.firstColumn[file]) {
+            lowestColumn = std::min(lowestColumn, group.columns[group.firstColumn[file]]);
             columns = std::max(columns, group.columns[group.firstColumn[file + 1] - 1] + 1);
+        }
     }
+    lowestColumn = std::min(lowestColumn, columns);
     fields.resize(size_t(columns));
     if (group.keptTags)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
@@ -116,7 +146,8 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         if (formatEnd == end)
             return true;
         const bool checkGenotype = group.altOnly && startsWithGenotype(format, formatEnd);
-        const size_t found = findFields(formatEnd + 1, end, scratch.fields.size(), scratch.fields);
+        const size_t found =
+            findFields(formatEnd + 1, end, size_t(scratch.lowestColumn), scratch.fields.size(), scratch.fields);
         const char *prefix = line;
         size_t prefixSize = size_t(formatEnd - line);
         if (scratch.rewriter) {
@@ -125,6 +156,7 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             prefixSize = scratch.rewriter->fixedColumnsSize();
         }
         const Field *const fields = scratch.fields.data();
+        const bool asItStands = !scratch.rewriter && !interval;
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
@@ -132,8 +164,11 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
                 continue;
             if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
                 continue;
-            if (!writeFileLine(group.files[size_t(file - group.first)], prefix, prefixSize, fields, columns,
-                               columnsEnd, interval, scratch)) {
+            OutputFile &output = group.files[size_t(file - group.first)];
+            const bool lineWritten = asItStands && columnsEnd - columns == 1
+                ? writeSampleLine(output, prefix, prefixSize, fields[*columns], scratch)
+                : writeFileLine(output, prefix, prefixSize, fields, columns, columnsEnd, interval, scratch);
+            if (!lineWritten) {
                 written = false;
                 return false;
             }
@@ -147,7 +182,7 @@ ScatterThread::ScatterThread(SampleGroup &group, int from, int to)
     : group(group)
     , from(from)
     , to(to)
-    , scratch(group)
+    , scratch(group, from, to)
     , thread([this] { run(); })
 {
 }
@@ -209,15 +244,25 @@ void ScatterThread::run()
     }
 }
 
-Scatter::Scatter(SampleGroup &group, int threads) : group(group), scratch(group)
+namespace {
+
+// The first file of a thread's share; the calling thread takes the last.
+int shareStart(const SampleGroup &group, int threads, int share)
 {
-    const int files = int(group.files.size());
-    auto shareStart = [&](int share) { return group.first + files * share / threads; };
+    return group.first + int(group.files.size()) * share / threads;
+}
+
+} // namespace
+
+Scatter::Scatter(SampleGroup &group, int threads)
+    : group(group), ownFrom(shareStart(group, threads, threads - 1)), scratch(group, ownFrom, group.last())
+{
     for (int share = 0; share + 1 < threads; ++share) {
-        if (shareStart(share) < shareStart(share + 1))
-            helpers.push_back(std::make_unique<ScatterThread>(group, shareStart(share), shareStart(share + 1)));
+        const int from = shareStart(group, threads, share);
+        const int to = shareStart(group, threads, share + 1);
+        if (from < to)
+            helpers.push_back(std::make_unique<ScatterThread>(group, from, to));
     }
-    ownFrom = shareStart(threads - 1);
 }
 
 bool Scatter::write(const char *lines, size_t size, const TabixInterval *intervals)

@@ -40,9 +40,12 @@ struct ScatterScratch
         const char *end;
     };
 
-    explicit ScatterScratch(const SampleGroup &group);
+    // For the files [from, to) of the group.
+    ScatterScratch(const SampleGroup &group, int from, int to);
 
+    // Indexed by column; only those from lowestColumn on are found.
     std::vector<Field> fields;
+    int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
     std::vector<char> spill;
 };
@@ -105,7 +108,7 @@ public:
 private:
     SampleGroup &group;
     std::vector<std::unique_ptr<ScatterThread>> helpers;
-    int ownFrom = 0;
+    const int ownFrom;
     ScatterScratch scratch;
 };
 
