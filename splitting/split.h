@@ -143,7 +143,7 @@ struct SplitOutcome
     bool altOnly = false;
     QList<QByteArray> indexPaths;  // the index files made
     // The regions' contigs that the input does not hold, and those it holds
-    // (its index's, else its ##contig lines' and its lines'); a run stopped
+    // (its ##contig lines', its index's and its lines'); a run stopped
     // before the end of its lines tells none.
     QList<QByteArray> absentContigs;
     QList<QByteArray> inputContigs;

@@ -116,13 +116,14 @@ run_fuzzer() {
 }
 
 run_fuzz() {
-    build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split fuzz_gzip fuzz_header fuzz_regions
+    build_instrumented build-fuzz fuzzer-no-link,address,undefined fuzz_split fuzz_gzip fuzz_header fuzz_regions fuzz_indexed
     mkdir -p "$top/build-fuzz/failures"
     local fuzz=$top/build-fuzz seeds=$top/tests/fuzz parts=${FUZZ_PART_SECONDS:-20}
     run_fuzzer fuzz_split "${FUZZ_SECONDS:-60}" 16384 "$fuzz/corpus" "$seeds/corpus"
     run_fuzzer fuzz_gzip "$parts" 8192 "$fuzz/corpus-fuzz_gzip" "$seeds/corpus-gzip"
     run_fuzzer fuzz_header "$parts" 4096 "$fuzz/corpus-fuzz_header" "$seeds/corpus-header"
     run_fuzzer fuzz_regions "$parts" 1024 "$fuzz/corpus-fuzz_regions" "$seeds/corpus-regions"
+    run_fuzzer fuzz_indexed "$parts" 1024 "$fuzz/corpus-fuzz_indexed" "$seeds/corpus-indexed"
     printf '%s\n' "${fuzz_rates[@]}" >&2
 }
 

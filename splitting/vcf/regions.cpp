@@ -326,12 +326,12 @@ bool RegionFilter::meets(const Contig &contig, const char *line, const char *end
 
 QList<QByteArray> RegionFilter::heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const
 {
-    if (!indexed.isEmpty())
-        return indexed;
     QList<QByteArray> held = declared;
-    for (const QByteArray &name : seen) {
-        if (!held.contains(name))
-            held.append(name);
+    for (const QList<QByteArray> &names : {indexed, seen}) {
+        for (const QByteArray &name : names) {
+            if (!held.contains(name))
+                held.append(name);
+        }
     }
     return held;
 }

@@ -80,8 +80,9 @@ public:
     bool contains(const char *line, const char *end);
     bool excludes() const { return exclude; }
     const std::vector<Contig> &contigs() const { return merged; }
-    // The input's contigs as far as they are known: its index's, else its
-    // ##contig lines' and those of the lines read.
+    // The input's contigs as far as they are known: its ##contig lines',
+    // its index's and those of the lines read, so that a read through the
+    // index and a whole read name the same ones.
     QList<QByteArray> heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const;
     // The regions' contigs that are not among held: they select nothing.
     QList<QByteArray> absentContigs(const QList<QByteArray> &held) const;

@@ -6,6 +6,7 @@
 #include "compressormemory.h"
 #include "gzipcomparison.h"
 #include "headercomparison.h"
+#include "indexedcomparison.h"
 #include "regioncomparison.h"
 
 #include <cstdint>

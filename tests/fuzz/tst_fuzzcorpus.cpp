@@ -6,6 +6,7 @@
 
 #include "gzipcomparison.h"
 #include "headercomparison.h"
+#include "indexedcomparison.h"
 #include "regioncomparison.h"
 #include "splitcomparison.h"
 
@@ -41,6 +42,7 @@ const QMap<QString, PartCheck> &partChecks()
         {QStringLiteral("gzip"), gzipDifference},
         {QStringLiteral("header"), headerDifference},
         {QStringLiteral("regions"), selectionDifference},
+        {QStringLiteral("indexed"), indexedDifference},
     };
     return checks;
 }
