@@ -1,7 +1,5 @@
 #include "splittexts.h"
 
-#include "bytesource.h"
-
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>

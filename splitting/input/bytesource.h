@@ -1,20 +1,11 @@
 #ifndef BYTESOURCE_H
 #define BYTESOURCE_H
 
+#include "failure.h"
 #include "filesystem.h"
 
 #include <QByteArray>
 #include <QList>
-
-// Read failures that are not the system's: their codes lie beyond errno's.
-enum ReadFault : int {
-    InputChanged = 4096,
-    CompressedDataCorrupt,
-    CompressedDataTruncated,
-    DataAfterCompressedData,
-    // The last data line ends without an LF and lacks fields: the input was cut.
-    InputEndsInsideLine,
-};
 
 // Where the input's bytes come from: the file as it is, or what it holds
 // once decompressed. Reads return a byte count (0 at the end) or minus an

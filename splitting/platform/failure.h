@@ -5,6 +5,17 @@
 #include <QList>
 #include <QtGlobal>
 
+// Read failures that are not the system's: their codes lie beyond errno's,
+// in Failure::code of a ReadInput failure.
+enum ReadFault : int {
+    InputChanged = 4096,
+    CompressedDataCorrupt,
+    CompressedDataTruncated,
+    DataAfterCompressedData,
+    // The last data line ends without an LF and lacks fields: the input was cut.
+    InputEndsInsideLine,
+};
+
 // Why a run could not finish, as each stage finds it: a kind and the facts
 // the user is told (no words: the front ends make those).
 struct Failure
