@@ -31,7 +31,10 @@ struct OutputSpec
     // excludeSamples.
     bool selectSamples = false;
     bool excludeSamples = false;
-    QList<ChosenSample> samples;
+    QList<QByteArray> samples;
+    // One file per set instead, when setsGiven: a samples file's lines.
+    bool setsGiven = false;
+    QList<SampleSet> sets;
     // One file per group file named instead, holding the samples that list
     // it, each under its new name where it has one.
     bool grouped = false;

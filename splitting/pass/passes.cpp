@@ -130,6 +130,7 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.first = first;
     group.columns = setup.columns;
     group.firstColumn = setup.firstColumn;
+    group.highestColumn = setup.highestColumn;
     group.altOnly = setup.altOnly;
     group.keptTags = setup.keptTags;
     group.files.reserve(size_t(last - first));

@@ -23,6 +23,7 @@ struct PassSetup
     size_t bufferSize = 0;
     const int *columns = nullptr;
     const int *firstColumn = nullptr;  // as SamplePlan has them
+    const int *highestColumn = nullptr;
     bool altOnly = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
     qint64 headerLines = 0;  // the column line included

@@ -90,12 +90,10 @@ bool writeFileLine(OutputFile &file, const char *prefix, size_t prefixSize, cons
 
 ScatterScratch::ScatterScratch(const SampleGroup &group)
 {
-    // Enough for the highest column of any file: columns rise within a file.
+    // Enough for the highest column of any file.
     int columns = 0;
-    for (int file = group.first; file < group.last(); ++file) {
-        if (group.firstColumn[file + 1] > group.firstColumn[file])
-            columns = std::max(columns, group.columns[group.firstColumn[file + 1] - 1] + 1);
-    }
+    for (int file = group.first; file < group.last(); ++file)
+        columns = std::max(columns, group.highestColumn[file] + 1);
     fields.resize(size_t(columns));
     if (group.keptTags)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
@@ -128,7 +126,7 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
-            if (columns == columnsEnd || size_t(columnsEnd[-1]) >= found)
+            if (size_t(group.highestColumn[file]) >= found)
                 continue;
             if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
                 continue;

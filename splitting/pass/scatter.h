@@ -14,13 +14,15 @@
 
 // The files of one pass: file i is the plan's file first + i, which holds
 // the fields columns[firstColumn[first + i]] up to
-// columns[firstColumn[first + i + 1]] (counted after FORMAT, rising).
+// columns[firstColumn[first + i + 1]] (counted after FORMAT), the highest
+// of them highestColumn[first + i].
 struct SampleGroup
 {
     std::vector<OutputFile> files;
     int first = 0;
     const int *columns = nullptr;
     const int *firstColumn = nullptr;
+    const int *highestColumn = nullptr;
     // A file gets a line whose FORMAT starts with GT only when one of its
     // samples' GT holds an allele index other than 0.
     bool altOnly = false;

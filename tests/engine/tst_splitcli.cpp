@@ -342,7 +342,7 @@ void TestSplitCli::reportsOutcome()
     badPos.replace("\n20\t30\t", "\n20\tx\t");
     writeFile(dir.filePath("badpos.vcf"), badPos);
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA12878", "HG00096", "HG00097"}, 3));
-    writeFile(dir.filePath("typo.tsv"), "NA12878 \n");
+    writeFile(dir.filePath("typo.tsv"), "NA12878 \t-\n");
     QVERIFY(QDir(dir.path()).mkdir("full"));
     writeFile(dir.filePath("full/mine.txt"), "mine");
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
@@ -497,7 +497,7 @@ void TestSplitCli::refusesAsReadmeShows()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA001", "NA002", "NA003"}, 3));
-    writeFile(dir.filePath("twice.txt"), "NA001\tfirst\nNA001\tsecond\n");
+    writeFile(dir.filePath("names.txt"), "NA001,NA002 first\n");
 
     const Result result = runCli(arguments, dir.path());
 
@@ -508,7 +508,7 @@ void TestSplitCli::refusesAsReadmeShows()
     QVERIFY(lines.at(1).startsWith("Usage: ostrel-split "));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList({"cohort.vcf", "twice.txt"}));
+             QStringList({"cohort.vcf", "names.txt"}));
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()
