@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Regions,
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Include, Exclude, Regions,
                 RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads, Quiet, Help, Version };
 
 struct OptionSpec
@@ -36,6 +36,10 @@ const OptionSpec optionSpecs[] = {
     {Id::KeepTags, "-k", true},
     {Id::KeepTags, "--keep-tags", true},
     {Id::AltOnly, "--alt-only", false},
+    {Id::Include, "-i", true},
+    {Id::Include, "--include", true},
+    {Id::Exclude, "-e", true},
+    {Id::Exclude, "--exclude", true},
     {Id::Regions, "-r", true},
     {Id::Regions, "--regions", true},
     {Id::RegionsFile, "-R", true},
@@ -140,6 +144,7 @@ struct Seen
 {
     QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
     QByteArray keepTags;
+    QByteArray filter;  // -i or -e
     QByteArray index;
     QByteArray noIndex;
 };
@@ -204,6 +209,13 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;
+    case Id::Include:
+    case Id::Exclude:
+        if (excludes(seen.filter, name, options))
+            return false;
+        seen.filter = name;
+        options.split.excludeFilter = spec.id == Id::Exclude;
+        return parseFilter(name, value, options);
     case Id::Regions:
     case Id::RegionsFile:
         return parseRegionOption(RegionKind::Regions, spec.id == Id::RegionsFile, value, options);

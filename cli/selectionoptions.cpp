@@ -166,6 +166,14 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
         || refuse(options, samplesFileProblemText(value, problem));
 }
 
+bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    QByteArray unsupported;
+    if (FilterExpression::parse(value, options.split.filter, unsupported))
+        return true;
+    return refuse(options, name + " takes part of bcftools' expressions (see --help), not " + unsupported);
+}
+
 bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)
 {
     QByteArray item;

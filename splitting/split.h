@@ -2,6 +2,7 @@
 #define SPLIT_H
 
 #include "failure.h"
+#include "filterexpr.h"
 #include "keeptags.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -46,6 +47,10 @@ struct OutputSpec
     // sample's GT holds an allele index other than 0 (GT as in the input,
     // whether kept or not).
     bool altOnly = false;
+    // -i: a file gets a line only when the filter holds for it; -e
+    // (excludeFilter): only when it does not. No filter when empty.
+    FilterExpression filter;
+    bool excludeFilter = false;
     // Only data lines that meet one of the regions, when selectRegions; none
     // when there are no regions. A compressed input with an index beside it
     // is read only where the regions lie.

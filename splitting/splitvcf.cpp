@@ -190,6 +190,8 @@ SplitOutcome SplitRun::run()
                           plan.firstColumn.data(),
                           plan.highestColumn.data(),
                           spec.altOnly,
+                          spec.filter.isEmpty() ? nullptr : &spec.filter,
+                          spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
                           header.lineCount() + 1,
                           threads,

@@ -97,6 +97,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group)
     fields.resize(size_t(columns));
     if (group.keptTags)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
+    if (group.filter)
+        filter = std::make_unique<FilterEvaluator>(*group.filter);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -123,12 +125,16 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             prefixSize = scratch.rewriter->fixedColumnsSize();
         }
         const Field *const fields = scratch.fields.data();
+        if (scratch.filter)
+            scratch.filter->startLine(line, formatEnd);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
             if (size_t(group.highestColumn[file]) >= found)
                 continue;
             if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
+                continue;
+            if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
                 continue;
             if (!writeFileLine(group.files[size_t(file - group.first)], prefix, prefixSize, fields, columns,
                                columnsEnd, interval, scratch)) {

@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "filterexpr.h"
 #include "keeptags.h"
 #include "outputfile.h"
 
@@ -26,6 +27,9 @@ struct SampleGroup
     // A file gets a line whose FORMAT starts with GT only when one of its
     // samples' GT holds an allele index other than 0.
     bool altOnly = false;
+    // A file gets a line only when the filter holds for it (when it does not, with excludeFilter).
+    const FilterExpression *filter = nullptr;
+    bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
 
     int last() const { return first + int(files.size()); }
@@ -36,16 +40,13 @@ struct SampleGroup
 // file's buffer.
 struct ScatterScratch
 {
-    struct Field
-    {
-        const char *begin;
-        const char *end;
-    };
+    using Field = FilterEvaluator::Field;
 
     explicit ScatterScratch(const SampleGroup &group);
 
     std::vector<Field> fields;
     std::unique_ptr<TagRewriter> rewriter;
+    std::unique_ptr<FilterEvaluator> filter;
     std::vector<char> spill;
 };
 
