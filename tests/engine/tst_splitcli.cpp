@@ -159,6 +159,19 @@ void TestSplitCli::reportsOutcome_data()
                             << none;
     QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << refused(formats + "5") << QString() << none;
     QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << refused(formats + "v1") << QString() << none;
+    const QByteArray expressions = " takes part of bcftools' expressions (see --help), not ";
+    QTest::newRow("-i TYPE") << QStringList{"-i", "TYPE=\"snp\"", "in.vcf"} << 2
+                             << refused("-i" + expressions + "TYPE=\"snp\"") << QString() << none;
+    QTest::newRow("-e a bare tag") << QStringList{"--exclude", "QUAL>5 && DP>5", "in.vcf"} << 2
+                                   << refused("--exclude" + expressions + "DP>5") << QString() << none;
+    QTest::newRow("-i ! before GT") << QStringList{"-i", "!(GT=\"alt\")", "in.vcf"} << 2
+                                    << refused("-i" + expressions + "! before a GT or FMT test") << QString() << none;
+    QTest::newRow("-i an unknown GT class") << QStringList{"-i", "GT=\"xyz\"", "in.vcf"} << 2
+                                            << refused("-i" + expressions + "GT=\"xyz\"") << QString() << none;
+    QTest::newRow("-i unclosed") << QStringList{"-i", "(QUAL>1", "in.vcf"} << 2
+                                 << refused("-i" + expressions + "the end of the expression") << QString() << none;
+    QTest::newRow("-i and -e") << QStringList{"-i", "QUAL>1", "-e", "QUAL>2", "in.vcf"} << 2
+                               << refused("-i and -e exclude each other") << QString() << none;
     QTest::newRow("--output-type b") << QStringList{"--output-type", "b", "in.vcf"} << 2
                                      << refused("--output-type takes v, z or z0 to z9, not b") << QString() << none;
     for (const QString &file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {

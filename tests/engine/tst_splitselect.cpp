@@ -799,6 +799,27 @@ void TestSplitSelect::splitsAsBcftools_data()
         << QStringList{"cd.vcf", "pair.vcf", "single.vcf"};
     QTest::newRow("-S: a sample in two files") << QStringList{"-S", "s.txt"} << QByteArray("A,B\nB\tbee\n")
                                                << QStringList{"A.vcf", "bee.vcf"};
+    // Expressions, each with -i and -e, per sample and in files of several.
+    const QByteArray pairs = "A,B\nC,D,E\n";
+    const QStringList perSample{"A.vcf", "B.vcf", "C.vcf", "D.vcf", "E.vcf"};
+    const char *const expressions[] = {
+        "QUAL>30", "QUAL!=50", "QUAL<=20", "FILTER=\"PASS\"", "FILTER~\"q10\"", "FILTER!~\"q10\"",
+        "FILTER=\".\"", "FILTER!=\"PASS\"", "FILTER=\"s50;q10\"", "INFO/DP>6", "INFO/DP!=5", "INFO/SRC=\"x\"",
+        "INFO/SRC!=\"x\"", "INFO/AF>0.25", "ID=\"rs1\"", "ID=\".\"", "N_ALT=2", "N_ALT>=1", "GT=\"alt\"",
+        "GT=\"ref\"", "GT=\"het\"", "GT=\"hom\"", "GT=\"mis\"", "GT=\"AA\"", "GT=\"RA\"", "GT=\"AR\"",
+        "GT=\"RR\"", "GT=\"HOM\"", "GT=\"HET\"", "GT=\"A\"", "GT=\"R\"", "GT!=\"alt\"", "FMT/DP>8",
+        "FMT/DP!=3", "FMT/DP<3", "FMT/AD>4", "FMT/AD[*:1]>2", "FMT/AD[*:2]!=0", "FORMAT/GQ>=20.5",
+        "GT=\"het\" && FMT/DP>9", "GT=\"het\" & FMT/DP>9", "QUAL>30 || FMT/DP>8", "GT=\"alt\" | FMT/DP<3",
+        "(QUAL>30 || INFO/DP<6) && GT=\"alt\"", "FILTER==\"PASS\" && FMT/AD[*:1]>=3"};
+    for (const char *expression : expressions) {
+        for (const char *option : {"-i", "-e"}) {
+            const QString text = QString::fromUtf8(expression);
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(option, text)))
+                << QStringList{option, text} << QByteArray() << perSample;
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2, files of several").arg(option, text)))
+                << QStringList{option, text, "-S", "s.txt"} << pairs << QStringList{"A.vcf", "C.vcf"};
+        }
+    }
 }
 
 // The same file names, column lines and records as `bcftools +split` writes
