@@ -82,27 +82,26 @@ private:
         return add(node);
     }
 
-    int parseOr()
-    {
-        int node = parseAnd();
-        for (;;) {
-            if (take("||"))
-                node = combine(Kind::Or, node, parseAnd());
-            else if (take("|"))
-                node = combine(Kind::SampleOr, node, parseAnd());
-            else
-                return node;
-        }
-    }
+    int parseOr() { return parseLevel(0); }
 
-    int parseAnd()
+    // Level 0 joins with || and | what level 1 joins with && and &.
+    int parseLevel(int level)
     {
-        int node = parseUnary();
+        const struct
+        {
+            const char *twice;
+            const char *once;
+            Kind anySamples;
+            Kind oneSample;
+        } levels[] = {{"||", "|", Kind::Or, Kind::SampleOr}, {"&&", "&", Kind::And, Kind::SampleAnd}};
+        const auto &ops = levels[level];
+        const auto operand = [&] { return level == 0 ? parseLevel(1) : parseUnary(); };
+        int node = operand();
         for (;;) {
-            if (take("&&"))
-                node = combine(Kind::And, node, parseUnary());
-            else if (take("&"))
-                node = combine(Kind::SampleAnd, node, parseUnary());
+            if (take(ops.twice))
+                node = combine(ops.anySamples, node, operand());
+            else if (take(ops.once))
+                node = combine(ops.oneSample, node, operand());
             else
                 return node;
         }

@@ -107,14 +107,25 @@ void TestPlanning::plansSamples()
     }
 }
 
-void TestPlanning::plansGroups_data()
+namespace {
+
+// The columns of a table of planned files, read from text as the option
+// named takes it.
+void addPlannedFilesColumns(const char *text)
 {
     QTest::addColumn<QByteArrayList>("names");
-    QTest::addColumn<QByteArray>("groups");  // as -G takes it
+    QTest::addColumn<QByteArray>(text);
     QTest::addColumn<int>("refusal");
     QTest::addColumn<QByteArray>("subject");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArrayList>("files");  // "stem=column:name,column:name"
+}
+
+} // namespace
+
+void TestPlanning::plansGroups_data()
+{
+    addPlannedFilesColumns("groups");  // as -G takes it
 
     const QByteArrayList abcd{"A", "B", "C", "D"};
     const int none = int(SampleRefusal::None);
@@ -199,12 +210,7 @@ void TestPlanning::plansGroups()
 
 void TestPlanning::plansSampleSets_data()
 {
-    QTest::addColumn<QByteArrayList>("names");
-    QTest::addColumn<QByteArray>("samplesFile");  // as -S takes it
-    QTest::addColumn<int>("refusal");
-    QTest::addColumn<QByteArray>("subject");
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArrayList>("files");  // "stem=column:name,column:name"
+    addPlannedFilesColumns("samplesFile");  // as -S takes it
 
     const QByteArrayList abcd{"A", "B", "C", "D"};
     const int none = int(SampleRefusal::None);
