@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Regions,
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, Include, Exclude, Regions,
                 RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads, Quiet, Help, Version };
 
 struct OptionSpec
@@ -22,7 +22,9 @@ struct OptionSpec
 
 const OptionSpec optionSpecs[] = {
     {Id::Output, "-o", true},
+    {Id::Output, "--output", true},
     {Id::Format, "-O", true},
+    {Id::Format, "--output-type", true},
     {Id::Index, "--index", true},
     {Id::NoIndex, "--no-index", false},
     {Id::Samples, "-s", true},
@@ -34,6 +36,10 @@ const OptionSpec optionSpecs[] = {
     {Id::KeepTags, "-k", true},
     {Id::KeepTags, "--keep-tags", true},
     {Id::AltOnly, "--alt-only", false},
+    {Id::Include, "-i", true},
+    {Id::Include, "--include", true},
+    {Id::Exclude, "-e", true},
+    {Id::Exclude, "--exclude", true},
     {Id::Regions, "-r", true},
     {Id::Regions, "--regions", true},
     {Id::RegionsFile, "-R", true},
@@ -84,7 +90,7 @@ QByteArray nearestOption(const QByteArray &name)
 }
 
 // bcftools' letters: v, z, or z and a level.
-bool parseFormat(const QByteArray &value, Options &options)
+bool parseFormat(const QByteArray &name, const QByteArray &value, Options &options)
 {
     if (value == "v") {
         options.split.format = OutputSpec::Format::Plain;
@@ -92,10 +98,22 @@ bool parseFormat(const QByteArray &value, Options &options)
     }
     const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
     if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
-        return refuse(options, "-O takes v, z or z0 to z9, not " + value);
+        return refuse(options, name + " takes v, z or z0 to z9, not " + value);
     options.split.format = OutputSpec::Format::Compressed;
     if (withLevel)
         options.split.compressionLevel = value.at(1) - '0';
+    return true;
+}
+
+// bcftools +split's -o is a folder too; a name a file would have is a
+// mistake more likely than a folder meant so.
+bool parseOutput(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    for (const char *suffix : {".vcf", ".bcf", ".gz"}) {
+        if (value.endsWith(suffix))
+            return refuse(options, name + " names a folder, not a file: " + value);
+    }
+    options.outputDirectory = value;
     return true;
 }
 
@@ -126,6 +144,7 @@ struct Seen
 {
     QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
     QByteArray keepTags;
+    QByteArray filter;  // -i or -e
     QByteArray index;
     QByteArray noIndex;
 };
@@ -161,10 +180,9 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
 {
     switch (spec.id) {
     case Id::Output:
-        options.outputDirectory = value;
-        return true;
+        return parseOutput(name, value, options);
     case Id::Format:
-        return parseFormat(value, options);
+        return parseFormat(name, value, options);
     case Id::Index:
         if (excludes(seen.noIndex, name, options))
             return false;
@@ -191,6 +209,13 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
     case Id::AltOnly:
         options.split.altOnly = true;
         return true;
+    case Id::Include:
+    case Id::Exclude:
+        if (excludes(seen.filter, name, options))
+            return false;
+        seen.filter = name;
+        options.split.excludeFilter = spec.id == Id::Exclude;
+        return parseFilter(name, value, options);
     case Id::Regions:
     case Id::RegionsFile:
         return parseRegionOption(RegionKind::Regions, spec.id == Id::RegionsFile, value, options);

@@ -5,7 +5,6 @@
 #include "sampleplan.h"
 
 #include <QFile>
-#include <QHash>
 
 #include <zlib.h>
 
@@ -75,21 +74,30 @@ QByteArray regionProblemText(const RegionProblem &problem, const QByteArray &lis
     return "malformed region " + problem.region + ": " + why;
 }
 
-// An empty name, or a name given twice with two file names, leaves unclear
-// which sample or which file is meant. listName: the list as the user gave it.
-bool checkSampleList(const QByteArray &listName, Options &options)
+// "s.txt line 3: not one new name per sample: A,B x"
+QByteArray samplesFileProblemText(const QByteArray &path, const SamplesFileProblem &problem)
 {
-    QHash<QByteArray, QByteArray> fileNames;
-    for (const ChosenSample &sample : std::as_const(options.split.samples)) {
-        if (sample.name.isEmpty())
-            return refuse(options, listName + " has an empty sample name");
-        const auto given = fileNames.constFind(sample.name);
-        if (given != fileNames.cend() && *given != sample.fileName)
-            return refuse(options, "sample " + sample.name + " is listed twice in " + listName
-                                       + " with different file names");
-        fileNames.insert(sample.name, sample.fileName);
+    QByteArray why;
+    switch (problem.fault) {
+    case SamplesFileFault::EmptySample:
+        why = "an empty sample name";
+        break;
+    case SamplesFileFault::EmptyNewName:
+        why = "an empty new name";
+        break;
+    case SamplesFileFault::NameCount:
+        why = "not one new name per sample";
+        break;
+    case SamplesFileFault::DashAmongNames:
+        why = "- among new names";
+        break;
+    case SamplesFileFault::ExtraColumns:
+        why = "more than three columns";
+        break;
+    case SamplesFileFault::None:
+        break;
     }
-    return true;
+    return path + " line " + QByteArray::number(problem.line) + ": " + why + ": " + problem.text;
 }
 
 } // namespace
@@ -143,15 +151,27 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
         options.split.groups = parseGroupsFile(text);
         return true;
     }
-    options.split.selectSamples = true;
     if (source == SampleSource::List) {
+        options.split.selectSamples = true;
         options.split.samples = parseSampleList(value, options.split.excludeSamples);
-        return checkSampleList(name + ' ' + value, options);
+        // An empty name leaves unclear which sample is meant.
+        return !options.split.samples.contains(QByteArray())
+            || refuse(options, name + ' ' + value + " has an empty sample name");
     }
     if (!readWholeFile(value, text, options))
         return false;
-    options.split.samples = parseSamplesFile(text);
-    return checkSampleList(value, options);
+    options.split.setsGiven = true;
+    SamplesFileProblem problem;
+    return parseSamplesFile(text, options.split.sets, problem)
+        || refuse(options, samplesFileProblemText(value, problem));
+}
+
+bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    QByteArray unsupported;
+    if (FilterExpression::parse(value, options.split.filter, unsupported))
+        return true;
+    return refuse(options, name + " takes part of bcftools' expressions (see --help), not " + unsupported);
 }
 
 bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)

@@ -19,6 +19,8 @@ bool parseRegionOption(RegionKind kind, bool fromFile, const QByteArray &value, 
 bool parseOverlap(const QByteArray &name, const QByteArray &value, RegionOverlap &overlap, Options &options);
 // -s LIST, -S FILE or -G FILE; name: the option as written.
 bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteArray &value, Options &options);
+// -i EXPR or -e EXPR; name: the option as written.
+bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options);
 // -k LIST; name: the option as written.
 bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options);
 

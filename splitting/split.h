@@ -2,6 +2,7 @@
 #define SPLIT_H
 
 #include "failure.h"
+#include "filterexpr.h"
 #include "keeptags.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -31,7 +32,10 @@ struct OutputSpec
     // excludeSamples.
     bool selectSamples = false;
     bool excludeSamples = false;
-    QList<ChosenSample> samples;
+    QList<QByteArray> samples;
+    // One file per set instead, when setsGiven: a samples file's lines.
+    bool setsGiven = false;
+    QList<SampleSet> sets;
     // One file per group file named instead, holding the samples that list
     // it, each under its new name where it has one.
     bool grouped = false;
@@ -43,6 +47,10 @@ struct OutputSpec
     // sample's GT holds an allele index other than 0 (GT as in the input,
     // whether kept or not).
     bool altOnly = false;
+    // -i: a file gets a line only when the filter holds for it; -e
+    // (excludeFilter): only when it does not. No filter when empty.
+    FilterExpression filter;
+    bool excludeFilter = false;
     // Only data lines that meet one of the regions, when selectRegions; none
     // when there are no regions. A compressed input with an index beside it
     // is read only where the regions lie.

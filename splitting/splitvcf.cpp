@@ -138,7 +138,8 @@ SplitOutcome SplitRun::run()
     SamplePlan plan;
     QByteArray subject;
     QByteArray groupFile;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped, spec.groups};
+    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
+                              spec.groups,        spec.setsGiven,      spec.sets};
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
         refused != SampleRefusal::None)
         return fail(sampleRefusalFailure(refused, subject, groupFile, names));
@@ -187,7 +188,10 @@ SplitOutcome SplitRun::run()
                           request.limits.bufferSize,
                           plan.columns.data(),
                           plan.firstColumn.data(),
+                          plan.highestColumn.data(),
                           spec.altOnly,
+                          spec.filter.isEmpty() ? nullptr : &spec.filter,
+                          spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
                           header.lineCount() + 1,
                           threads,

@@ -130,7 +130,10 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.first = first;
     group.columns = setup.columns;
     group.firstColumn = setup.firstColumn;
+    group.highestColumn = setup.highestColumn;
     group.altOnly = setup.altOnly;
+    group.filter = setup.filter;
+    group.excludeFilter = setup.excludeFilter;
     group.keptTags = setup.keptTags;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 class IndexWriter;
+class FilterExpression;
 class KeptTags;
 class LineReader;
 class LineScreen;
@@ -23,7 +24,10 @@ struct PassSetup
     size_t bufferSize = 0;
     const int *columns = nullptr;
     const int *firstColumn = nullptr;  // as SamplePlan has them
+    const int *highestColumn = nullptr;
     bool altOnly = false;
+    const FilterExpression *filter = nullptr;  // none when null
+    bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included

@@ -115,20 +115,21 @@ bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, co
 
 ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
 {
-    // From the lowest column of the files to the highest: columns rise within
-    // a file.
+    // From the lowest column of the files to the highest.
     int columns = 0;
     lowestColumn = INT_MAX;
     for (int file = from; file < to; ++file) {
-        if (group.firstColumn[file + 1] > group.firstColumn[file]) {
-            lowestColumn = std::min(lowestColumn, group.columns[group.firstColumn[file]]);
-            columns = std::max(columns, group.columns[group.firstColumn[file + 1] - 1] + 1);
-        }
+        for (int column = group.firstColumn[file]; column < group.firstColumn[file + 1]; ++column)
+            lowestColumn = std::min(lowestColumn, group.columns[column]);
+        if (group.firstColumn[file + 1] > group.firstColumn[file])
+            columns = std::max(columns, group.highestColumn[file] + 1);
     }
     lowestColumn = std::min(lowestColumn, columns);
     fields.resize(size_t(columns));
     if (group.keptTags)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
+    if (group.filter)
+        filter = std::make_unique<FilterEvaluator>(*group.filter);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -157,12 +158,16 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         }
         const Field *const fields = scratch.fields.data();
         const bool asItStands = !scratch.rewriter && !interval;
+        if (scratch.filter)
+            scratch.filter->startLine(line, formatEnd);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
-            if (columns == columnsEnd || size_t(columnsEnd[-1]) >= found)
+            if (size_t(group.highestColumn[file]) >= found)
                 continue;
             if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
+                continue;
+            if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
             const bool lineWritten = asItStands && columnsEnd - columns == 1

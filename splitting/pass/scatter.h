@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "filterexpr.h"
 #include "keeptags.h"
 #include "outputfile.h"
 
@@ -14,16 +15,21 @@
 
 // The files of one pass: file i is the plan's file first + i, which holds
 // the fields columns[firstColumn[first + i]] up to
-// columns[firstColumn[first + i + 1]] (counted after FORMAT, rising).
+// columns[firstColumn[first + i + 1]] (counted after FORMAT), the highest
+// of them highestColumn[first + i].
 struct SampleGroup
 {
     std::vector<OutputFile> files;
     int first = 0;
     const int *columns = nullptr;
     const int *firstColumn = nullptr;
+    const int *highestColumn = nullptr;
     // A file gets a line whose FORMAT starts with GT only when one of its
     // samples' GT holds an allele index other than 0.
     bool altOnly = false;
+    // A file gets a line only when the filter holds for it (when it does not, with excludeFilter).
+    const FilterExpression *filter = nullptr;
+    bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
 
     int last() const { return first + int(files.size()); }
@@ -34,11 +40,7 @@ struct SampleGroup
 // file's buffer.
 struct ScatterScratch
 {
-    struct Field
-    {
-        const char *begin;
-        const char *end;
-    };
+    using Field = FilterEvaluator::Field;
 
     // For the files [from, to) of the group.
     ScatterScratch(const SampleGroup &group, int from, int to);
@@ -47,6 +49,7 @@ struct ScatterScratch
     std::vector<Field> fields;
     int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
+    std::unique_ptr<FilterEvaluator> filter;
     std::vector<char> spill;
 };
 

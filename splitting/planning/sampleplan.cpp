@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int maxStemBytes = 240;
@@ -43,23 +45,64 @@ QByteArray safeFileStem(const QByteArray &sampleName)
     return stem;
 }
 
-QList<ChosenSample> parseSampleList(const QByteArray &text, bool &exclude)
+QList<QByteArray> parseSampleList(const QByteArray &text, bool &exclude)
 {
     exclude = text.startsWith('^');
-    QList<ChosenSample> samples;
-    for (const QByteArray &name : text.mid(exclude ? 1 : 0).split(','))
-        samples.append({name, QByteArray()});
-    return samples;
+    return text.mid(exclude ? 1 : 0).split(',');
 }
 
-QList<ChosenSample> parseSamplesFile(const QByteArray &text)
+namespace {
+
+// A list file's columns: split at tabs, or at runs of spaces in a line
+// without a tab.
+QList<QByteArray> listColumns(const QByteArray &line)
 {
-    QList<ChosenSample> samples;
-    for (const QByteArray &line : listFileLines(text)) {
-        const qsizetype tab = line.indexOf('\t');
-        samples.append(tab < 0 ? ChosenSample{line, QByteArray()} : ChosenSample{line.left(tab), line.mid(tab + 1)});
+    const bool tabbed = line.contains('\t');
+    QList<QByteArray> columns = line.split(tabbed ? '\t' : ' ');
+    if (!tabbed)
+        columns.removeAll(QByteArray());
+    return columns;
+}
+
+SamplesFileFault readSampleSet(const QByteArray &line, SampleSet &set)
+{
+    const QList<QByteArray> columns = listColumns(line);
+    if (columns.size() > 3)
+        return SamplesFileFault::ExtraColumns;
+    set.samples = columns.value(0).split(',');
+    if (set.samples.contains(QByteArray()))
+        return SamplesFileFault::EmptySample;
+    const QByteArray newNames = columns.value(1);
+    if (!newNames.isEmpty() && newNames != "-") {
+        set.newNames = newNames.split(',');
+        if (set.newNames.contains("-"))
+            return SamplesFileFault::DashAmongNames;
+        if (set.newNames.contains(QByteArray()))
+            return SamplesFileFault::EmptyNewName;
+        if (set.newNames.size() != set.samples.size())
+            return SamplesFileFault::NameCount;
     }
-    return samples;
+    const QByteArray fileName = columns.value(2);
+    set.fileName = fileName == "-" ? QByteArray() : fileName;
+    return SamplesFileFault::None;
+}
+
+} // namespace
+
+bool parseSamplesFile(const QByteArray &text, QList<SampleSet> &sets, SamplesFileProblem &problem)
+{
+    QList<int> numbers;
+    const QList<QByteArray> lines = listFileLines(text, &numbers);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).startsWith('#'))
+            continue;
+        SampleSet set;
+        problem = {readSampleSet(lines.at(i), set), numbers.at(i), lines.at(i)};
+        if (problem.fault != SamplesFileFault::None)
+            return false;
+        sets.append(set);
+    }
+    return true;
 }
 
 QList<GroupEntry> parseGroupsFile(const QByteArray &text)
@@ -68,10 +111,7 @@ QList<GroupEntry> parseGroupsFile(const QByteArray &text)
     for (const QByteArray &line : listFileLines(text)) {
         if (line.startsWith('#'))
             continue;
-        const bool tabbed = line.contains('\t');
-        QList<QByteArray> columns = line.split(tabbed ? '\t' : ' ');
-        if (!tabbed)
-            columns.removeAll(QByteArray());
+        const QList<QByteArray> columns = listColumns(line);
         GroupEntry entry;
         entry.sample = columns.value(0);
         const QByteArray newName = columns.value(1);
@@ -99,65 +139,136 @@ SampleRefusal checkFileStems(const SamplePlan &plan, const QSet<int> &given, QBy
     return SampleRefusal::None;
 }
 
-// The group files in the order the groups file first names them, each with
-// its samples in input order; a name picks every sample of that name.
-SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<GroupEntry> &groups, SamplePlan &plan,
-                         QByteArray &subject, QByteArray &file)
+void addFile(SamplePlan &plan, const std::vector<int> &columns, const QByteArray &stem, const QByteArray &columnNames)
 {
-    QHash<QByteArray, QList<int>> columnsOf;
+    plan.columns.insert(plan.columns.end(), columns.cbegin(), columns.cend());
+    plan.highestColumn.push_back(*std::max_element(columns.cbegin(), columns.cend()));
+    plan.firstColumn.push_back(int(plan.columns.size()));
+    plan.fileStems.append(safeFileStem(stem));
+    plan.columnNames.append(columnNames);
+}
+
+using ColumnsOf = QHash<QByteArray, QList<int>>;
+
+ColumnsOf columnsByName(const QList<QByteArray> &sampleNames)
+{
+    ColumnsOf columnsOf;
     for (int column = 0; column < sampleNames.size(); ++column)
         columnsOf[sampleNames.at(column)].append(column);
-    QList<QByteArray> fileNames;
-    QHash<QByteArray, QHash<QByteArray, QByteArray>> members;  // file -> sample -> its name there
-    QHash<QByteArray, QSet<QByteArray>> columnNamesOf;           // file -> the names its column line gets
+    return columnsOf;
+}
+
+// A groups file's sets hold their samples in input order. A samples file's
+// hold them as listed, and a set of one name that several samples share makes
+// a file for each of them, as -s does.
+enum class SetKind { Groups, SamplesFile };
+
+// The sets' files; a name picks every sample of that name.
+SampleRefusal planSets(const ColumnsOf &columnsOf, const QList<SampleSet> &sets, SetKind kind, SamplePlan &plan,
+                       QByteArray &subject, QByteArray &file)
+{
+    QSet<int> given;
+    for (const SampleSet &set : sets) {
+        const QByteArray stem = !set.fileName.isEmpty() ? set.fileName : set.newNames.value(0, set.samples.first());
+        file = stem;
+        std::vector<std::pair<int, QByteArray>> members;  // column, its name in the file
+        QSet<QByteArray> listed;
+        QSet<QByteArray> columnNames;  // tools that read the file by sample name refuse a name twice
+        for (qsizetype i = 0; i < set.samples.size(); ++i) {
+            subject = set.samples.at(i);
+            const auto columns = columnsOf.constFind(subject);
+            if (columns == columnsOf.cend())
+                return SampleRefusal::NotFound;
+            if (listed.contains(subject))
+                return SampleRefusal::SampleListedTwice;
+            listed.insert(subject);
+            subject = set.newNames.value(i, subject);
+            if (columnNames.contains(subject))
+                return SampleRefusal::ColumnNameTwice;
+            columnNames.insert(subject);
+            for (const int column : *columns)
+                members.emplace_back(column, subject);
+        }
+        const bool named = !set.fileName.isEmpty() || !set.newNames.isEmpty();
+        if (kind == SetKind::SamplesFile && set.samples.size() == 1) {
+            for (const auto &[column, name] : members) {
+                if (named)
+                    given.insert(plan.count());
+                addFile(plan, {column}, stem, name);
+            }
+            continue;
+        }
+        if (kind == SetKind::Groups)
+            std::sort(members.begin(), members.end());
+        std::vector<int> columns;
+        QByteArray names;
+        for (const auto &[column, name] : members) {
+            columns.push_back(column);
+            names += (names.isEmpty() ? "" : "\t") + name;
+        }
+        if (named)
+            given.insert(plan.count());
+        addFile(plan, columns, stem, names);
+    }
+    subject.clear();
+    file.clear();
+    if (plan.columns.empty())
+        return SampleRefusal::NoneChosen;
+    return checkFileStems(plan, given, subject);
+}
+
+// The group files in the order the groups file first names them.
+SampleRefusal groupSets(const ColumnsOf &columnsOf, const QList<GroupEntry> &groups, QList<SampleSet> &sets,
+                        QByteArray &subject, QByteArray &file)
+{
+    QHash<QByteArray, qsizetype> setOf;  // file -> its set
     for (const GroupEntry &entry : groups) {
         subject = entry.sample;
         file.clear();
         if (!columnsOf.contains(entry.sample))
             return SampleRefusal::NotFound;
-        const QByteArray &columnName = entry.newName.isEmpty() ? entry.sample : entry.newName;
         for (const QByteArray &name : entry.files) {
             file = name;
             if (name.isEmpty())
                 return SampleRefusal::EmptyGroupFileName;
-            auto &samples = members[name];
-            if (samples.isEmpty())
-                fileNames.append(name);
-            const auto listed = samples.constFind(entry.sample);
-            if (listed != samples.cend())
-                return *listed == entry.newName ? SampleRefusal::SampleListedTwice : SampleRefusal::SampleRenamedTwice;
-            samples.insert(entry.sample, entry.newName);
-            // Tools that read the file by sample name refuse a name twice.
-            QSet<QByteArray> &columnNames = columnNamesOf[name];
-            if (columnNames.contains(columnName)) {
-                subject = columnName;
-                return SampleRefusal::ColumnNameTwice;
+            if (!setOf.contains(name)) {
+                setOf.insert(name, sets.size());
+                sets.append({{}, {}, name});
             }
-            columnNames.insert(columnName);
+            SampleSet &set = sets[setOf.value(name)];
+            if (const qsizetype listed = set.samples.indexOf(entry.sample); listed >= 0) {
+                const QByteArray &earlier = set.newNames.at(listed);
+                return earlier == entry.newName || (earlier == entry.sample && entry.newName.isEmpty())
+                    ? SampleRefusal::SampleListedTwice
+                    : SampleRefusal::SampleRenamedTwice;
+            }
+            set.samples.append(entry.sample);
+            set.newNames.append(entry.newName.isEmpty() ? entry.sample : entry.newName);
         }
     }
-    subject.clear();
-    file.clear();
-    if (fileNames.isEmpty())
-        return SampleRefusal::NoneChosen;
-    for (const QByteArray &name : fileNames) {
-        const QHash<QByteArray, QByteArray> &samples = members.value(name);
-        QByteArray columnNames;
-        for (int column = 0; column < sampleNames.size(); ++column) {
-            const auto member = samples.constFind(sampleNames.at(column));
-            if (member == samples.cend())
-                continue;
-            plan.columns.push_back(column);
-            columnNames += (columnNames.isEmpty() ? "" : "\t") + (member->isEmpty() ? member.key() : *member);
+    return SampleRefusal::None;
+}
+
+// All samples, or those of a list (-s), each in a file of its own.
+SampleRefusal planChosen(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
+                         QByteArray &subject)
+{
+    // A set: cohorts and lists may both run to many thousands of names.
+    const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
+    const QList<QByteArray> noSamples;
+    for (const QByteArray &name : choice.select ? choice.samples : noSamples) {
+        if (!inInput.contains(name)) {
+            subject = name;
+            return SampleRefusal::NotFound;
         }
-        plan.firstColumn.push_back(int(plan.columns.size()));
-        plan.fileStems.append(safeFileStem(name));
-        plan.columnNames.append(columnNames);
     }
-    QSet<int> given;
-    for (int group = 0; group < plan.count(); ++group)
-        given.insert(group);
-    return checkFileStems(plan, given, subject);
+    const QSet<QByteArray> listed(choice.samples.cbegin(), choice.samples.cend());
+    for (int column = 0; column < sampleNames.size(); ++column) {
+        const QByteArray &name = sampleNames.at(column);
+        if (!choice.select || listed.contains(name) != choice.exclude)
+            addFile(plan, {column}, name, name);
+    }
+    return plan.columns.empty() ? SampleRefusal::NoneChosen : SampleRefusal::None;
 }
 
 } // namespace
@@ -166,40 +277,20 @@ SampleRefusal planGroups(const QList<QByteArray> &sampleNames, const QList<Group
 SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
                           QByteArray &subject, QByteArray *file)
 {
+    const ColumnsOf columnsOf = columnsByName(sampleNames);
+    QByteArray setFile;
+    SampleRefusal refusal = SampleRefusal::None;
     if (choice.grouped) {
-        QByteArray groupFile;
-        const SampleRefusal refusal = planGroups(sampleNames, choice.groups, plan, subject, groupFile);
-        if (file)
-            *file = groupFile;
-        return refusal;
+        QList<SampleSet> sets;
+        refusal = groupSets(columnsOf, choice.groups, sets, subject, setFile);
+        if (refusal == SampleRefusal::None)
+            refusal = planSets(columnsOf, sets, SetKind::Groups, plan, subject, setFile);
+    } else if (choice.setsGiven) {
+        refusal = planSets(columnsOf, choice.sets, SetKind::SamplesFile, plan, subject, setFile);
+    } else {
+        return planChosen(sampleNames, choice, plan, subject);
     }
-    QHash<QByteArray, QByteArray> listed;  // name -> file name given for it
-    const QList<ChosenSample> noSamples;
-    // A set: cohorts and lists may both run to many thousands of names.
-    const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
-    for (const ChosenSample &sample : choice.select ? choice.samples : noSamples) {
-        if (!inInput.contains(sample.name)) {
-            subject = sample.name;
-            return SampleRefusal::NotFound;
-        }
-        if (!listed.contains(sample.name))
-            listed.insert(sample.name, sample.fileName);
-    }
-    QSet<int> given;
-    for (int column = 0; column < sampleNames.size(); ++column) {
-        const QByteArray &name = sampleNames.at(column);
-        const auto entry = listed.constFind(name);
-        if (choice.select && (entry != listed.cend()) == choice.exclude)
-            continue;
-        const bool named = !choice.exclude && entry != listed.cend() && !entry->isEmpty();
-        if (named)
-            given.insert(plan.count());
-        plan.columns.push_back(column);
-        plan.firstColumn.push_back(int(plan.columns.size()));
-        plan.fileStems.append(safeFileStem(named ? *entry : name));
-        plan.columnNames.append(name);
-    }
-    if (plan.columns.empty())
-        return SampleRefusal::NoneChosen;
-    return checkFileStems(plan, given, subject);
+    if (file)
+        *file = setFile;
+    return refusal;
 }

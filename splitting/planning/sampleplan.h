@@ -6,18 +6,33 @@
 
 #include <vector>
 
-// A sample to split and, when not empty, the name its file gets instead of
-// the sample's (without the suffix).
-struct ChosenSample
+// Comma-separated names; a leading '^' turns the list into the samples left out.
+QList<QByteArray> parseSampleList(const QByteArray &text, bool &exclude);
+
+// One file to write: its samples in the order it holds them, the names their
+// columns get (none: their own) and the file's name before its suffix (empty:
+// the first new name, else the first sample's).
+struct SampleSet
 {
-    QByteArray name;
+    QList<QByteArray> samples;
+    QList<QByteArray> newNames;
     QByteArray fileName;
 };
 
-// Comma-separated names; a leading '^' turns the list into the samples left out.
-QList<ChosenSample> parseSampleList(const QByteArray &text, bool &exclude);
-// One sample a line, optionally a tab and its file name.
-QList<ChosenSample> parseSamplesFile(const QByteArray &text);
+enum class SamplesFileFault { None, EmptySample, EmptyNewName, NameCount, DashAmongNames, ExtraColumns };
+
+// Where a samples file cannot be read: the line (from 1) and its text.
+struct SamplesFileProblem
+{
+    SamplesFileFault fault = SamplesFileFault::None;
+    int line = 0;
+    QByteArray text;
+};
+
+// Lines of SAMPLE[,SAMPLE...], optionally NEW_NAME[,NEW_NAME...] (or "-":
+// the samples' own) and FILE (or "-": the default name), split as a groups
+// file's; one file a line. False at the first line it cannot read.
+bool parseSamplesFile(const QByteArray &text, QList<SampleSet> &sets, SamplesFileProblem &problem);
 
 // One line of a groups file: a sample, the name its column gets in the files
 // (empty: its own), and the files that hold it.
@@ -35,22 +50,26 @@ QList<GroupEntry> parseGroupsFile(const QByteArray &text);
 
 // Which samples get a file: all of them unless select; with select only the
 // listed ones, or with exclude all but those. With grouped, the groups'
-// files instead, each holding the samples that list it.
+// files instead, each holding the samples that list it; with setsGiven, the
+// samples file's sets.
 struct SampleChoice
 {
     bool select = false;
     bool exclude = false;
-    QList<ChosenSample> samples;
+    QList<QByteArray> samples;
     bool grouped = false;
     QList<GroupEntry> groups;
+    bool setsGiven = false;
+    QList<SampleSet> sets;
 };
 
 // The files a run writes and the sample columns each holds: one column for a
 // sample's file, several for a group's.
 struct SamplePlan
 {
-    // The files' columns, counted from 0, file after file, each file's rising.
+    // The files' columns, counted from 0, file after file.
     std::vector<int> columns;
+    std::vector<int> highestColumn;  // each file's
     // File i holds columns[firstColumn[i]] up to columns[firstColumn[i + 1]];
     // one entry more than there are files.
     std::vector<int> firstColumn{0};

@@ -26,17 +26,22 @@ qint64 linePosition(const char *line, const char *end)
     return value >= 1 ? value : -1;
 }
 
-QList<QByteArray> listFileLines(const QByteArray &text)
+QList<QByteArray> listFileLines(const QByteArray &text, QList<int> *numbers)
 {
     // Editors on Windows start a UTF-8 file with a byte-order mark.
     const QByteArray utf8Mark("\xEF\xBB\xBF");
     const QByteArray body = text.startsWith(utf8Mark) ? text.mid(utf8Mark.size()) : text;
     QList<QByteArray> lines;
+    int number = 0;
     for (QByteArray line : body.split('\n')) {
+        ++number;
         if (line.endsWith('\r'))
             line.chop(1);
-        if (!line.isEmpty())
-            lines.append(line);
+        if (line.isEmpty())
+            continue;
+        lines.append(line);
+        if (numbers)
+            numbers->append(number);
     }
     return lines;
 }

@@ -22,8 +22,9 @@ qint64 parseNumber(const char *begin, const char *end);
 qint64 linePosition(const char *line, const char *end);
 
 // The lines of a list file (regions, samples, groups): a leading UTF-8
-// byte-order mark and CR before LF dropped, empty lines skipped.
-QList<QByteArray> listFileLines(const QByteArray &text);
+// byte-order mark and CR before LF dropped, empty lines skipped; numbers,
+// when given, gets each line's number (from 1).
+QList<QByteArray> listFileLines(const QByteArray &text, QList<int> *numbers = nullptr);
 
 // Calls take(line, lineEnd, next) for each line in [lines, lines + size):
 // each is ended by LF but perhaps the last; lineEnd excludes the LF.

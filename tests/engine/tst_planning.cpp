@@ -18,6 +18,10 @@ private slots:
     void findsNearestNames();
     void plansGroups_data();
     void plansGroups();
+    void plansSampleSets_data();
+    void plansSampleSets();
+    void readsSamplesFileLines_data();
+    void readsSamplesFileLines();
     void plansPasses_data();
     void plansPasses();
     void sizesBuffers_data();
@@ -48,7 +52,7 @@ void TestPlanning::plansSamples_data()
     QTest::newRow("unsafe names made safe")
         << QByteArrayList{"a/b", ".hidden", ""} << QByteArray() << QByteArray() << none << QByteArray()
         << QList<int>{0, 1, 2} << QByteArrayList{"a_b", "_.hidden", "_"};
-    QTest::newRow("file names given") << abc << QByteArray() << QByteArray("A\tfirst\nC\n") << none << QByteArray()
+    QTest::newRow("file names given") << abc << QByteArray() << QByteArray("A\t-\tfirst\nC\n") << none << QByteArray()
                                       << QList<int>{0, 2} << QByteArrayList{"first", "C"};
     QTest::newRow("unknown name") << abc << QByteArray("A,D") << QByteArray() << int(SampleRefusal::NotFound)
                                   << QByteArray("D") << QList<int>() << QByteArrayList();
@@ -81,11 +85,12 @@ void TestPlanning::plansSamples()
     QFETCH(QByteArrayList, stems);
 
     SampleChoice choice;
-    choice.select = !list.isEmpty() || !file.isEmpty();
+    choice.select = !list.isEmpty();
     if (!list.isEmpty())
         choice.samples = parseSampleList(list, choice.exclude);
-    else if (!file.isEmpty())
-        choice.samples = parseSamplesFile(file);
+    SamplesFileProblem problem;
+    choice.setsGiven = !file.isEmpty();
+    QVERIFY(parseSamplesFile(file, choice.sets, problem));
     SamplePlan plan;
     QByteArray named;
     QCOMPARE(int(planSamples(names, choice, plan, named)), refusal);
@@ -102,14 +107,25 @@ void TestPlanning::plansSamples()
     }
 }
 
-void TestPlanning::plansGroups_data()
+namespace {
+
+// The columns of a table of planned files, read from text as the option
+// named takes it.
+void addPlannedFilesColumns(const char *text)
 {
     QTest::addColumn<QByteArrayList>("names");
-    QTest::addColumn<QByteArray>("groups");  // as -G takes it
+    QTest::addColumn<QByteArray>(text);
     QTest::addColumn<int>("refusal");
     QTest::addColumn<QByteArray>("subject");
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QByteArrayList>("files");  // "stem=column:name,column:name"
+}
+
+} // namespace
+
+void TestPlanning::plansGroups_data()
+{
+    addPlannedFilesColumns("groups");  // as -G takes it
 
     const QByteArrayList abcd{"A", "B", "C", "D"};
     const int none = int(SampleRefusal::None);
@@ -150,18 +166,17 @@ void TestPlanning::plansGroups_data()
                                          << QByteArrayList();
 }
 
-void TestPlanning::plansGroups()
+namespace {
+
+// The files planned for the choice, each as "stem=column:name,column:name".
+void checkPlannedFiles(const SampleChoice &choice)
 {
     QFETCH(QByteArrayList, names);
-    QFETCH(QByteArray, groups);
     QFETCH(int, refusal);
     QFETCH(QByteArray, subject);
     QFETCH(QByteArray, file);
     QFETCH(QByteArrayList, files);
 
-    SampleChoice choice;
-    choice.grouped = true;
-    choice.groups = parseGroupsFile(groups);
     SamplePlan plan;
     QByteArray named;
     QByteArray namedFile;
@@ -180,6 +195,97 @@ void TestPlanning::plansGroups()
         planned.append(plan.fileStems.at(group) + '=' + members.join(','));
     }
     QCOMPARE(planned, files);
+}
+
+} // namespace
+
+void TestPlanning::plansGroups()
+{
+    QFETCH(QByteArray, groups);
+    SampleChoice choice;
+    choice.grouped = true;
+    choice.groups = parseGroupsFile(groups);
+    checkPlannedFiles(choice);
+}
+
+void TestPlanning::plansSampleSets_data()
+{
+    addPlannedFilesColumns("samplesFile");  // as -S takes it
+
+    const QByteArrayList abcd{"A", "B", "C", "D"};
+    const int none = int(SampleRefusal::None);
+    QTest::newRow("a file a line, samples as listed, named after the first")
+        << abcd << QByteArray("# x\nD,B\n\nA\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"D=3:D,1:B", "A=0:A"};
+    QTest::newRow("renamed: named after the first new name")
+        << abcd << QByteArray("C,A\tcee,ay\nB  bee\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"cee=2:cee,0:ay", "bee=1:bee"};
+    QTest::newRow("a file name, - keeps names, - the default name")
+        << abcd << QByteArray("A,B\t-\tab\nC\tsee\t-\nD - -\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"ab=0:A,1:B", "see=2:see", "D=3:D"};
+    QTest::newRow("a sample in two files") << abcd << QByteArray("A\nA,B\tx,y\n") << none << QByteArray()
+                                           << QByteArray() << QByteArrayList{"A=0:A", "x=0:x,1:y"};
+    QTest::newRow("one name of twins: a file for each")
+        << QByteArrayList{"A", "B", "A"} << QByteArray("A\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"A=0:A", "A=2:A"};
+    QTest::newRow("default names alike get numbered later")
+        << abcd << QByteArray("A\nA,B\n") << none << QByteArray() << QByteArray()
+        << QByteArrayList{"A=0:A", "A=0:A,1:B"};
+    QTest::newRow("unknown sample") << abcd << QByteArray("A,E\n") << int(SampleRefusal::NotFound)
+                                    << QByteArray("E") << QByteArray("A") << QByteArrayList();
+    QTest::newRow("listed twice in a line") << abcd << QByteArray("A,B,A\t-\tf\n")
+                                            << int(SampleRefusal::SampleListedTwice) << QByteArray("A")
+                                            << QByteArray("f") << QByteArrayList();
+    QTest::newRow("one new name for two") << abcd << QByteArray("A,B\tx,x\n")
+                                          << int(SampleRefusal::ColumnNameTwice) << QByteArray("x")
+                                          << QByteArray("x") << QByteArrayList();
+    QTest::newRow("a given name twice") << abcd << QByteArray("A\t-\tf\nB\t-\tf\n")
+                                        << int(SampleRefusal::NameUsedTwice) << QByteArray("f") << QByteArray()
+                                        << QByteArrayList();
+    QTest::newRow("only comments") << abcd << QByteArray("# A\n") << int(SampleRefusal::NoneChosen)
+                                   << QByteArray() << QByteArray() << QByteArrayList();
+}
+
+void TestPlanning::plansSampleSets()
+{
+    QFETCH(QByteArray, samplesFile);
+    SampleChoice choice;
+    choice.setsGiven = true;
+    SamplesFileProblem problem;
+    QVERIFY(parseSamplesFile(samplesFile, choice.sets, problem));
+    checkPlannedFiles(choice);
+}
+
+void TestPlanning::readsSamplesFileLines_data()
+{
+    QTest::addColumn<QByteArray>("samplesFile");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<int>("line");
+
+    const int none = int(SamplesFileFault::None);
+    QTest::newRow("three columns, tabs") << QByteArray("A,B\tx,y\tf\n") << none << 0;
+    QTest::newRow("runs of spaces, CRLF") << QByteArray("A  x   f\r\n") << none << 0;
+    QTest::newRow("four columns") << QByteArray("A\nB - f g\n") << int(SamplesFileFault::ExtraColumns) << 2;
+    QTest::newRow("an empty sample") << QByteArray("# c\n\nA,,B\n") << int(SamplesFileFault::EmptySample) << 3;
+    QTest::newRow("a trailing comma") << QByteArray("A,\n") << int(SamplesFileFault::EmptySample) << 1;
+    QTest::newRow("an empty new name") << QByteArray("A,B\tx,\n") << int(SamplesFileFault::EmptyNewName) << 1;
+    QTest::newRow("fewer new names") << QByteArray("A,B\tx\n") << int(SamplesFileFault::NameCount) << 1;
+    QTest::newRow("more new names") << QByteArray("A\tx,y\n") << int(SamplesFileFault::NameCount) << 1;
+    QTest::newRow("- among new names") << QByteArray("A,B\t-,y\n") << int(SamplesFileFault::DashAmongNames) << 1;
+}
+
+void TestPlanning::readsSamplesFileLines()
+{
+    QFETCH(QByteArray, samplesFile);
+    QFETCH(int, fault);
+    QFETCH(int, line);
+
+    QList<SampleSet> sets;
+    SamplesFileProblem problem;
+    QCOMPARE(parseSamplesFile(samplesFile, sets, problem), fault == int(SamplesFileFault::None));
+    QCOMPARE(int(problem.fault), fault);
+    if (fault != int(SamplesFileFault::None))
+        QCOMPARE(problem.line, line);
 }
 
 void TestPlanning::findsNearestNames_data()

@@ -159,6 +159,29 @@ void TestSplitCli::reportsOutcome_data()
                             << none;
     QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << refused(formats + "5") << QString() << none;
     QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << refused(formats + "v1") << QString() << none;
+    const QByteArray expressions = " takes part of bcftools' expressions (see --help), not ";
+    QTest::newRow("-i TYPE") << QStringList{"-i", "TYPE=\"snp\"", "in.vcf"} << 2
+                             << refused("-i" + expressions + "TYPE=\"snp\"") << QString() << none;
+    QTest::newRow("-e a bare tag") << QStringList{"--exclude", "QUAL>5 && DP>5", "in.vcf"} << 2
+                                   << refused("--exclude" + expressions + "DP>5") << QString() << none;
+    QTest::newRow("-i ! before GT") << QStringList{"-i", "!(GT=\"alt\")", "in.vcf"} << 2
+                                    << refused("-i" + expressions + "! before a GT or FMT test") << QString() << none;
+    QTest::newRow("-i an unknown GT class") << QStringList{"-i", "GT=\"xyz\"", "in.vcf"} << 2
+                                            << refused("-i" + expressions + "GT=\"xyz\"") << QString() << none;
+    QTest::newRow("-i unclosed") << QStringList{"-i", "(QUAL>1", "in.vcf"} << 2
+                                 << refused("-i" + expressions + "the end of the expression") << QString() << none;
+    QTest::newRow("-i and -e") << QStringList{"-i", "QUAL>1", "-e", "QUAL>2", "in.vcf"} << 2
+                               << refused("-i and -e exclude each other") << QString() << none;
+    QTest::newRow("--output-type b") << QStringList{"--output-type", "b", "in.vcf"} << 2
+                                     << refused("--output-type takes v, z or z0 to z9, not b") << QString() << none;
+    for (const QString &file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
+        QTest::newRow(qPrintable("-o " + file)) << QStringList{"-o", file, "in.vcf"} << 2
+                                                << refused("-o names a folder, not a file: " + file.toUtf8())
+                                                << QString() << none;
+    }
+    QTest::newRow("--output out.vcf.gz") << QStringList{"--output", "out.vcf.gz", "in.vcf"} << 2
+                                         << refused("--output names a folder, not a file: out.vcf.gz") << QString()
+                                         << none;
     QTest::newRow("--index bai") << QStringList{"--index", "bai", "in.vcf"} << 2
                                  << refused("--index takes tbi or csi, not bai") << QString() << none;
     QTest::newRow("--index=bai") << QStringList{"--index=bai", "in.vcf"} << 2
@@ -275,14 +298,21 @@ void TestSplitCli::reportsOutcome_data()
                                                      "  /dev/null: no line starts with #C (the column line)\n")
                                        << QString() << none;
     QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
+    QTest::newRow("--output and --output-type, bcftools' names")
+        << QStringList{"--output", "out", "--output-type", "z", "--no-index", "in.vcf"} << 0 << done << "out"
+        << compressed;
+    QTest::newRow("--output= and --output-type=")
+        << QStringList{"--output=out", "--output-type=v", "in.vcf"} << 0 << done << "out" << plain;
+    QTest::newRow("-o a folder named like a file's name") << QStringList{"-o", "out.vcf.d", "in.vcf"} << 0 << done
+                                                          << "out.vcf.d" << plain;
     QTest::newRow("-o existing empty directory") << QStringList{"-o", "existing", "in.vcf"} << 0 << done
                                                  << "existing" << plain;
     QTest::newRow("-o directory that is not empty")
         << QStringList{"-o", "full", "in.vcf"} << 1
         << QByteArray("Processing 2 samples\nUnable to create directory\n  full: Directory not empty\n") << QString()
         << QByteArrayList();
-    QTest::newRow("-o a file") << QStringList{"-q", "-o", "one.vcf", "in.vcf"} << 1
-                               << QByteArray("Unable to create directory\n  one.vcf: Not a directory\n") << QString()
+    QTest::newRow("-o a file") << QStringList{"-q", "-o", "samples.tsv", "in.vcf"} << 1
+                               << QByteArray("Unable to create directory\n  samples.tsv: Not a directory\n") << QString()
                                << QByteArrayList();
     QTest::newRow("-o below a missing folder")
         << QStringList{"-q", "-o", "missing/out", "in.vcf"} << 1
@@ -342,7 +372,7 @@ void TestSplitCli::reportsOutcome()
     badPos.replace("\n20\t30\t", "\n20\tx\t");
     writeFile(dir.filePath("badpos.vcf"), badPos);
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA12878", "HG00096", "HG00097"}, 3));
-    writeFile(dir.filePath("typo.tsv"), "NA12878 \n");
+    writeFile(dir.filePath("typo.tsv"), "NA12878 \t-\n");
     QVERIFY(QDir(dir.path()).mkdir("full"));
     writeFile(dir.filePath("full/mine.txt"), "mine");
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
@@ -392,7 +422,7 @@ void TestSplitCli::printsHelp()
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
              "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
              "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE");
-    for (const QByteArray &option : {"  -o DIR ", "  -O v|z|zN ", "  --index tbi|csi ", "  --no-index ",
+    for (const QByteArray &option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
                                      "  -k, --keep-tags ", "  --alt-only ",
                                      "  -r, --regions ", "  -R, --regions-file ", "  -q "}) {
@@ -497,7 +527,7 @@ void TestSplitCli::refusesAsReadmeShows()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), makeVcf({"NA001", "NA002", "NA003"}, 3));
-    writeFile(dir.filePath("twice.txt"), "NA001\tfirst\nNA001\tsecond\n");
+    writeFile(dir.filePath("names.txt"), "NA001,NA002 first\n");
 
     const Result result = runCli(arguments, dir.path());
 
@@ -508,7 +538,7 @@ void TestSplitCli::refusesAsReadmeShows()
     QVERIFY(lines.at(1).startsWith("Usage: ostrel-split "));
     QCOMPARE(result.out, QByteArray());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList({"cohort.vcf", "twice.txt"}));
+             QStringList({"cohort.vcf", "names.txt"}));
 }
 
 void TestSplitCli::writesSameFilesUnderLowOpenFileLimit_data()

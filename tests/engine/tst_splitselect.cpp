@@ -92,6 +92,20 @@ const QByteArray twinInput = "##fileformat=VCFv4.2\n"
                              "1\t5\t.\tA\tG\t.\tPASS\t.\tGT\t0/1\t1/1\t0/0\t1|0\n"
                              "1\t9\t.\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\t1/1\t0|0\n";
 
+// The samples of a list (-s) or of a samples file (-S).
+OutputSpec sampleChoice(const QByteArray &samples, bool fromFile)
+{
+    OutputSpec options;
+    options.selectSamples = !fromFile;
+    options.setsGiven = fromFile;
+    SamplesFileProblem problem;
+    if (fromFile && !parseSamplesFile(samples, options.sets, problem))
+        qFatal("unreadable samples file");
+    if (!fromFile)
+        options.samples = parseSampleList(samples, options.excludeSamples);
+    return options;
+}
+
 QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
 {
     MemoryFileSystem fileSystem;
@@ -148,6 +162,42 @@ bool runProgram(const QString &program, const QStringList &arguments)
     QProcess process;
     process.start(program, arguments);
     return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// Samples A to E, for comparing with bcftools +split: multi-allelic sites,
+// missing QUAL, FILTER, INFO and FORMAT values, Number=R AD, haploid and
+// half-missing genotypes.
+const QByteArray cohort =
+    "##fileformat=VCFv4.2\n"
+    "##contig=<ID=1,length=10000>\n"
+    "##FILTER=<ID=PASS,Description=\"All filters passed\">\n"
+    "##FILTER=<ID=q10,Description=\"Low quality\">\n"
+    "##FILTER=<ID=s50,Description=\"Few samples\">\n"
+    "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##INFO=<ID=AF,Number=A,Type=Float,Description=\"Frequency\">\n"
+    "##INFO=<ID=SRC,Number=1,Type=String,Description=\"Source\">\n"
+    "##INFO=<ID=DB,Number=0,Type=Flag,Description=\"Known\">\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Allele depths\">\n"
+    "##FORMAT=<ID=GQ,Number=1,Type=Float,Description=\"Quality\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\tD\tE\n"
+    "1\t100\trs1\tA\tG\t50\tPASS\tDP=30;AF=0.5;SRC=x;DB\tGT:DP:AD:GQ\t0/1:10:5,5:30\t0/0:12:12,0:40\t1/1:8:0,8:20.5\t./.:.:.:.\t0|0:3:3,0:9\n"
+    "1\t200\t.\tC\tT,G\t.\tq10\tDP=5;AF=0.1,0.2\tGT:DP:AD\t0/2:4:3,0,4\t1/2:9:0,3,6\t0/0:8:8,0,0\t0/0:2:2,0,0\t./1:1:0,1,0\n"
+    "1\t300\trs3;rs4\tAT\tA\t7.5\tq10;s50\t.\tGT:DP\t0|0:20\t0|1:.\t.:3\t1|1:30\t0/0:.\n"
+    "1\t400\trs5\tGA\tTC\t99\t.\tSRC=y\tGT:AD\t0/0:9,0\t0/0:.,.\t0/1:4,.\t0/0:7,1\t0/0:0,0\n"
+    "1\t500\t.\tT\t.\t20\tPASS\tDP=40\tGT\t0/0\t0/0\t0/0\t0\t./.\n"
+    "1\t600\trs6\tG\tGTT,A\t60\tPASS\tDP=8;AF=0.3,0.4;SRC=x\tGT:DP:AD\t1/1:3:0,3,0\t0/1:5:2,3,0\t2/2:4:0,0,4\t1/2:6:0,3,3\t0/0:9:9,0,0\n";
+
+// The column line and records of a VCF, without its ## lines.
+QByteArray columnLineAndRecords(const QByteArray &vcf)
+{
+    QByteArray kept;
+    for (const QByteArray &line : vcf.split('\n')) {
+        if (!line.startsWith("##") && !line.isEmpty())
+            kept += line + '\n';
+    }
+    return kept;
 }
 
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
@@ -251,6 +301,8 @@ private slots:
     void readsOnlyBlocksOfRegions();
     void selectsOnCommandLine_data();
     void selectsOnCommandLine();
+    void splitsAsBcftools_data();
+    void splitsAsBcftools();
 };
 
 void TestSplitSelect::choosesSamples_data()
@@ -267,7 +319,7 @@ void TestSplitSelect::choosesSamples_data()
                                               << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
     QTest::newRow("file without names") << QByteArray("C\r\n\nB\n") << true
                                         << QByteArrayList{"B.vcf=B.vcf", "C.vcf=C.vcf"};
-    QTest::newRow("file with names, cleaned") << QByteArray("C\tsee\nB\t../b/x\n") << true
+    QTest::newRow("file with names, cleaned") << QByteArray("C\t-\tsee\nB\t-\t../b/x\n") << true
                                               << QByteArrayList{"_.._b_x.vcf=B.vcf", "see.vcf=C.vcf"};
     QTest::newRow("file naming a twin's files") << QByteArray("A\n") << true
                                                 << QByteArrayList{"A.vcf=A.vcf", "A_2.vcf=A_2.vcf"};
@@ -282,9 +334,7 @@ void TestSplitSelect::choosesSamples()
     QFETCH(bool, fromFile);
     QFETCH(QByteArrayList, files);
 
-    OutputSpec options;
-    options.selectSamples = true;
-    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    const OutputSpec options = sampleChoice(samples, fromFile);
     const QMap<QByteArray, QByteArray> full = fullSplit(twinInput);
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : files)
@@ -327,9 +377,7 @@ void TestSplitSelect::refusesSampleChoice()
     QFETCH(bool, fromFile);
     QFETCH(QString, message);
 
-    OutputSpec options;
-    options.selectSamples = true;
-    options.samples = fromFile ? parseSamplesFile(samples) : parseSampleList(samples, options.excludeSamples);
+    const OutputSpec options = sampleChoice(samples, fromFile);
     MemoryFileSystem fileSystem;
     QCOMPARE(runInMemory(fileSystem, twinInput, SplitLimits(), options), QStringList{message});
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
@@ -732,6 +780,77 @@ void TestSplitSelect::selectsOnCommandLine()
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
     QCOMPARE(run.files, expectedFiles(fullSplit(), ids));
+}
+
+void TestSplitSelect::splitsAsBcftools_data()
+{
+    QTest::addColumn<QStringList>("arguments");  // for both, s.txt the samples file
+    QTest::addColumn<QByteArray>("samplesFile");
+    QTest::addColumn<QStringList>("names");  // of the files
+
+    QTest::newRow("-S: a file a line, samples as listed")
+        << QStringList{"-S", "s.txt"} << QByteArray("C,B\nA\nE,D,A\n")
+        << QStringList{"A.vcf", "C.vcf", "E.vcf"};
+    QTest::newRow("-S: two columns rename, the file named after the new name")
+        << QStringList{"-S", "s.txt"} << QByteArray("A\tfather\nD,B\tdee,bee\nC\n")
+        << QStringList{"C.vcf", "dee.vcf", "father.vcf"};
+    QTest::newRow("-S: three columns, spaces, - keeps the names")
+        << QStringList{"-S", "s.txt"} << QByteArray("B,A  -  pair\nE   ee   single\nC,D\tc,d\tcd\n")
+        << QStringList{"cd.vcf", "pair.vcf", "single.vcf"};
+    QTest::newRow("-S: a sample in two files") << QStringList{"-S", "s.txt"} << QByteArray("A,B\nB\tbee\n")
+                                               << QStringList{"A.vcf", "bee.vcf"};
+    // Expressions, each with -i and -e, per sample and in files of several.
+    const QByteArray pairs = "A,B\nC,D,E\n";
+    const QStringList perSample{"A.vcf", "B.vcf", "C.vcf", "D.vcf", "E.vcf"};
+    const char *const expressions[] = {
+        "QUAL>30", "QUAL!=50", "QUAL<=20", "FILTER=\"PASS\"", "FILTER~\"q10\"", "FILTER!~\"q10\"",
+        "FILTER=\".\"", "FILTER!=\"PASS\"", "FILTER=\"s50;q10\"", "INFO/DP>6", "INFO/DP!=5", "INFO/SRC=\"x\"",
+        "INFO/SRC!=\"x\"", "INFO/AF>0.25", "ID=\"rs1\"", "ID=\".\"", "N_ALT=2", "N_ALT>=1", "GT=\"alt\"",
+        "GT=\"ref\"", "GT=\"het\"", "GT=\"hom\"", "GT=\"mis\"", "GT=\"AA\"", "GT=\"RA\"", "GT=\"AR\"",
+        "GT=\"RR\"", "GT=\"HOM\"", "GT=\"HET\"", "GT=\"A\"", "GT=\"R\"", "GT!=\"alt\"", "FMT/DP>8",
+        "FMT/DP!=3", "FMT/DP<3", "FMT/AD>4", "FMT/AD[*:1]>2", "FMT/AD[*:2]!=0", "FORMAT/GQ>=20.5",
+        "GT=\"het\" && FMT/DP>9", "GT=\"het\" & FMT/DP>9", "QUAL>30 || FMT/DP>8", "GT=\"alt\" | FMT/DP<3",
+        "(QUAL>30 || INFO/DP<6) && GT=\"alt\"", "FILTER==\"PASS\" && FMT/AD[*:1]>=3"};
+    for (const char *expression : expressions) {
+        for (const char *option : {"-i", "-e"}) {
+            const QString text = QString::fromUtf8(expression);
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(option, text)))
+                << QStringList{option, text} << QByteArray() << perSample;
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2, files of several").arg(option, text)))
+                << QStringList{option, text, "-S", "s.txt"} << pairs << QStringList{"A.vcf", "C.vcf"};
+        }
+    }
+}
+
+// The same file names, column lines and records as `bcftools +split` writes
+// with the same options, from a VCF, a .vcf.gz and a BCF.
+void TestSplitSelect::splitsAsBcftools()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, samplesFile);
+    QFETCH(QStringList, names);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("s.txt"), samplesFile);
+    writeFile(dir.filePath("in.vcf"), cohort);
+    QVERIFY(runProgram(BCFTOOLS, {"view", "--no-version", "-Oz", "-o", dir.filePath("in.vcf.gz"), dir.filePath("in.vcf")}));
+    QVERIFY(runProgram(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", dir.filePath("in.bcf"), dir.filePath("in.vcf")}));
+    const QByteArray theirs = programOutput(BCFTOOLS, QStringList{"+split", "-o", "theirs"} + arguments + QStringList{"in.vcf"},
+                                            dir.path());
+    QVERIFY2(!theirs.startsWith("failed"), theirs.constData());
+    const QMap<QByteArray, QByteArray> expected = readDirectory(dir.filePath("theirs"));
+    QStringList expectedNames;
+    for (const QByteArray &name : expected.keys())
+        expectedNames.append(QString::fromUtf8(name));
+    QCOMPARE(expectedNames, names);
+    for (const QString &kind : {QStringLiteral("in.vcf"), QStringLiteral("in.vcf.gz"), QStringLiteral("in.bcf")}) {
+        removeDirectory(dir.filePath("out"));
+        const CliRun run = runCli(dir.path(), QStringList{"-Ov", "-q"} + arguments + QStringList{kind});
+        QVERIFY2(run.exitCode == 0, run.err.constData());
+        QCOMPARE(run.files.keys(), expected.keys());
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+            QCOMPARE(columnLineAndRecords(run.files.value(it.key())), columnLineAndRecords(it.value()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSplitSelect)

@@ -8,6 +8,7 @@
 
 #include <htslib/hts.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -124,34 +125,35 @@ QString regionsFileDifference(const QByteArray &text)
 QString sampleListDifference(const QByteArray &text)
 {
     bool exclude = false;
-    const QList<ChosenSample> samples = parseSampleList(text, exclude);
+    const QList<QByteArray> names = parseSampleList(text, exclude);
     if (exclude != text.startsWith('^'))
         return QStringLiteral("exclusion read wrong");
-    QList<QByteArray> names;
-    for (const ChosenSample &sample : samples) {
-        if (!sample.fileName.isEmpty())
-            return QStringLiteral("a list gave a file name");
-        names.append(sample.name);
-    }
     if (names.join(',') != text.mid(exclude ? 1 : 0))
         return QStringLiteral("names do not make up the list");
     return QString();
 }
 
+// A file read has a set for each line but comments, each with a name for
+// every sample or none; one not read names one of its lines.
 QString samplesFileDifference(const QByteArray &text)
 {
-    const QList<ChosenSample> samples = parseSamplesFile(text);
+    QList<SampleSet> sets;
+    SamplesFileProblem problem;
     const QList<QByteArray> lines = listFileLines(text);
-    if (samples.size() != lines.size())
-        return QStringLiteral("%1 samples from %2 lines").arg(samples.size()).arg(lines.size());
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const ChosenSample &sample = samples.at(i);
-        const QByteArray &line = lines.at(i);
-        const bool named = line.contains('\t');
-        if (sample.name.contains('\t') || (named ? sample.name + '\t' + sample.fileName : sample.name) != line
-            || (!named && !sample.fileName.isEmpty()))
-            return QStringLiteral("line \"%1\" read as \"%2\", \"%3\"")
-                .arg(shown(line), shown(sample.name), shown(sample.fileName));
+    if (!parseSamplesFile(text, sets, problem)) {
+        if (problem.line < 1 || problem.line > text.count('\n') + 1 || !lines.contains(problem.text))
+            return QStringLiteral("a problem at line %1, \"%2\"").arg(problem.line).arg(shown(problem.text));
+        return QString();
+    }
+    const qsizetype comments = std::count_if(lines.cbegin(), lines.cend(),
+                                             [](const QByteArray &line) { return line.startsWith('#'); });
+    if (sets.size() != lines.size() - comments)
+        return QStringLiteral("%1 sets from %2 lines").arg(sets.size()).arg(lines.size() - comments);
+    for (const SampleSet &set : std::as_const(sets)) {
+        const QByteArray samples = set.samples.join(',');
+        if (set.samples.contains(QByteArray()) || samples.contains('\t')
+            || (!set.newNames.isEmpty() && set.newNames.size() != set.samples.size()))
+            return QStringLiteral("samples \"%1\" read with %2 new names").arg(shown(samples)).arg(set.newNames.size());
     }
     return QString();
 }

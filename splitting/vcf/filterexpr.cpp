@@ -1,0 +1,568 @@
+#include "filterexpr.h"
+
+#include "tabscan.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+using Kind = FilterExpression::Kind;
+using Node = FilterExpression::Node;
+using Op = FilterExpression::Op;
+
+const char *const genotypeClasses[] = {"ref", "alt", "mis", "het", "hom", "HET", "HOM",
+                                       "RR",  "RA",  "AR",  "AA",  "R",   "A"};
+
+class Parser
+{
+public:
+    Parser(const QByteArray &text, FilterExpression &expression) : text(text), expression(expression) {}
+
+    // -1 when the text is not in the subset; unsupported then says where.
+    int parseAll()
+    {
+        const int node = parseOr();
+        skipSpace();
+        if (node >= 0 && at < text.size())
+            return fail(text.mid(at));
+        return node;
+    }
+
+    QByteArray unsupported;
+
+private:
+    int fail(const QByteArray &part)
+    {
+        if (unsupported.isEmpty())
+            unsupported = part.isEmpty() ? QByteArray("the end of the expression") : part;
+        return -1;
+    }
+
+    void skipSpace()
+    {
+        while (at < text.size() && text.at(at) == ' ')
+            ++at;
+    }
+
+    bool take(const char *token)
+    {
+        skipSpace();
+        if (!text.mid(at).startsWith(token))
+            return false;
+        at += qsizetype(std::strlen(token));
+        return true;
+    }
+
+    int add(Node node)
+    {
+        expression.nodes.push_back(node);
+        return int(expression.nodes.size()) - 1;
+    }
+
+    int combine(Kind kind, int left, int right)
+    {
+        if (left < 0 || right < 0)
+            return -1;
+        const Node &l = expression.nodes[size_t(left)];
+        const Node &r = expression.nodes[size_t(right)];
+        const bool perSample = kind == Kind::SampleAnd || kind == Kind::SampleOr;
+        // bcftools gives && and || within one sample no meaning of their own.
+        for (const Node *operand : {&l, &r}) {
+            if (perSample && operand->sampleLevel && (operand->kind == Kind::And || operand->kind == Kind::Or))
+                return fail("&& or || inside & or |");
+        }
+        Node node;
+        node.kind = kind;
+        node.left = left;
+        node.right = right;
+        node.sampleLevel = l.sampleLevel || r.sampleLevel;
+        return add(node);
+    }
+
+    int parseOr() { return parseLevel(0); }
+
+    // Level 0 joins with || and | what level 1 joins with && and &.
+    int parseLevel(int level)
+    {
+        const struct
+        {
+            const char *twice;
+            const char *once;
+            Kind anySamples;
+            Kind oneSample;
+        } levels[] = {{"||", "|", Kind::Or, Kind::SampleOr}, {"&&", "&", Kind::And, Kind::SampleAnd}};
+        const auto &ops = levels[level];
+        const auto operand = [&] { return level == 0 ? parseLevel(1) : parseUnary(); };
+        int node = operand();
+        for (;;) {
+            if (take(ops.twice))
+                node = combine(ops.anySamples, node, operand());
+            else if (take(ops.once))
+                node = combine(ops.oneSample, node, operand());
+            else
+                return node;
+        }
+    }
+
+    int parseUnary()
+    {
+        if (take("!")) {
+            const qsizetype start = at;
+            if (!take("("))
+                return fail(text.mid(start - 1));
+            const int inner = parseGroupRest();
+            if (inner < 0)
+                return -1;
+            if (expression.nodes[size_t(inner)].sampleLevel)
+                return fail("! before a GT or FMT test");
+            Node node;
+            node.kind = Kind::Not;
+            node.left = inner;
+            return add(node);
+        }
+        if (take("("))
+            return parseGroupRest();
+        return parseComparison();
+    }
+
+    int parseGroupRest()
+    {
+        const int inner = parseOr();
+        if (inner >= 0 && !take(")"))
+            return fail(text.mid(at));
+        return inner;
+    }
+
+    QByteArray takeName()
+    {
+        skipSpace();
+        const qsizetype start = at;
+        while (at < text.size()) {
+            const char c = text.at(at);
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '/' || c == '.' || c == '['
+                  || c == ']' || c == '*' || c == ':'))
+                break;
+            ++at;
+        }
+        return text.mid(start, at - start);
+    }
+
+    bool takeOp(Op &op)
+    {
+        const struct
+        {
+            const char *token;
+            Op op;
+        } ops[] = {{"==", Op::Eq}, {"!=", Op::Ne}, {"!~", Op::NoMatch}, {"<=", Op::Le}, {">=", Op::Ge},
+                   {"=", Op::Eq},  {"<", Op::Lt},  {">", Op::Gt},       {"~", Op::Match}};
+        for (const auto &each : ops) {
+            if (take(each.token)) {
+                op = each.op;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A quoted text, or a number.
+    bool takeValue(Node &node)
+    {
+        skipSpace();
+        if (at < text.size() && (text.at(at) == '"' || text.at(at) == '\'')) {
+            const qsizetype close = text.indexOf(text.at(at), at + 1);
+            if (close < 0)
+                return false;
+            node.text = text.mid(at + 1, close - at - 1);
+            at = close + 1;
+            return true;
+        }
+        const qsizetype start = at;
+        while (at < text.size() && (std::isalnum(static_cast<unsigned char>(text.at(at))) || text.at(at) == '.'
+                                    || text.at(at) == '-' || text.at(at) == '+'))
+            ++at;
+        const QByteArray word = text.mid(start, at - start);
+        const auto parsed = std::from_chars(word.constData(), word.constData() + word.size(), node.number);
+        node.numeric = !word.isEmpty() && parsed.ec == std::errc() && parsed.ptr == word.constData() + word.size();
+        return node.numeric;
+    }
+
+    // TAG[*:N], or TAG alone.
+    bool splitIndex(QByteArray &tag, int &index)
+    {
+        const qsizetype open = tag.indexOf('[');
+        if (open < 0)
+            return !tag.contains(']');
+        if (!tag.endsWith(']') || tag.mid(open + 1, 2) != "*:")
+            return false;
+        bool isNumber = false;
+        index = tag.mid(open + 3, tag.size() - open - 4).toInt(&isNumber);
+        tag.truncate(open);
+        return isNumber && index >= 0;
+    }
+
+    bool isNumericOp(Op op) { return op != Op::Match && op != Op::NoMatch; }
+    bool isEquality(Op op) { return op == Op::Eq || op == Op::Ne; }
+
+    int parseComparison()
+    {
+        skipSpace();
+        const qsizetype start = at;
+        const QByteArray name = takeName();
+        Node node;
+        if (name.isEmpty() || !takeOp(node.op))
+            return fail(text.mid(start));
+        if (!takeValue(node))
+            return fail(text.mid(start, at - start + 1));
+        const QByteArray comparison = text.mid(start, at - start).trimmed();
+        bool fits = false;
+        if (name == "QUAL" || name == "N_ALT") {
+            node.kind = name == "QUAL" ? Kind::Qual : Kind::NAlt;
+            fits = node.numeric && isNumericOp(node.op);
+        } else if (name == "FILTER" || name == "ID") {
+            node.kind = name == "ID" ? Kind::Id : Kind::Filter;
+            fits = !node.numeric && (node.kind == Kind::Filter || isEquality(node.op));
+        } else if (name == "GT" || name == "FMT/GT" || name == "FORMAT/GT") {
+            node.kind = Kind::Genotype;
+            node.tag = "GT";
+            fits = !node.numeric && isEquality(node.op)
+                && std::find_if(std::begin(genotypeClasses), std::end(genotypeClasses),
+                                [&](const char *c) { return node.text == c; })
+                    != std::end(genotypeClasses);
+        } else if (name.startsWith("INFO/") || name.startsWith("FMT/") || name.startsWith("FORMAT/")) {
+            node.kind = name.startsWith("INFO/") ? Kind::Info : Kind::Format;
+            node.tag = name.mid(name.indexOf('/') + 1);
+            fits = splitIndex(node.tag, node.index) && !node.tag.isEmpty()
+                && (node.kind == Kind::Format || node.index < 0)
+                && (node.numeric ? isNumericOp(node.op) : isEquality(node.op));
+        }
+        if (!fits)
+            return fail(comparison);
+        node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format;
+        return add(node);
+    }
+
+    const QByteArray &text;
+    FilterExpression &expression;
+    qsizetype at = 0;
+};
+
+bool isMissing(const char *begin, const char *end)
+{
+    return begin == end || (end - begin == 1 && *begin == '.');
+}
+
+bool equalsText(const Node &node, const char *begin, const char *end)
+{
+    return size_t(end - begin) == size_t(node.text.size())
+        && std::memcmp(begin, node.text.constData(), size_t(end - begin)) == 0;
+}
+
+bool comparesNumber(const Node &node, double value)
+{
+    switch (node.op) {
+    case Op::Lt:
+        return value < node.number;
+    case Op::Le:
+        return value <= node.number;
+    case Op::Eq:
+        return value == node.number;
+    case Op::Ne:
+        return value != node.number;
+    case Op::Ge:
+        return value >= node.number;
+    case Op::Gt:
+        return value > node.number;
+    case Op::Match:
+    case Op::NoMatch:
+        break;
+    }
+    return false;
+}
+
+// Whether op holds between the value [begin, end) and the node's.
+bool compares(const Node &node, const char *begin, const char *end)
+{
+    if (isMissing(begin, end))
+        return node.op == Op::Ne;
+    if (!node.numeric)
+        return equalsText(node, begin, end) == (node.op == Op::Eq);
+    double value = 0;
+    const auto parsed = std::from_chars(begin, end, value);
+    if (parsed.ec != std::errc() || parsed.ptr != end)
+        return node.op == Op::Ne;
+    return comparesNumber(node, value);
+}
+
+const char *findByte(const char *p, const char *end, char byte)
+{
+    const void *found = std::memchr(p, byte, size_t(end - p));
+    return found ? static_cast<const char *>(found) : end;
+}
+
+// Any of the comma-separated values in [begin, end), or only the index-th.
+bool anyValueCompares(const Node &node, const char *begin, const char *end, int index)
+{
+    int i = 0;
+    for (const char *value = begin;; ++i) {
+        const char *valueEnd = findByte(value, end, ',');
+        if ((index < 0 || index == i) && compares(node, value, valueEnd))
+            return true;
+        if (valueEnd == end)
+            return index > i && node.op == Op::Ne;  // past the last: missing
+        value = valueEnd + 1;
+    }
+}
+
+// The value of key in INFO [begin, end); found false when absent.
+bool infoValue(const char *begin, const char *end, const QByteArray &key, const char *&value, const char *&valueEnd)
+{
+    for (const char *entry = begin; entry < end;) {
+        const char *entryEnd = findByte(entry, end, ';');
+        const char *equals = findByte(entry, entryEnd, '=');
+        if (equals - entry == key.size() && std::memcmp(entry, key.constData(), size_t(key.size())) == 0) {
+            value = equals == entryEnd ? equals : equals + 1;
+            valueEnd = entryEnd;
+            return true;
+        }
+        entry = entryEnd + 1;
+    }
+    return false;
+}
+
+// Whether the ';'-separated names of [begin, end) all appear in the list
+// names (same set when exact).
+bool namesWithin(const char *begin, const char *end, const QByteArray &names)
+{
+    for (const char *name = begin; name < end;) {
+        const char *nameEnd = findByte(name, end, ';');
+        bool found = false;
+        for (qsizetype from = 0; from <= names.size() && !found;) {
+            qsizetype to = names.indexOf(';', from);
+            if (to < 0)
+                to = names.size();
+            found = to - from == nameEnd - name && std::memcmp(names.constData() + from, name, size_t(to - from)) == 0;
+            from = to + 1;
+        }
+        if (!found)
+            return false;
+        name = nameEnd + 1;
+    }
+    return true;
+}
+
+bool filterHolds(const Node &node, const char *begin, const char *end)
+{
+    const char *const given = node.text.constData();
+    const char *const givenEnd = given + node.text.size();
+    const bool lineMissing = isMissing(begin, end);
+    const bool givenMissing = node.text == ".";
+    bool result = false;
+    if (lineMissing || givenMissing) {
+        result = node.op == Op::Match || node.op == Op::NoMatch ? lineMissing && givenMissing
+                                                                : lineMissing == givenMissing;
+    } else if (node.op == Op::Match || node.op == Op::NoMatch) {
+        result = namesWithin(given, givenEnd, QByteArray::fromRawData(begin, int(end - begin)));
+    } else {
+        const QByteArray line = QByteArray::fromRawData(begin, int(end - begin));
+        result = namesWithin(given, givenEnd, line) && namesWithin(begin, end, node.text);
+    }
+    return (node.op == Op::Ne || node.op == Op::NoMatch) ? !result : result;
+}
+
+int alleleCount(const char *begin, const char *end)
+{
+    if (isMissing(begin, end))
+        return 0;
+    int count = 1;
+    for (const char *p = begin; p != end; ++p)
+        count += *p == ',';
+    return count;
+}
+
+// The class a GT subfield [begin, end) belongs to, as bcftools tells them.
+bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
+{
+    int alleles = 0;
+    int refs = 0;
+    bool missing = begin == end;
+    bool differ = false;
+    long first = -1;
+    for (const char *p = begin; p < end;) {
+        const char *alleleEnd = p;
+        while (alleleEnd != end && *alleleEnd != '/' && *alleleEnd != '|')
+            ++alleleEnd;
+        long allele = 0;
+        if (std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || p == alleleEnd) {
+            missing = true;
+        } else {
+            refs += allele == 0;
+            differ = differ || (first >= 0 && allele != first);
+            if (first < 0)
+                first = allele;
+        }
+        ++alleles;
+        p = alleleEnd + 1;
+    }
+    if (wanted == "mis")
+        return missing;
+    if (missing)
+        return false;
+    const bool het = differ;
+    if (wanted == "ref")
+        return refs == alleles;
+    if (wanted == "alt")
+        return refs < alleles;
+    if (wanted == "het" || wanted == "HET")
+        return het;
+    if (wanted == "hom" || wanted == "HOM")
+        return alleles >= 2 && !het;
+    if (wanted == "RR")
+        return alleles == 2 && refs == 2;
+    if (wanted == "RA" || wanted == "AR")
+        return alleles == 2 && refs == 1;
+    if (wanted == "AA")
+        return alleles == 2 && refs == 0 && !het;
+    if (wanted == "R")
+        return alleles == 1 && refs == 1;
+    return alleles == 1 && refs == 0;  // "A"
+}
+
+} // namespace
+
+bool FilterExpression::parse(const QByteArray &text, FilterExpression &expression, QByteArray &unsupported)
+{
+    expression = FilterExpression();
+    Parser parser(text, expression);
+    expression.root = parser.parseAll();
+    unsupported = parser.unsupported;
+    if (expression.root < 0)
+        expression.nodes.clear();
+    return expression.root >= 0;
+}
+
+FilterEvaluator::FilterEvaluator(const FilterExpression &expression)
+    : expression(expression)
+    , siteValue(expression.nodes.size())
+    , subfield(expression.nodes.size(), -1)
+{
+}
+
+void FilterEvaluator::startLine(const char *line, const char *formatEnd)
+{
+    const char *column[9];
+    const char *p = line;
+    for (int i = 0; i < 9; ++i) {
+        column[i] = p;
+        p = i < 8 ? findTab(p, formatEnd) + 1 : p;
+    }
+    const auto columnEnd = [&](int i) { return i < 8 ? column[i + 1] - 1 : formatEnd; };
+    for (size_t i = 0; i < expression.nodes.size(); ++i) {
+        const Node &node = expression.nodes[i];
+        switch (node.kind) {
+        case Kind::Qual:
+            siteValue[i] = compares(node, column[5], columnEnd(5));
+            break;
+        case Kind::NAlt:
+            siteValue[i] = comparesNumber(node, alleleCount(column[4], columnEnd(4)));
+            break;
+        case Kind::Filter:
+            siteValue[i] = filterHolds(node, column[6], columnEnd(6));
+            break;
+        case Kind::Id:
+            // ID "." is a text of its own: ID="." holds for it.
+            siteValue[i] = equalsText(node, column[2], columnEnd(2)) == (node.op == Op::Eq);
+            break;
+        case Kind::Info: {
+            const char *value = nullptr;
+            const char *valueEnd = nullptr;
+            if (!infoValue(column[7], columnEnd(7), node.tag, value, valueEnd))
+                value = valueEnd = column[7];  // absent: missing
+            else if (value == valueEnd)
+                value = "1", valueEnd = value + 1;  // a flag
+            siteValue[i] = anyValueCompares(node, value, valueEnd, -1);
+            break;
+        }
+        case Kind::Format:
+        case Kind::Genotype: {
+            const QByteArray &key = node.tag;
+            subfield[i] = -1;
+            int place = 0;
+            for (const char *key0 = column[8]; key0 <= formatEnd; ++place) {
+                const char *keyEnd = findByte(key0, formatEnd, ':');
+                if (keyEnd - key0 == key.size() && std::memcmp(key0, key.constData(), size_t(key.size())) == 0) {
+                    subfield[i] = place;
+                    break;
+                }
+                key0 = keyEnd + 1;
+            }
+            break;
+        }
+        case Kind::And:
+        case Kind::Or:
+        case Kind::SampleAnd:
+        case Kind::SampleOr:
+        case Kind::Not:
+            break;
+        }
+    }
+}
+
+bool FilterEvaluator::sample(int index, const Field &field) const
+{
+    const Node &node = expression.nodes[size_t(index)];
+    switch (node.kind) {
+    case Kind::SampleAnd:
+    case Kind::And:
+        return sample(node.left, field) && sample(node.right, field);
+    case Kind::SampleOr:
+    case Kind::Or:
+        return sample(node.left, field) || sample(node.right, field);
+    case Kind::Format:
+    case Kind::Genotype: {
+        const char *value = field.begin;
+        for (int place = 0; place < subfield[size_t(index)] && value < field.end; ++place)
+            value = findByte(value, field.end, ':') + 1;
+        const bool present = subfield[size_t(index)] >= 0 && value <= field.end;
+        const char *valueEnd = present ? findByte(value, field.end, ':') : value;
+        if (!present)
+            value = valueEnd = field.end;
+        if (node.kind == Kind::Format)
+            return anyValueCompares(node, value, valueEnd, node.index);
+        return genotypeIs(node.text, value, valueEnd) == (node.op == Op::Eq);
+    }
+    default:
+        return siteValue[size_t(index)];
+    }
+}
+
+bool FilterEvaluator::site(int index, const Field *fields, const int *columns, const int *columnsEnd) const
+{
+    const Node &node = expression.nodes[size_t(index)];
+    if (node.sampleLevel && node.kind != Kind::And && node.kind != Kind::Or) {
+        for (const int *column = columns; column != columnsEnd; ++column) {
+            if (sample(index, fields[*column]))
+                return true;
+        }
+        return false;
+    }
+    switch (node.kind) {
+    case Kind::And:
+    case Kind::SampleAnd:
+        return site(node.left, fields, columns, columnsEnd) && site(node.right, fields, columns, columnsEnd);
+    case Kind::Or:
+    case Kind::SampleOr:
+        return site(node.left, fields, columns, columnsEnd) || site(node.right, fields, columns, columnsEnd);
+    case Kind::Not:
+        return !site(node.left, fields, columns, columnsEnd);
+    default:
+        return siteValue[size_t(index)];
+    }
+}
+
+bool FilterEvaluator::holds(const Field *fields, const int *columns, const int *columnsEnd) const
+{
+    return site(expression.root, fields, columns, columnsEnd);
+}
