@@ -1,5 +1,7 @@
 #include "indexaccess.h"
 
+#include "tabixinterval.h"
+
 #include <htslib/hfile.h>
 
 #include <algorithm>
@@ -21,23 +23,41 @@ QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, cons
     return QByteArray();
 }
 
-// Where the index finds a contig's first record; past every offset for a
-// contig without records.
-uint64_t contigStart(const hts_idx_t *index, int tid)
+// Where the index finds the first record of a contig's ranges; past every
+// offset when they hold none. Only the ranges are asked for: a query of a
+// whole contig walks every bin of it, milliseconds a contig.
+uint64_t rangesStart(const hts_idx_t *index, int tid, const std::vector<RegionFilter::Range> &ranges)
 {
-    hts_itr_t *iterator = hts_itr_query(index, tid, 0, HTS_POS_MAX, nullptr);
-    const uint64_t start = iterator && iterator->n_off > 0 ? iterator->off[0].u : UINT64_MAX;
-    hts_itr_destroy(iterator);
+    uint64_t start = UINT64_MAX;
+    for (const RegionFilter::Range &range : ranges) {
+        hts_itr_t *iterator = hts_itr_query(index, tid, range.from - 1, std::min<qint64>(range.to, HTS_POS_MAX), nullptr);
+        if (iterator && iterator->n_off > 0)
+            start = std::min(start, iterator->off[0].u);
+        hts_itr_destroy(iterator);
+    }
     return start;
 }
 
+// Whether the index holds records of the contig; true where it keeps no count.
+bool holdsRecords(const hts_idx_t *index, int tid)
+{
+    uint64_t mapped = 0;
+    uint64_t unmapped = 0;
+    return hts_idx_get_stat(index, tid, &mapped, &unmapped) < 0 || mapped + unmapped > 0;
+}
+
 // The largest virtual offset at which a chunk of the index ends: the end of
-// the last record it knows, in file order.
+// the last record it knows, in file order. Contigs without records are
+// passed over: a BCF header may name thousands.
 uint64_t lastRecordEnd(const hts_idx_t *index)
 {
+    // A query's cost follows the bins it spans: a .tbi reaches no further.
+    const hts_pos_t reach = hts_idx_fmt(const_cast<hts_idx_t *>(index)) == HTS_FMT_TBI ? tbiReach : HTS_POS_MAX;
     uint64_t end = 0;
     for (int tid = 0; tid < hts_idx_nseq(index); ++tid) {
-        hts_itr_t *wholeContig = hts_itr_query(index, tid, 0, HTS_POS_MAX, nullptr);
+        if (!holdsRecords(index, tid))
+            continue;
+        hts_itr_t *wholeContig = hts_itr_query(index, tid, 0, reach, nullptr);
         for (int i = 0; wholeContig && i < wholeContig->n_off; ++i)
             end = std::max(end, wholeContig->off[i].v);
         hts_itr_destroy(wholeContig);
@@ -98,7 +118,7 @@ std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *
     std::vector<KnownContig> known;
     for (const RegionFilter::Contig &contig : regions.contigs()) {
         if (const int tid = idOf(contig.name.constData()); tid >= 0)
-            known.push_back({contigStart(index, tid), tid, &contig});
+            known.push_back({rangesStart(index, tid, contig.ranges), tid, &contig});
     }
     std::stable_sort(known.begin(), known.end(),
                      [](const KnownContig &a, const KnownContig &b) { return a.start < b.start; });

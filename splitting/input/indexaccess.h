@@ -42,7 +42,7 @@ struct IndexQuery
 
 // The regions as idOf numbers contigs (minus for one it does not know), in
 // file order: contigs as their records lie in the file (where the index
-// finds each one's first), the ranges of each in order. How the index numbers
+// finds the first record of each one's ranges), the ranges of each in order. How the index numbers
 // contigs tells nothing of that: BCF numbers them as its header lists them.
 std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *index,
                                   const std::function<int(const char *)> &idOf);
