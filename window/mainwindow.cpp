@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QThread>
 #include <QUrl>
@@ -70,6 +71,8 @@ MainWindow::MainWindow(QWidget *parent)
 {
     ui->setupUi(this);
     runStatus = new RunStatus(ui->statusBar);
+    connect(runStatus, &RunStatus::stopClicked, this, &MainWindow::stopRun);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &MainWindow::stopRun);
     setAcceptDrops(true);
 }
 
@@ -105,6 +108,14 @@ void MainWindow::vcfDone()
     splitRunning = false;
 }
 
+void MainWindow::stopRun()
+{
+    if (!splitRunning)
+        return;
+    worker->requestReportedStop();
+    runStatus->runStopping();
+}
+
 void MainWindow::on_splitButton_clicked()
 {
     ui->statusLabel->setText(QString());
@@ -137,6 +148,7 @@ void MainWindow::on_splitButton_clicked()
     // to the end of the run, until the next run starts.
     QStatusBar *bar = statusBar();
     connect(worker, &Worker::sendWarning, bar, [bar](const QString &warning) { bar->showMessage(warning); });
+    connect(worker, &Worker::sendStopReport, bar, [bar](const QString &report) { bar->showMessage(report); });
     // Queued to the run's status, before finished() reaches vcfDone().
     connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);

@@ -41,6 +41,8 @@ private slots:
 
 private:
     void setControlsEnabled(bool enabled);
+    // Stops the run in progress, which then tells where it left the files.
+    void stopRun();
 
     // Lets the tests look at the form and at the run in progress.
     friend class MainWindowProbe;

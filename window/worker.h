@@ -28,6 +28,9 @@ public:
     // OutputSpec has them (the window's).
     void setOptions(const OutputSpec &runOptions);
     void requestStop();
+    // Stops as requestStop() does, and the run then ends telling where the
+    // stop left the files ("Stopped: ...") in place of "Done".
+    void requestReportedStop();
 
 signals:
     void finished();
@@ -44,6 +47,9 @@ signals:
     // A warning ("Not indexed: ...", "Note: ..."), sent just before the same
     // text as a message.
     void sendWarning(const QString &warning);
+    // Where a reported stop left the files, sent just before the same text
+    // as the run's last message.
+    void sendStopReport(const QString &report);
     // The run ended keeping its files (done, or stopped with each file
     // complete); sent before finished().
     void filesKept();
@@ -56,9 +62,11 @@ private:
 
     void splitFile();
     bool isStopRequested();
+    bool isStopReported();
 
     QString fileName;
     bool stopRequested;
+    bool stopReported;
     QMutex mutex;
     QByteArray filePath;
     QByteArray outputDirectory;
