@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "runstatus.h"
+#include "statusnote.h"
 #include "worker.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QShortcut>
-#include <QStatusBar>
 #include <QThread>
 #include <QUrl>
 
@@ -64,14 +64,19 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , runStatus(nullptr)
+    , note(nullptr)
     , thread(nullptr)
     , worker(nullptr)
     , splitRunning(false)
     , runKeptFiles(false)
 {
     ui->setupUi(this);
+    note = new StatusNote(ui->statusBar);
     runStatus = new RunStatus(ui->statusBar);
     connect(runStatus, &RunStatus::stopClicked, this, &MainWindow::stopRun);
+    connect(runStatus, &RunStatus::folderNotOpened, note, [this](const QString &folder) {
+        note->showNote(tr("No file manager could open %1").arg(folder));
+    });
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &MainWindow::stopRun);
     setAcceptDrops(true);
 }
@@ -91,7 +96,20 @@ MainWindow::~MainWindow()
 
 void MainWindow::postStatus(const QString &message)
 {
+    showStatus(message);
+}
+
+void MainWindow::showStatus(const QString &message)
+{
     ui->statusLabel->setText(message);
+    ui->statusLabel->setToolTip(QString());
+    note->statusChanged();
+}
+
+void MainWindow::forgetLastRun()
+{
+    runStatus->forgetRun();
+    note->clear();
 }
 
 // Runs on the GUI thread after every message of the run has been shown, so the
@@ -118,7 +136,7 @@ void MainWindow::stopRun()
 
 void MainWindow::on_splitButton_clicked()
 {
-    ui->statusLabel->setText(QString());
+    showStatus(QString());
     const QString path = ui->vcfFileLoc->text();
     if (!hasVcfSuffix(path)) {
         postStatus(tr("Please select a .vcf file"));
@@ -130,8 +148,7 @@ void MainWindow::on_splitButton_clicked()
     }
 
     setControlsEnabled(false);
-    statusBar()->clearMessage();
-    ui->statusLabel->setToolTip(QString());
+    note->clear();
     splitRunning = true;
     runKeptFiles = false;
     thread = new QThread;
@@ -145,10 +162,9 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
     // A warning stays in the status bar after the status line has moved on
-    // to the end of the run, until the next run starts.
-    QStatusBar *bar = statusBar();
-    connect(worker, &Worker::sendWarning, bar, [bar](const QString &warning) { bar->showMessage(warning); });
-    connect(worker, &Worker::sendStopReport, bar, [bar](const QString &report) { bar->showMessage(report); });
+    // to the end of the run, until the next run or input.
+    connect(worker, &Worker::sendWarning, note, &StatusNote::showNote);
+    connect(worker, &Worker::sendStopReport, note, [this](const QString &report) { note->showNote(report); });
     // Queued to the run's status, before finished() reaches vcfDone().
     connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
@@ -157,7 +173,7 @@ void MainWindow::on_splitButton_clicked()
     // Why a run failed: the path and the system's reason.
     connect(worker, &Worker::sendFailureDetail, this, [this](const QString &detail) {
         ui->statusLabel->setToolTip(detail);
-        statusBar()->showMessage(detail);
+        note->showDetail(detail);
     });
     runStatus->runStarted();
     thread->start(QThread::InheritPriority);
@@ -171,7 +187,7 @@ void MainWindow::on_splitButton_clicked()
 
 void MainWindow::on_browseButton_clicked()
 {
-    ui->statusLabel->setText(QString());
+    showStatus(QString());
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
                                                           browseStartDirectory(ui->vcfFileLoc->text()),
                                                           tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz *.bcf)"));
@@ -181,6 +197,7 @@ void MainWindow::on_browseButton_clicked()
 
 void MainWindow::showInputPath(const QString &path)
 {
+    forgetLastRun();
     ui->vcfFileLoc->setText(path);
     ui->vcfFileLoc->setCursorPosition(0);
 }
@@ -203,6 +220,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QStringList paths = vcfPaths(event->mimeData());
     if (paths.isEmpty())
         return;
+    forgetLastRun();
     ui->vcfFileLoc->setText(paths.first());
     if (paths.size() == 1)
         on_splitButton_clicked();

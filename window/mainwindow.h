@@ -7,6 +7,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QThread;
 class RunStatus;
+class StatusNote;
 class Worker;
 
 namespace Ui {
@@ -41,6 +42,10 @@ private slots:
 
 private:
     void setControlsEnabled(bool enabled);
+    // The status line's text; a failure's detail goes with the failure.
+    void showStatus(const QString &message);
+    // A new input: the last run's folder link and notes go.
+    void forgetLastRun();
     // Stops the run in progress, which then tells where it left the files.
     void stopRun();
 
@@ -49,6 +54,7 @@ private:
 
     Ui::MainWindow *ui;
     RunStatus *runStatus;
+    StatusNote *note;
     QThread *thread;
     Worker *worker;
     bool splitRunning;

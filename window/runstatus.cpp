@@ -36,8 +36,7 @@ RunStatus::RunStatus(QStatusBar *statusBar)
 // input's size is unknown (a pipe).
 void RunStatus::runStarted()
 {
-    sampleFolder.clear();
-    link->setVisible(false);
+    forgetRun();
     bar->setRange(0, 0);
     bar->setFormat(QString());
     bar->setVisible(true);
@@ -78,8 +77,15 @@ void RunStatus::setFolder(const QString &path)
     sampleFolder = path;
 }
 
-void RunStatus::openFolder() const
+void RunStatus::forgetRun()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(sampleFolder));
+    sampleFolder.clear();
+    link->setVisible(false);
+}
+
+void RunStatus::openFolder()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(sampleFolder)))
+        emit folderNotOpened(sampleFolder);
 }
 

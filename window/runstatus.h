@@ -24,6 +24,8 @@ public:
     // The stop is asked for; the run ends when the worker has seen it.
     void runStopping();
     void runEnded(bool done);
+    // A new input: the last run's folder is no longer the one at hand.
+    void forgetRun();
 
     QProgressBar *progressBar() const { return bar; }
     QLabel *folderLink() const { return link; }
@@ -36,9 +38,11 @@ public slots:
 
 signals:
     void stopClicked();
+    // No program took the request to show the folder.
+    void folderNotOpened(const QString &folder);
 
 private:
-    void openFolder() const;
+    void openFolder();
 
     QProgressBar *bar;
     QLabel *link;

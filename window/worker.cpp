@@ -90,9 +90,9 @@ void Worker::splitFile()
     const bool reportStop = outcome.status == SplitOutcome::Status::Stopped && isStopReported();
     if (!keptFiles(outcome) && !reportStop)
         return;
-    for (const QString &warning : warningTexts(outcome)) {
-        emit sendWarning(warning);
-        emit sendProgressMsg(warning);
+    for (const WarningText &warning : warningsWithNextSteps(outcome, filePath)) {
+        emit sendWarning(warning.text, warning.nextStep);
+        emit sendProgressMsg(warning.text);
     }
     if (reportStop) {
         const QString report = stoppedText(outcome);

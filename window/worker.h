@@ -44,9 +44,9 @@ signals:
     void sampleFolderCreated(const QByteArray &path);
     // Right after a failure message: "PATH: REASON".
     void sendFailureDetail(const QString &detail);
-    // A warning ("Not indexed: ...", "Note: ..."), sent just before the same
-    // text as a message.
-    void sendWarning(const QString &warning);
+    // A warning ("Not indexed: ...", "Note: ...") and what to do about it
+    // (empty when nothing), sent just before the warning as a message.
+    void sendWarning(const QString &warning, const QString &nextStep);
     // Where a reported stop left the files, sent just before the same text
     // as the run's last message.
     void sendStopReport(const QString &report);
