@@ -299,12 +299,15 @@ QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArra
     return texts;
 }
 
+bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven)
+{
+    return outcome.status == SplitOutcome::Status::Failed && !outputDirectoryGiven
+        && outcome.failure.kind == Failure::Kind::CreateDirectory;
+}
+
 QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven)
 {
-    if (outcome.status != SplitOutcome::Status::Failed || outputDirectoryGiven
-        || outcome.failure.kind != Failure::Kind::CreateDirectory)
-        return QString();
-    return QStringLiteral("choose a folder with -o DIR");
+    return needsOtherFolder(outcome, outputDirectoryGiven) ? QStringLiteral("choose a folder with -o DIR") : QString();
 }
 
 bool keptFiles(const SplitOutcome &outcome)

@@ -40,6 +40,9 @@ QString failureText(const SplitOutcome &outcome);
 // The failure's path and the system's reason, "PATH: REASON"; empty when
 // the failure names no path.
 QString failureDetailText(const SplitOutcome &outcome);
+// No folder beside the input could be made, and none was given: the run
+// can go ahead only in a folder the user chooses.
+bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven);
 // On the command line, what to do about the failure, after its detail:
 // "choose a folder with -o DIR" when no folder beside the input could be
 // made. Empty when there is nothing to add.

@@ -16,6 +16,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 // Exact and case-sensitive on purpose: all lower or all upper case, nothing
@@ -69,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
     , worker(nullptr)
     , splitRunning(false)
     , runKeptFiles(false)
+    , otherFolderNeeded(false)
 {
     ui->setupUi(this);
     note = new StatusNote(ui->statusBar);
@@ -124,6 +127,20 @@ void MainWindow::vcfDone()
     delete worker;
     worker = nullptr;
     splitRunning = false;
+    if (std::exchange(otherFolderNeeded, false))
+        chooseOtherFolder();
+}
+
+// The files go into a new folder named as beside the input, in the folder
+// the user chooses; nothing happens when the dialog is cancelled.
+void MainWindow::chooseOtherFolder()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("No folder can be made beside the input: choose where the sample files go"));
+    if (chosen.isEmpty())
+        return;
+    showStatus(QString());
+    startRun(runInput, QDir(chosen).filePath(QFileInfo(runInput).fileName() + QStringLiteral("_samples")));
 }
 
 void MainWindow::stopRun()
@@ -147,13 +164,21 @@ void MainWindow::on_splitButton_clicked()
         return;
     }
 
+    startRun(path, QString());
+}
+
+void MainWindow::startRun(const QString &path, const QString &outputDirectory)
+{
     setControlsEnabled(false);
     note->clear();
     splitRunning = true;
     runKeptFiles = false;
+    runInput = path;
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
+    if (!outputDirectory.isEmpty())
+        worker->setOutputDirectory(QFile::encodeName(outputDirectory));
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &Worker::process);
     // Direct, so the thread is told to quit before its event loop starts and
@@ -167,6 +192,7 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::sendStopReport, note, [this](const QString &report) { note->showNote(report); });
     // Queued to the run's status, before finished() reaches vcfDone().
     connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
+    connect(worker, &Worker::otherFolderNeeded, this, [this] { otherFolderNeeded = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
     connect(worker, &Worker::sampleFolderCreated, runStatus,
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });

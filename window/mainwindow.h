@@ -42,6 +42,9 @@ private slots:
 
 private:
     void setControlsEnabled(bool enabled);
+    // Runs a Worker on path, into outputDirectory when it is given.
+    void startRun(const QString &path, const QString &outputDirectory);
+    void chooseOtherFolder();
     // The status line's text; a failure's detail goes with the failure.
     void showStatus(const QString &message);
     // A new input: the last run's folder link and notes go.
@@ -59,6 +62,8 @@ private:
     Worker *worker;
     bool splitRunning;
     bool runKeptFiles;
+    bool otherFolderNeeded;
+    QString runInput;
 };
 
 #endif // MAINWINDOW_H

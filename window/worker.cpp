@@ -84,6 +84,8 @@ void Worker::splitFile()
         emit sendProgressMsg(failureText(outcome));
         if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
             emit sendFailureDetail(detail);
+        if (needsOtherFolder(outcome, !outputDirectory.isEmpty()))
+            emit otherFolderNeeded();
         return;
     }
     // A reported stop is told even when it came before any file was made.

@@ -44,6 +44,9 @@ signals:
     void sampleFolderCreated(const QByteArray &path);
     // Right after a failure message: "PATH: REASON".
     void sendFailureDetail(const QString &detail);
+    // After the failure's messages: no folder beside the input could be
+    // made, so the run needs one chosen elsewhere.
+    void otherFolderNeeded();
     // A warning ("Not indexed: ...", "Note: ...") and what to do about it
     // (empty when nothing), sent just before the warning as a message.
     void sendWarning(const QString &warning, const QString &nextStep);
