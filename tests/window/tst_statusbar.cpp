@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QProcess>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -55,6 +56,7 @@ private slots:
     void newInputForgetsLastRun();
     void folderThatNoProgramOpens_data();
     void folderThatNoProgramOpens();
+    void barFullOnlyWithIndexedFiles();
 
 private:
     void runOn(const QString &path);
@@ -252,6 +254,33 @@ void StatusBarTest::folderThatNoProgramOpens()
     QCOMPARE(taker.taken, opener ? QList<QUrl>{QUrl::fromLocalFile(status->folder())} : QList<QUrl>());
     QCOMPARE(window->statusBar()->currentMessage() == told, !opener);
     QCOMPARE(note->toolTip() == told, !opener);
+}
+
+// The bar rises and shows 100 % only once every file has its index.
+void StatusBarTest::barFullOnlyWithIndexedFiles()
+{
+    const VcfFixture fixture(3, 30000);
+    const QString plain = directory.filePath(QStringLiteral("indexed.vcf"));
+    QVERIFY(fixture.writeTo(plain));
+    const QString input = bgzipped(plain);
+    QVERIFY(!input.isEmpty());
+    const QDir samples(input + QStringLiteral("_samples"));
+    QList<int> shown;
+    int indexesAtFull = -1;
+    QProgressBar *bar = MainWindowProbe::runStatus(*window)->progressBar();
+    connect(bar, &QProgressBar::valueChanged, this, [&](int value) {
+        shown.append(value);
+        if (value == 100)
+            indexesAtFull = int(samples.entryList({QStringLiteral("*.tbi")}, QDir::Files).size());
+    });
+    runOn(input);
+
+    QCOMPARE(ui->statusLabel->text(), QStringLiteral("Done"));
+    QVERIFY(!shown.isEmpty());
+    for (qsizetype i = 1; i < shown.size(); ++i)
+        QVERIFY2(shown.at(i) > shown.at(i - 1), qPrintable(QStringLiteral("at %1").arg(i)));
+    QCOMPARE(shown.last(), 100);
+    QCOMPARE(indexesAtFull, fixture.sampleCount());
 }
 
 void StatusBarTest::runOn(const QString &path)
