@@ -273,22 +273,39 @@ QStringList warningTexts(const SplitOutcome &outcome)
     return texts;
 }
 
+QList<WarningText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath)
+{
+    QList<WarningText> warnings;
+    for (const QString &text : warningTexts(outcome))
+        warnings.append({text, QString()});
+    // "Not indexed: ..." comes first.
+    if (sortingMends(outcome.notIndexed)) {
+        warnings.first().nextStep = QStringLiteral("To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz ")
+            + shellWord(inputPath);
+    }
+    return warnings;
+}
+
 QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath)
 {
-    QStringList texts = warningTexts(outcome);
-    if (sortingMends(outcome.notIndexed)) {
-        texts.insert(1, QStringLiteral("To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz ")
-                            + shellWord(inputPath));
+    QStringList texts;
+    for (const WarningText &warning : warningsWithNextSteps(outcome, inputPath)) {
+        texts.append(warning.text);
+        if (!warning.nextStep.isEmpty())
+            texts.append(warning.nextStep);
     }
     return texts;
 }
 
+bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven)
+{
+    return outcome.status == SplitOutcome::Status::Failed && !outputDirectoryGiven
+        && outcome.failure.kind == Failure::Kind::CreateDirectory;
+}
+
 QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven)
 {
-    if (outcome.status != SplitOutcome::Status::Failed || outputDirectoryGiven
-        || outcome.failure.kind != Failure::Kind::CreateDirectory)
-        return QString();
-    return QStringLiteral("choose a folder with -o DIR");
+    return needsOtherFolder(outcome, outputDirectoryGiven) ? QStringLiteral("choose a folder with -o DIR") : QString();
 }
 
 bool keptFiles(const SplitOutcome &outcome)

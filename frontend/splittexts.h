@@ -23,14 +23,26 @@ bool keptFiles(const SplitOutcome &outcome);
 QStringList outcomeTexts(const SplitOutcome &outcome);
 // "Not indexed: ..." and "Note: ...", in that order.
 QStringList warningTexts(const SplitOutcome &outcome);
-// warningTexts() for the command line, which also tells how to get an
-// indexable input after "Not indexed: ..." where sorting it would.
+// A warning and what to do about it: "To index, sort the input first:
+// bcftools sort -Oz -o sorted.vcf.gz FILE" after "Not indexed: ..." where
+// sorting the input would mend it; otherwise no next step.
+struct WarningText
+{
+    QString text;
+    QString nextStep;
+};
+QList<WarningText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath);
+// warningsWithNextSteps() for the command line: each next step on a line
+// of its own after its warning.
 QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath);
 QString doneText();
 QString failureText(const SplitOutcome &outcome);
 // The failure's path and the system's reason, "PATH: REASON"; empty when
 // the failure names no path.
 QString failureDetailText(const SplitOutcome &outcome);
+// No folder beside the input could be made, and none was given: the run
+// can go ahead only in a folder the user chooses.
+bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven);
 // On the command line, what to do about the failure, after its detail:
 // "choose a folder with -o DIR" when no folder beside the input could be
 // made. Empty when there is nothing to add.

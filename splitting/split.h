@@ -104,10 +104,11 @@ public:
     // Every 5000 data lines of each pass, with the samples that pass writes
     // (all of them in a run of one pass).
     virtual void linesDone(qint64 lines, int sampleCount);
-    // How much of the input is done, as bytes of the file (compressed ones
-    // for a compressed file) over its size: it rises once to the size,
-    // however many passes a run takes, about ten times a second at most.
-    // Never for an input of unknown size (a pipe).
+    // How much of the run is done, as bytes of the file (compressed ones
+    // for a compressed file) whose lines are written, over its size: it
+    // rises once, however many passes a run takes, about ten times a second
+    // at most, to the size when the files are complete and indexed; a tenth
+    // of it is the index step's. Never for an input of unknown size (a pipe).
     virtual void progressed(qint64 bytesDone, qint64 bytesTotal);
     // The sample directory, as soon as the run has created it.
     virtual void directoryCreated(const QByteArray &path);

@@ -216,6 +216,9 @@ SplitOutcome SplitRun::run()
         IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker
                                                               : IndexFileMaker::htslib();
         outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop);
+        // The passes left the index step's share.
+        if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
+            observer.progressed(input.fileSize(), input.fileSize());
     }
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "runstatus.h"
+#include "statusnote.h"
 #include "worker.h"
 
 #include <QDir>
@@ -11,9 +12,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
-#include <QStatusBar>
+#include <QShortcut>
 #include <QThread>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 
@@ -63,13 +66,21 @@ MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
     , ui(new Ui::MainWindow)
     , runStatus(nullptr)
+    , note(nullptr)
     , thread(nullptr)
     , worker(nullptr)
     , splitRunning(false)
     , runKeptFiles(false)
+    , otherFolderNeeded(false)
 {
     ui->setupUi(this);
+    note = new StatusNote(ui->statusBar);
     runStatus = new RunStatus(ui->statusBar);
+    connect(runStatus, &RunStatus::stopClicked, this, &MainWindow::stopRun);
+    connect(runStatus, &RunStatus::folderNotOpened, note, [this](const QString &folder) {
+        note->showNote(tr("No file manager could open %1").arg(folder));
+    });
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &MainWindow::stopRun);
     setAcceptDrops(true);
 }
 
@@ -88,7 +99,20 @@ MainWindow::~MainWindow()
 
 void MainWindow::postStatus(const QString &message)
 {
+    showStatus(message);
+}
+
+void MainWindow::showStatus(const QString &message)
+{
     ui->statusLabel->setText(message);
+    ui->statusLabel->setToolTip(QString());
+    note->statusChanged();
+}
+
+void MainWindow::forgetLastRun()
+{
+    runStatus->forgetRun();
+    note->clear();
 }
 
 // Runs on the GUI thread after every message of the run has been shown, so the
@@ -103,11 +127,33 @@ void MainWindow::vcfDone()
     delete worker;
     worker = nullptr;
     splitRunning = false;
+    if (std::exchange(otherFolderNeeded, false))
+        chooseOtherFolder();
+}
+
+// The files go into a new folder named as beside the input, in the folder
+// the user chooses; nothing happens when the dialog is cancelled.
+void MainWindow::chooseOtherFolder()
+{
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("No folder can be made beside the input: choose where the sample files go"));
+    if (chosen.isEmpty())
+        return;
+    showStatus(QString());
+    startRun(runInput, QDir(chosen).filePath(QFileInfo(runInput).fileName() + QStringLiteral("_samples")));
+}
+
+void MainWindow::stopRun()
+{
+    if (!splitRunning)
+        return;
+    worker->requestReportedStop();
+    runStatus->runStopping();
 }
 
 void MainWindow::on_splitButton_clicked()
 {
-    ui->statusLabel->setText(QString());
+    showStatus(QString());
     const QString path = ui->vcfFileLoc->text();
     if (!hasVcfSuffix(path)) {
         postStatus(tr("Please select a .vcf file"));
@@ -118,14 +164,21 @@ void MainWindow::on_splitButton_clicked()
         return;
     }
 
+    startRun(path, QString());
+}
+
+void MainWindow::startRun(const QString &path, const QString &outputDirectory)
+{
     setControlsEnabled(false);
-    statusBar()->clearMessage();
-    ui->statusLabel->setToolTip(QString());
+    note->clear();
     splitRunning = true;
     runKeptFiles = false;
+    runInput = path;
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
+    if (!outputDirectory.isEmpty())
+        worker->setOutputDirectory(QFile::encodeName(outputDirectory));
     worker->moveToThread(thread);
     connect(thread, &QThread::started, worker, &Worker::process);
     // Direct, so the thread is told to quit before its event loop starts and
@@ -134,18 +187,19 @@ void MainWindow::on_splitButton_clicked()
     connect(worker, &Worker::finished, this, &MainWindow::vcfDone);
     connect(worker, &Worker::sendProgressMsg, this, &MainWindow::postStatus);
     // A warning stays in the status bar after the status line has moved on
-    // to the end of the run, until the next run starts.
-    QStatusBar *bar = statusBar();
-    connect(worker, &Worker::sendWarning, bar, [bar](const QString &warning) { bar->showMessage(warning); });
+    // to the end of the run, until the next run or input.
+    connect(worker, &Worker::sendWarning, note, &StatusNote::showNote);
+    connect(worker, &Worker::sendStopReport, note, [this](const QString &report) { note->showNote(report); });
     // Queued to the run's status, before finished() reaches vcfDone().
     connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
+    connect(worker, &Worker::otherFolderNeeded, this, [this] { otherFolderNeeded = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
     connect(worker, &Worker::sampleFolderCreated, runStatus,
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });
     // Why a run failed: the path and the system's reason.
     connect(worker, &Worker::sendFailureDetail, this, [this](const QString &detail) {
         ui->statusLabel->setToolTip(detail);
-        statusBar()->showMessage(detail);
+        note->showDetail(detail);
     });
     runStatus->runStarted();
     thread->start(QThread::InheritPriority);
@@ -159,7 +213,7 @@ void MainWindow::on_splitButton_clicked()
 
 void MainWindow::on_browseButton_clicked()
 {
-    ui->statusLabel->setText(QString());
+    showStatus(QString());
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
                                                           browseStartDirectory(ui->vcfFileLoc->text()),
                                                           tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz *.bcf)"));
@@ -169,6 +223,7 @@ void MainWindow::on_browseButton_clicked()
 
 void MainWindow::showInputPath(const QString &path)
 {
+    forgetLastRun();
     ui->vcfFileLoc->setText(path);
     ui->vcfFileLoc->setCursorPosition(0);
 }
@@ -191,6 +246,7 @@ void MainWindow::dropEvent(QDropEvent *event)
     const QStringList paths = vcfPaths(event->mimeData());
     if (paths.isEmpty())
         return;
+    forgetLastRun();
     ui->vcfFileLoc->setText(paths.first());
     if (paths.size() == 1)
         on_splitButton_clicked();

@@ -7,6 +7,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QThread;
 class RunStatus;
+class StatusNote;
 class Worker;
 
 namespace Ui {
@@ -41,16 +42,28 @@ private slots:
 
 private:
     void setControlsEnabled(bool enabled);
+    // Runs a Worker on path, into outputDirectory when it is given.
+    void startRun(const QString &path, const QString &outputDirectory);
+    void chooseOtherFolder();
+    // The status line's text; a failure's detail goes with the failure.
+    void showStatus(const QString &message);
+    // A new input: the last run's folder link and notes go.
+    void forgetLastRun();
+    // Stops the run in progress, which then tells where it left the files.
+    void stopRun();
 
     // Lets the tests look at the form and at the run in progress.
     friend class MainWindowProbe;
 
     Ui::MainWindow *ui;
     RunStatus *runStatus;
+    StatusNote *note;
     QThread *thread;
     Worker *worker;
     bool splitRunning;
     bool runKeptFiles;
+    bool otherFolderNeeded;
+    QString runInput;
 };
 
 #endif // MAINWINDOW_H

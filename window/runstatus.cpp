@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QStatusBar>
+#include <QToolButton>
 #include <QUrl>
 
 RunStatus::RunStatus(QStatusBar *statusBar)
     : QObject(statusBar)
     , bar(new QProgressBar(statusBar))
     , link(new QLabel(statusBar))
+    , stop(new QToolButton(statusBar))
 {
     bar->setObjectName(QStringLiteral("runProgress"));
     bar->setMinimumWidth(220);
@@ -20,26 +22,39 @@ RunStatus::RunStatus(QStatusBar *statusBar)
     link->setObjectName(QStringLiteral("showFiles"));
     link->setVisible(false);
     connect(link, &QLabel::linkActivated, this, [this] { openFolder(); });
+    stop->setObjectName(QStringLiteral("stopRun"));
+    stop->setText(tr("Stop"));
+    stop->setToolTip(tr("Stop the split (Esc): the files keep what is written so far"));
+    stop->setVisible(false);
+    connect(stop, &QToolButton::clicked, this, &RunStatus::stopClicked);
     statusBar->addPermanentWidget(link);
     statusBar->addPermanentWidget(bar);
+    statusBar->addPermanentWidget(stop);
 }
 
 // A busy bar until the first share arrives, or for the whole run when the
 // input's size is unknown (a pipe).
 void RunStatus::runStarted()
 {
-    sampleFolder.clear();
-    link->setVisible(false);
+    forgetRun();
     bar->setRange(0, 0);
     bar->setFormat(QString());
     bar->setVisible(true);
+    stop->setEnabled(true);
+    stop->setVisible(true);
     elapsed.start();
+}
+
+void RunStatus::runStopping()
+{
+    stop->setEnabled(false);
 }
 
 // The folder by name, its whole path as the tooltip.
 void RunStatus::runEnded(bool done)
 {
     bar->setVisible(false);
+    stop->setVisible(false);
     link->setText(QStringLiteral("%1 · <a href=\"folder\">%2</a>")
                       .arg(QFileInfo(sampleFolder).fileName().toHtmlEscaped(), tr("Show files")));
     link->setToolTip(sampleFolder);
@@ -62,8 +77,15 @@ void RunStatus::setFolder(const QString &path)
     sampleFolder = path;
 }
 
-void RunStatus::openFolder() const
+void RunStatus::forgetRun()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(sampleFolder));
+    sampleFolder.clear();
+    link->setVisible(false);
+}
+
+void RunStatus::openFolder()
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(sampleFolder)))
+        emit folderNotOpened(sampleFolder);
 }
 

@@ -8,10 +8,11 @@
 class QLabel;
 class QProgressBar;
 class QStatusBar;
+class QToolButton;
 
 // The run's place in the window's status bar: while it runs, a bar with the
-// share done and, once it can be told, the time left; after a run that ended
-// with "Done", a link that opens the folder of the files.
+// share done and, once it can be told, the time left, and a Stop button;
+// after a run that kept its files, a link that opens their folder.
 class RunStatus : public QObject
 {
     Q_OBJECT
@@ -20,21 +21,32 @@ public:
     explicit RunStatus(QStatusBar *statusBar);
 
     void runStarted();
+    // The stop is asked for; the run ends when the worker has seen it.
+    void runStopping();
     void runEnded(bool done);
+    // A new input: the last run's folder is no longer the one at hand.
+    void forgetRun();
 
     QProgressBar *progressBar() const { return bar; }
     QLabel *folderLink() const { return link; }
+    QToolButton *stopButton() const { return stop; }
     QString folder() const { return sampleFolder; }
 
 public slots:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void setFolder(const QString &path);
 
+signals:
+    void stopClicked();
+    // No program took the request to show the folder.
+    void folderNotOpened(const QString &folder);
+
 private:
-    void openFolder() const;
+    void openFolder();
 
     QProgressBar *bar;
     QLabel *link;
+    QToolButton *stop;
     QString sampleFolder;
     QElapsedTimer elapsed;
 };

@@ -28,6 +28,7 @@ private:
 Worker::Worker()
     : QObject(nullptr)
     , stopRequested(false)
+    , stopReported(false)
 {
 }
 
@@ -61,6 +62,13 @@ void Worker::requestStop()
     stopRequested = true;
 }
 
+void Worker::requestReportedStop()
+{
+    QMutexLocker locker(&mutex);
+    stopRequested = true;
+    stopReported = true;
+}
+
 void Worker::process()
 {
     splitFile();
@@ -76,20 +84,37 @@ void Worker::splitFile()
         emit sendProgressMsg(failureText(outcome));
         if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
             emit sendFailureDetail(detail);
+        if (needsOtherFolder(outcome, !outputDirectory.isEmpty()))
+            emit otherFolderNeeded();
         return;
     }
-    if (!keptFiles(outcome))
+    // A reported stop is told even when it came before any file was made.
+    const bool reportStop = outcome.status == SplitOutcome::Status::Stopped && isStopReported();
+    if (!keptFiles(outcome) && !reportStop)
         return;
-    for (const QString &warning : warningTexts(outcome)) {
-        emit sendWarning(warning);
-        emit sendProgressMsg(warning);
+    for (const WarningText &warning : warningsWithNextSteps(outcome, filePath)) {
+        emit sendWarning(warning.text, warning.nextStep);
+        emit sendProgressMsg(warning.text);
     }
-    emit sendProgressMsg(doneText());
-    emit filesKept();
+    if (reportStop) {
+        const QString report = stoppedText(outcome);
+        emit sendStopReport(report);
+        emit sendProgressMsg(report);
+    } else {
+        emit sendProgressMsg(doneText());
+    }
+    if (keptFiles(outcome))
+        emit filesKept();
 }
 
 bool Worker::isStopRequested()
 {
     QMutexLocker locker(&mutex);
     return stopRequested;
+}
+
+bool Worker::isStopReported()
+{
+    QMutexLocker locker(&mutex);
+    return stopReported;
 }

@@ -28,6 +28,9 @@ public:
     // OutputSpec has them (the window's).
     void setOptions(const OutputSpec &runOptions);
     void requestStop();
+    // Stops as requestStop() does, and the run then ends telling where the
+    // stop left the files ("Stopped: ...") in place of "Done".
+    void requestReportedStop();
 
 signals:
     void finished();
@@ -41,9 +44,15 @@ signals:
     void sampleFolderCreated(const QByteArray &path);
     // Right after a failure message: "PATH: REASON".
     void sendFailureDetail(const QString &detail);
-    // A warning ("Not indexed: ...", "Note: ..."), sent just before the same
-    // text as a message.
-    void sendWarning(const QString &warning);
+    // After the failure's messages: no folder beside the input could be
+    // made, so the run needs one chosen elsewhere.
+    void otherFolderNeeded();
+    // A warning ("Not indexed: ...", "Note: ...") and what to do about it
+    // (empty when nothing), sent just before the warning as a message.
+    void sendWarning(const QString &warning, const QString &nextStep);
+    // Where a reported stop left the files, sent just before the same text
+    // as the run's last message.
+    void sendStopReport(const QString &report);
     // The run ended keeping its files (done, or stopped with each file
     // complete); sent before finished().
     void filesKept();
@@ -56,9 +65,11 @@ private:
 
     void splitFile();
     bool isStopRequested();
+    bool isStopReported();
 
     QString fileName;
     bool stopRequested;
+    bool stopReported;
     QMutex mutex;
     QByteArray filePath;
     QByteArray outputDirectory;

@@ -24,8 +24,9 @@ public:
     // grown, shrunk, rewritten).
     virtual bool isUnchanged() = 0;
     virtual bool isCompressed() const = 0;
-    // Bytes of the file itself (compressed ones for a compressed file) read
-    // since it was opened or rewound, and its size (0: unknown, a pipe).
+    // Bytes of the file itself (compressed ones for a compressed file) that
+    // the data read since it was opened or rewound came from, and its size
+    // (0: unknown, a pipe).
     virtual qint64 bytesRead() const = 0;
     virtual qint64 fileSize() const = 0;
     // The contigs an index read through knows; empty for a whole read.

@@ -62,6 +62,9 @@ public:
         return result;
     }
 
+    // Compressed bytes taken in so far, those read but not yet inflated left out.
+    qint64 consumed() const { return raw.bytesRead() - qint64(stream.avail_in); }
+
 private:
     Bytef *inputStart() { return reinterpret_cast<Bytef *>(input.get()); }
 
@@ -192,6 +195,8 @@ ssize_t GzipSource::read(char *into, size_t size)
     const size_t n = std::min(size, buffer.size - buffer.taken);
     std::memcpy(into, buffer.data.get() + buffer.taken, n);
     buffer.taken += n;
+    // Inflated evenly enough over a buffer to share its input out by size.
+    handedOut = buffer.inputFrom + (buffer.inputTo - buffer.inputFrom) * qint64(buffer.taken) / qint64(buffer.size);
     if (buffer.taken == buffer.size && !buffer.last)
         release(buffer);
     return ssize_t(n);
@@ -203,6 +208,7 @@ int GzipSource::rewind()
     if (const int result = raw->rewind(); result < 0)
         return result;
     inflater->restart();
+    handedOut = 0;
     for (Buffer &buffer : buffers)
         buffer.full = false;
     readIndex = 0;
@@ -256,11 +262,13 @@ bool GzipSource::fill(Buffer &buffer)
     size_t produced = 0;
     int result = 0;
     std::exception_ptr thrown;
+    const qint64 inputFrom = inflater->consumed();
     try {
         result = inflater->fill(buffer.data.get(), bufferSize, produced);
     } catch (...) {
         thrown = std::current_exception();
     }
+    const qint64 inputTo = inflater->consumed();
     const bool last = result != moreToCome;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -269,6 +277,8 @@ bool GzipSource::fill(Buffer &buffer)
         buffer.last = last;
         buffer.result = result;
         buffer.thrown = thrown;
+        buffer.inputFrom = inputFrom;
+        buffer.inputTo = inputTo;
         buffer.full = true;
     }
     changed.notify_all();

@@ -43,8 +43,9 @@ public:
     bool isSeekable() const override { return raw->isSeekable(); }
     bool isUnchanged() override { return raw->isUnchanged(); }
     bool isCompressed() const override { return true; }
-    // Reading ahead, this runs a few MiB ahead of what was read.
-    qint64 bytesRead() const override { return raw->bytesRead(); }
+    // The compressed bytes that the data read so far came from, however
+    // far ahead the thread has decompressed.
+    qint64 bytesRead() const override { return handedOut; }
     qint64 fileSize() const override { return raw->fileSize(); }
 
 private:
@@ -60,6 +61,8 @@ private:
         bool last = false;
         int result = 0;     // after the last buffer's data: 0 at the end, or minus a code
         std::exception_ptr thrown;
+        qint64 inputFrom = 0;  // the compressed bytes it was inflated from
+        qint64 inputTo = 0;
     };
 
     static constexpr int bufferCount = 3;
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<Inflater> inflater;
     Buffer buffers[bufferCount];
     int readIndex = 0;
+    qint64 handedOut = 0;
     std::mutex mutex;
     std::condition_variable changed;
     std::atomic<bool> quitting{false};

@@ -47,7 +47,19 @@ bool LineReader::rewind()
     encoding = Encoding::Bytes;
     begin = end = scanned = 0;
     rawPending = 0;
+    chunkSourceFrom = chunkSourceTo = chunkTextFrom = textTotal = 0;
     return true;
+}
+
+// Shared out over the last chunk by the share of its text handed out; the
+// text not handed out is only ever the end of the buffer.
+qint64 LineReader::bytesRead() const
+{
+    const qint64 handedOut = textTotal - qint64(end - begin);
+    const qint64 chunkText = textTotal - chunkTextFrom;
+    if (handedOut <= chunkTextFrom || chunkText == 0)
+        return chunkSourceFrom;
+    return chunkSourceFrom + (chunkSourceTo - chunkSourceFrom) * (handedOut - chunkTextFrom) / chunkText;
 }
 
 // Makes room for `needed` bytes, keeping the first `keep`; doubles at least,
@@ -118,6 +130,7 @@ bool LineReader::fill()
         begin = 0;
     }
     const size_t from = end;
+    const qint64 sourceFrom = source->bytesRead();
     if (!encodingKnown) {
         detectEncoding();
         if (failed())
@@ -136,6 +149,10 @@ bool LineReader::fill()
         decodeInto(raw.get(), rawPending + got, got == 0);
     }
     dropCarriageReturns(from);
+    chunkSourceFrom = sourceFrom;
+    chunkSourceTo = source->bytesRead();
+    chunkTextFrom = textTotal;
+    textTotal += qint64(end - from);
     if (got == 0)
         inputEnded = true;
     return true;

@@ -27,7 +27,9 @@ public:
     bool rewind();
     bool isSeekable() const { return source->isSeekable(); }
     bool isCompressed() const { return source->isCompressed(); }
-    qint64 bytesRead() const { return source->bytesRead(); }
+    // Bytes of the file (see ByteSource::bytesRead()) that the lines handed
+    // out so far came from: not the chunk read ahead of them.
+    qint64 bytesRead() const;
     qint64 fileSize() const { return source->fileSize(); }
     QList<QByteArray> indexedContigs() const { return source->indexedContigs(); }
     // Fails with InputChanged when the file is no longer as it was opened.
@@ -73,6 +75,12 @@ private:
     std::unique_ptr<char[]> raw;  // undecoded bytes of UTF-16/32 input
     size_t rawCapacity = 0;
     size_t rawPending = 0;      // bytes of an incomplete code unit kept for the next read
+    // The last chunk: the file's bytes it came from and the text it gave,
+    // counted as all text given since the start.
+    qint64 chunkSourceFrom = 0;
+    qint64 chunkSourceTo = 0;
+    qint64 chunkTextFrom = 0;
+    qint64 textTotal = 0;
 };
 
 class HeaderReader;

@@ -27,7 +27,8 @@ public:
     bool isSeekable() const override { return opened.regular; }
     bool isUnchanged() override;
     bool isCompressed() const override { return false; }
-    qint64 bytesRead() const override { return consumed; }
+    // Peeked bytes count once handed out again.
+    qint64 bytesRead() const override { return consumed - peeked.size(); }
     qint64 fileSize() const override { return opened.regular ? opened.size : 0; }
 
 private:

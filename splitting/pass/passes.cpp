@@ -12,13 +12,18 @@
 
 namespace {
 
-// Turns the bytes read in each pass into one rise from 0 to the input's
-// size over all passes, sent at most every tenth of a second.
+// Turns the bytes whose lines were written in each pass into one rise over
+// all passes, sent at most every tenth of a second: to the input's size, or
+// short of it by the index step's share when indexes follow, which the run
+// reports at its end.
 class ProgressMeter
 {
 public:
-    ProgressMeter(PassListener &listener, qint64 inputSize, int passes)
-        : listener(listener), size(inputSize), plannedPasses(passes)
+    ProgressMeter(PassListener &listener, qint64 inputSize, int passes, bool indexesFollow)
+        : listener(listener)
+        , size(inputSize)
+        , end(indexesFollow ? inputSize - std::max<qint64>(1, inputSize / indexStepShare) : inputSize)
+        , plannedPasses(passes)
     {
     }
 
@@ -29,13 +34,16 @@ public:
             return;
         lastSent = now;
         plannedPasses = std::max(plannedPasses, pass + 1);
-        send((qint64(pass) * size + std::min(readInPass, size)) / plannedPasses);
+        const qint64 passesDone = (qint64(pass) * size + std::min(readInPass, size)) / plannedPasses;
+        send(size > 0 ? passesDone * end / size : 0);
     }
 
-    void finish() { send(size); }
+    void finish() { send(end); }
 
 private:
     static constexpr std::chrono::milliseconds interval{100};
+    // One tenth of the whole for the indexes, read again or saved.
+    static constexpr qint64 indexStepShare = 10;
 
     void send(qint64 done)
     {
@@ -47,6 +55,7 @@ private:
 
     PassListener &listener;
     const qint64 size;
+    const qint64 end;
     int plannedPasses;
     qint64 sent = 0;
     std::chrono::steady_clock::time_point lastSent;
@@ -61,7 +70,8 @@ public:
         , screen(screen)
         , files(files)
         , setup(setup)
-        , progress(listener, input.fileSize(), (files.count() + setup.capacity - 1) / setup.capacity)
+        , progress(listener, input.fileSize(), (files.count() + setup.capacity - 1) / setup.capacity,
+                   setup.indexes != nullptr)
     {
     }
 

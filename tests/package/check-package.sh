@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the Debian package and checks it as a user would meet it: installed
-# (with dpkg as root, otherwise unpacked into a scratch root), the installed
-# ostrel-split splits the bundled example as the build's own does, the desktop
-# entry and the MIME definition are valid and tell variant files from vCard
-# contacts, the man page formats cleanly; then it is removed again.
+# Builds the Debian package and checks it as a user would meet it, unpacked
+# into a scratch root so that the system's own packages are never touched:
+# lintian finds no error, the documentation folder holds the machine-readable
+# copyright, the changelog and the README, the unpacked ostrel-split splits
+# the bundled example as the build's own does, the desktop entry and the MIME
+# definition are valid and tell variant files from vCard contacts, and both
+# man pages format cleanly.
 #
 # check-package.sh BUILD-FOLDER
 set -euo pipefail
@@ -15,12 +17,7 @@ fail() {
 }
 
 work=$(mktemp -d)
-installed=
-cleanup() {
-    [ -n "$installed" ] && dpkg -r ostrel >/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+trap 'rm -rf "$work"' EXIT
 
 rm -f "$build"/ostrel_*_amd64.deb
 cmake --build "$build" --target package >"$work/package.log" 2>&1 || { cat "$work/package.log" >&2; fail "no package built"; }
@@ -31,16 +28,18 @@ for library in libqt6widgets6 libqt6core6 libhts3; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
-if [ "$(id -u)" -eq 0 ]; then
-    dpkg -i "$deb" >/dev/null || fail "dpkg -i failed"
-    installed=yes
-    root=
-else
-    dpkg-deb -x "$deb" "$work/root"
-    root=$work/root
-fi
+# Lintian warns that it runs as root, which is all it says on stderr then.
+lintian --fail-on error "$deb" >"$work/lintian.log" 2>/dev/null || { cat "$work/lintian.log" >&2; fail "lintian found errors"; }
 
+dpkg-deb -x "$deb" "$work/root"
+root=$work/root
 share=$root/usr/share
+doc=$share/doc/ostrel
+head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
+zcat "$doc/changelog.gz" | head -n 1 | grep -q "^ostrel ($(dpkg-deb -f "$deb" Version)) " || fail "the changelog is not this version's"
+[ -f "$doc/README.md" ] || fail "no README"
 example=$share/doc/ostrel/examples/example.vcf
 [ -x "$root/usr/bin/ostrel" ] || fail "no ostrel program"
 for side in 16 32 48 256; do
@@ -48,9 +47,9 @@ for side in 16 32 48 256; do
 done
 
 cp "$example" "$work/example.vcf"
-"$root/usr/bin/ostrel-split" -q -o "$work/installed" "$work/example.vcf"
+"$root/usr/bin/ostrel-split" -q -o "$work/unpacked" "$work/example.vcf"
 "$build/bin/ostrel-split" -q -o "$work/built" "$work/example.vcf"
-diff -r "$work/built" "$work/installed" || fail "the installed ostrel-split splits differently"
+diff -r "$work/built" "$work/unpacked" || fail "the unpacked ostrel-split splits differently"
 
 desktop-file-validate "$share/applications/ostrel.desktop" || fail "invalid desktop entry"
 grep -q '^Exec=ostrel %f$' "$share/applications/ostrel.desktop" || fail "the desktop entry does not pass the file"
@@ -80,7 +79,9 @@ for type in text/x-variant-call-format application/x-variant-call-format-gzip; d
 done
 ! grep -q 'vcard' "$share/applications/ostrel.desktop" || fail "the desktop entry claims vCard files"
 
-warnings=$(groff -man -Tutf8 -ww -z "$share/man/man1/ostrel-split.1" 2>&1)
-[ -z "$warnings" ] || fail "man page: $warnings"
+for page in ostrel ostrel-split; do
+    warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "man page $page: $warnings"
+done
 
-echo "package: $(basename "$deb") installs, splits, and its desktop entry and MIME types hold"
+echo "package: $(basename "$deb") passes lintian, splits, and its documents, desktop entry and MIME types hold"

@@ -3,6 +3,7 @@
 
 #include "mainwindow.h"
 #include "runstatus.h"
+#include "statusnote.h"
 #include "ui_mainwindow.h"
 
 class QThread;
@@ -16,6 +17,7 @@ public:
     static QThread *thread(MainWindow &window) { return window.thread; }
     static Worker *worker(MainWindow &window) { return window.worker; }
     static RunStatus *runStatus(MainWindow &window) { return window.runStatus; }
+    static StatusNote *statusNote(MainWindow &window) { return window.note; }
     static bool splitRunning(MainWindow &window) { return window.splitRunning; }
 };
 
