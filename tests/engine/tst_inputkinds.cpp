@@ -201,33 +201,45 @@ void TestInputKinds::choosesSamplesAsBcftools_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QByteArrayList>("samples");  // that get a file
+    QTest::addColumn<QStringList>("filter");      // -i or -e, applied to each sample's file
 
-    QTest::newRow("all") << QStringList() << QByteArrayList{"A", "B"};
-    QTest::newRow("one") << QStringList{"-s", "B"} << QByteArrayList{"B"};
-    QTest::newRow("all but one") << QStringList{"--samples", "^A"} << QByteArrayList{"B"};
-    QTest::newRow("from a file") << QStringList{"-S", "chosen.txt"} << QByteArrayList{"A"};
-    QTest::newRow("with regions") << QStringList{"-s", "A,B", "-r", "1:150-250,10"} << QByteArrayList{"A", "B"};
+    const QStringList none;
+    QTest::newRow("all") << none << QByteArrayList{"A", "B"} << none;
+    QTest::newRow("one") << QStringList{"-s", "B"} << QByteArrayList{"B"} << none;
+    QTest::newRow("all but one") << QStringList{"--samples", "^A"} << QByteArrayList{"B"} << none;
+    QTest::newRow("from a file") << QStringList{"-S", "chosen.txt"} << QByteArrayList{"A"} << none;
+    QTest::newRow("with regions") << QStringList{"-s", "A,B", "-r", "1:150-250,10"} << QByteArrayList{"A", "B"}
+                                  << none;
+    QTest::newRow("lines a sample carries") << none << QByteArrayList{"A", "B"} << QStringList{"-i", "GT=\"alt\""};
+    QTest::newRow("hom-ref lines left out, with regions") << QStringList{"-r", "1,2"} << QByteArrayList{"A", "B"}
+                                                          << QStringList{"-e", "GT=\"RR\""};
 }
 
 // Each sample's file holds its column of bcftools view -s SAMPLE with the same
-// regions, record for record, on every kind of input.
+// regions, filtered as the sample alone, record for record, on every kind of
+// input.
 void TestInputKinds::choosesSamplesAsBcftools()
 {
     QFETCH(QStringList, options);
     QFETCH(QByteArrayList, samples);
+    QFETCH(QStringList, filter);
 
     writeFile(dir.filePath("chosen.txt"), "A\n");
     const qsizetype regions = options.indexOf("-r");
     FileContents expected;
     for (const QByteArray &sample : samples) {
         const QStringList selection = regions < 0 ? QStringList() : options.mid(regions, 2);
-        const QByteArray chosen = programOutput(
-            BCFTOOLS, QStringList{"view", "-H", "-s", sample} + selection + QStringList{"tbi.vcf.gz"}, dir.path());
+        const QByteArray alone = programOutput(
+            BCFTOOLS, QStringList{"view", "-Ob", "-o", "alone.bcf", "-s", sample} + selection + QStringList{"tbi.vcf.gz"},
+            dir.path());
+        QVERIFY2(!alone.startsWith("failed"), alone.constData());
+        const QByteArray chosen =
+            programOutput(BCFTOOLS, QStringList{"view", "-H"} + filter + QStringList{"alone.bcf"}, dir.path());
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         expected.insert(sample + ".vcf", idsOf(chosen, 9));
     }
     for (const Kind &kind : kinds) {
-        FileContents files = splitKind(dir.path(), kind, options);
+        FileContents files = splitKind(dir.path(), kind, options + filter);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);
