@@ -12,6 +12,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <optional>
 
 class FileSystem;
 class IndexFileMaker;
@@ -114,6 +115,28 @@ public:
     virtual void directoryCreated(const QByteArray &path);
 };
 
+// What one output file's sample fields hold: alt lines have an ALT allele
+// in one of its samples' GT; het, homAlt and missing count genotypes (called
+// alleles that differ; all called alleles one ALT, haploid included; any "."
+// allele).
+struct GenotypeCounts
+{
+    qint64 altLines = 0;
+    qint64 het = 0;
+    qint64 homAlt = 0;
+    qint64 missing = 0;
+};
+
+// One file a run wrote, as it stands when the run ends.
+struct WrittenFile
+{
+    QByteArray name;              // in the run's directory
+    QList<QByteArray> samples;    // as its column line names them
+    qint64 dataLines = 0;
+    QByteArray indexName;         // empty when it has no index
+    std::optional<GenotypeCounts> genotypes;  // when the request counts them
+};
+
 // How a run ended. A failed run has removed all it made.
 struct SplitOutcome
 {
@@ -156,6 +179,8 @@ struct SplitOutcome
     // before the end of its lines tells none.
     QList<QByteArray> absentContigs;
     QList<QByteArray> inputContigs;
+    // Each file of a done or stopped run, in the order the plan made them.
+    QList<WrittenFile> files;
 };
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);
