@@ -125,6 +125,13 @@ QString failureMessage(const Failure &failure)
         return groupFileFaultText("Two names for one sample in one file", failure);
     case Kind::ColumnNameTwice:
         return groupFileFaultText("One name for two samples in one file", failure);
+    case Kind::FilterTag:
+        return failure.count ? QStringLiteral("The filter's tag %1 is both INFO and FORMAT in the header: write INFO/%1 "
+                                              "or FMT/%1")
+                                   .arg(QString::fromUtf8(failure.subject))
+                             : QStringLiteral("The filter's tag %1 is declared in the header neither as INFO nor as "
+                                              "FORMAT")
+                                   .arg(QString::fromUtf8(failure.subject));
     case Kind::EmptyGroupFileName:
         return QStringLiteral("Empty file name in the groups file, for sample ") + QString::fromUtf8(failure.subject);
     case Kind::PipeTooWide:

@@ -135,6 +135,14 @@ SplitOutcome SplitRun::run()
             filter->resolveNames(declared);
     }
 
+    FilterExpression filter = spec.filter;
+    Failure filterTag = failure(Failure::Kind::FilterTag);
+    bool ambiguous = false;
+    if (!filter.isEmpty() && !filter.bindHeader(header.block(), filterTag.subject, ambiguous)) {
+        filterTag.count = ambiguous;
+        return fail(filterTag);
+    }
+
     SamplePlan plan;
     QByteArray subject;
     QByteArray groupFile;
@@ -190,7 +198,7 @@ SplitOutcome SplitRun::run()
                           plan.firstColumn.data(),
                           plan.highestColumn.data(),
                           spec.altOnly,
-                          spec.filter.isEmpty() ? nullptr : &spec.filter,
+                          filter.isEmpty() ? nullptr : &filter,
                           spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
                           header.lineCount() + 1,

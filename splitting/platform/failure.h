@@ -40,6 +40,7 @@ struct Failure
         SampleFileReplaced, // path
         OutOfMemory,
         NoThread,           // code (errno)
+        FilterTag,          // subject (a bare tag of -i/-e), count (1: INFO and FORMAT both declare it; 0: none)
     };
 
     Kind kind = Kind::None;

@@ -1,4 +1,5 @@
 #include "filterexpr.h"
+#include "filtertype.h"
 
 #include "tabscan.h"
 
@@ -64,18 +65,63 @@ const char *findByte(const char *p, const char *end, char byte)
     return found ? static_cast<const char *>(found) : end;
 }
 
+// bcftools reads the missing values of an INFO Integer tag of several values
+// as this number.
+constexpr double missingInteger = -2147483648.0;
+
+// Whether one value [begin, end) of a tag holds for node.
+bool valueHolds(const Node &node, const char *begin, const char *end, bool missingIsNumber)
+{
+    if (node.missingTest)
+        return isMissing(begin, end) == (node.op == Op::Eq);
+    if (missingIsNumber && isMissing(begin, end))
+        return node.numeric ? comparesNumber(node, missingInteger) : node.op == Op::Ne;
+    return compares(node, begin, end);
+}
+
 // Any of the comma-separated values in [begin, end), or only the index-th.
-bool anyValueCompares(const Node &node, const char *begin, const char *end, int index)
+bool anyValueCompares(const Node &node, const char *begin, const char *end, int index, bool missingIsNumber = false)
 {
     int i = 0;
     for (const char *value = begin;; ++i) {
         const char *valueEnd = findByte(value, end, ',');
-        if ((index < 0 || index == i) && compares(node, value, valueEnd))
+        if ((index < 0 || index == i) && valueHolds(node, value, valueEnd, missingIsNumber))
             return true;
         if (valueEnd == end)
-            return index > i && node.op == Op::Ne;  // past the last: missing
+            return index > i && valueHolds(node, end, end, false);  // past the last: missing
         value = valueEnd + 1;
     }
+}
+
+// An INFO tag's values, absent when begin is null. As bcftools reads them,
+// a single value stands for every index, and an index past the last of
+// several values holds nothing.
+bool infoHolds(const Node &node, const char *begin, const char *end)
+{
+    if (!begin)
+        return node.integerVector && node.missingTest ? node.op == Op::Eq : valueHolds(node, end, end, false);
+    const bool single = !std::memchr(begin, ',', size_t(end - begin));
+    if (node.index < 0 || single) {
+        // Through an index, a lone "." is a value bcftools never finds missing.
+        if (node.missingTest && (node.integerVector || (node.index >= 0 && isMissing(begin, end))))
+            return node.op == Op::Ne;
+        return anyValueCompares(node, begin, end, -1, node.integerVector);
+    }
+    const char *value = begin;
+    for (int i = 0; i < node.index; ++i) {
+        value = findByte(value, end, ',');
+        if (value == end)
+            return false;
+        ++value;
+    }
+    return valueHolds(node, value, findByte(value, end, ','), false);
+}
+
+bool typeHolds(const Node &node, int types)
+{
+    const bool holds = node.op == Op::Match || node.op == Op::NoMatch ? (types & node.typeMask) != 0
+                                                                        : types == node.typeMask;
+    return (node.op == Op::Ne || node.op == Op::NoMatch) ? !holds : holds;
 }
 
 // The value of key in INFO [begin, end); found false when absent.
@@ -214,7 +260,11 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
         const Node &node = expression.nodes[i];
         switch (node.kind) {
         case Kind::Qual:
-            siteValue[i] = compares(node, column[5], columnEnd(5));
+            siteValue[i] = node.missingTest ? isMissing(column[5], columnEnd(5)) == (node.op == Op::Eq)
+                                            : compares(node, column[5], columnEnd(5));
+            break;
+        case Kind::Type:
+            siteValue[i] = typeHolds(node, variantTypes(column[3], columnEnd(3), column[4], columnEnd(4)));
             break;
         case Kind::NAlt:
             siteValue[i] = comparesNumber(node, alleleCount(column[4], columnEnd(4)));
@@ -230,12 +280,13 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
             const char *value = nullptr;
             const char *valueEnd = nullptr;
             if (!infoValue(column[7], columnEnd(7), node.tag, value, valueEnd))
-                value = valueEnd = column[7];  // absent: missing
+                value = nullptr, valueEnd = column[7];  // absent: missing
             else if (value == valueEnd)
                 value = "1", valueEnd = value + 1;  // a flag
-            siteValue[i] = anyValueCompares(node, value, valueEnd, -1);
+            siteValue[i] = infoHolds(node, value, valueEnd);
             break;
         }
+        case Kind::Tag:  // bound to INFO or FORMAT before any line
         case Kind::Format:
         case Kind::Genotype: {
             const QByteArray &key = node.tag;

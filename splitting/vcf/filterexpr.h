@@ -5,11 +5,14 @@
 // applied to each file as bcftools +split applies them: a sample-level test
 // (GT, FMT/TAG) holds for a file when it holds for one of its samples.
 //
-//   QUAL, N_ALT             < <= = == != >= > NUMBER
+//   QUAL, N_ALT             < <= = == != >= > NUMBER; QUAL = != "."
+//   TYPE                    = != ~ !~ "snp" "mnp" "indel" "ref" "other"
+//                           "bnd" "overlap" (plurals, any case)
 //   FILTER                  = != ~ !~ "NAME[;NAME...]" ("." no filter)
 //   ID                      = != "TEXT"
-//   INFO/TAG                < <= = == != >= > NUMBER, = != "TEXT"
+//   INFO/TAG, INFO/TAG[N]   < <= = == != >= > NUMBER, = != "TEXT" or "."
 //   FMT/TAG, FMT/TAG[*:N]   as INFO/TAG, per sample (FORMAT/ too)
+//   TAG                     INFO/TAG or FMT/TAG, as the header declares it
 //   GT                      = != "ref" "alt" "mis" "het" "hom" "HET" "HOM"
 //                           "RR" "RA" "AR" "AA" "R" "A"
 //   A & B, A | B            both or either in one sample
@@ -18,6 +21,9 @@
 //
 // A missing value ("." or an absent tag) makes a comparison false, but !=
 // true; a value holding several numbers compares true when one of them does.
+// = "." holds when a value is missing, != "." when one is not. As bcftools
+// reads them, the missing numbers of an INFO Integer tag of several values
+// are the number -2147483648, and = "." holds only when the tag is absent.
 
 #include <QByteArray>
 
@@ -31,7 +37,12 @@ public:
 
     bool isEmpty() const { return nodes.empty(); }
 
-    enum class Kind { And, Or, SampleAnd, SampleOr, Not, Qual, NAlt, Filter, Id, Info, Format, Genotype };
+    // Resolves bare tags and reads the INFO types from the header block; false
+    // with the tag when it is declared nowhere (ambiguous false) or as INFO
+    // and FORMAT both (ambiguous true).
+    bool bindHeader(const QByteArray &header, QByteArray &tag, bool &ambiguous);
+
+    enum class Kind { And, Or, SampleAnd, SampleOr, Not, Qual, NAlt, Type, Filter, Id, Tag, Info, Format, Genotype };
     enum class Op { Lt, Le, Eq, Ne, Ge, Gt, Match, NoMatch };
 
     struct Node
@@ -44,8 +55,11 @@ public:
         QByteArray tag;   // INFO/FMT; the GT class; FILTER's names, ';'-separated
         QByteArray text;  // a quoted value
         bool numeric = false;
+        bool missingTest = false;    // compared with "."
+        bool integerVector = false;  // INFO Integer, Number other than 1
         double number = 0;
-        int index = -1;  // FMT/TAG[*:N]: N
+        int index = -1;    // INFO/TAG[N], FMT/TAG[*:N]: N
+        int typeMask = 0;  // TYPE: the variant types named
     };
 
     std::vector<Node> nodes;

@@ -2,6 +2,7 @@
 // evaluates, each part outside it named.
 
 #include "filterexpr.h"
+#include "filtertype.h"
 
 #include <algorithm>
 #include <cctype>
@@ -118,7 +119,7 @@ private:
             if (inner < 0)
                 return -1;
             if (expression.nodes[size_t(inner)].sampleLevel)
-                return fail("! before a GT or FMT test");
+                return fail("! before a GT, FMT/TAG or bare TAG test");
             Node node;
             node.kind = Kind::Not;
             node.left = inner;
@@ -190,18 +191,54 @@ private:
         return node.numeric;
     }
 
-    // TAG[*:N], or TAG alone.
-    bool splitIndex(QByteArray &tag, int &index)
+    // The comparison that starts at start, up to the space, & | or ) after it.
+    QByteArray comparisonAt(qsizetype start)
+    {
+        qsizetype end = start;
+        while (end < text.size() && !std::strchr(" &|)", text.at(end)))
+            ++end;
+        return text.mid(start, end - start);
+    }
+
+    // TAG[N] (INFO), TAG[*:N] (FORMAT), TAG[*] or TAG alone.
+    bool splitIndex(QByteArray &tag, int &index, bool format)
     {
         const qsizetype open = tag.indexOf('[');
         if (open < 0)
             return !tag.contains(']');
-        if (!tag.endsWith(']') || tag.mid(open + 1, 2) != "*:")
+        if (!tag.endsWith(']'))
+            return false;
+        QByteArray inside = tag.mid(open + 1, tag.size() - open - 2);
+        tag.truncate(open);
+        if (inside == "*")
+            return true;
+        if (format && !inside.startsWith("*:"))
             return false;
         bool isNumber = false;
-        index = tag.mid(open + 3, tag.size() - open - 4).toInt(&isNumber);
-        tag.truncate(open);
+        index = inside.mid(format ? 2 : 0).toInt(&isNumber);
         return isNumber && index >= 0;
+    }
+
+    // Names bcftools gives a meaning this subset does not evaluate.
+    static bool isOtherKeyword(const QByteArray &name)
+    {
+        const char *const keywords[] = {"CHROM", "POS", "REF", "ALT", "ILEN", "MAF", "AN", "AC",
+                                        "N_SAMPLES", "N_MISSING", "F_MISSING", "N_PASS", "F_PASS"};
+        for (const char *keyword : keywords) {
+            if (name == keyword)
+                return true;
+        }
+        return name.startsWith("SMPL_") || name.startsWith("FMT/") || name.startsWith("FORMAT/")
+            || name.startsWith("INFO/");
+    }
+
+    static bool isTagName(const QByteArray &name)
+    {
+        for (const char c : name) {
+            if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'))
+                return false;
+        }
+        return !name.isEmpty() && !std::isdigit(static_cast<unsigned char>(name.at(0)));
     }
 
     bool isNumericOp(Op op) { return op != Op::Match && op != Op::NoMatch; }
@@ -216,12 +253,17 @@ private:
         if (name.isEmpty() || !takeOp(node.op))
             return fail(text.mid(start));
         if (!takeValue(node))
-            return fail(text.mid(start, at - start + 1));
+            return fail(comparisonAt(start));
         const QByteArray comparison = text.mid(start, at - start).trimmed();
         bool fits = false;
+        node.missingTest = !node.numeric && node.text == ".";
         if (name == "QUAL" || name == "N_ALT") {
             node.kind = name == "QUAL" ? Kind::Qual : Kind::NAlt;
-            fits = node.numeric && isNumericOp(node.op);
+            fits = node.numeric ? isNumericOp(node.op) : node.kind == Kind::Qual && node.missingTest && isEquality(node.op);
+        } else if (name == "TYPE") {
+            node.kind = Kind::Type;
+            node.typeMask = node.numeric ? 0 : variantTypeNamed(node.text);
+            fits = node.typeMask != 0;
         } else if (name == "FILTER" || name == "ID") {
             node.kind = name == "ID" ? Kind::Id : Kind::Filter;
             fits = !node.numeric && (node.kind == Kind::Filter || isEquality(node.op));
@@ -235,13 +277,17 @@ private:
         } else if (name.startsWith("INFO/") || name.startsWith("FMT/") || name.startsWith("FORMAT/")) {
             node.kind = name.startsWith("INFO/") ? Kind::Info : Kind::Format;
             node.tag = name.mid(name.indexOf('/') + 1);
-            fits = splitIndex(node.tag, node.index) && !node.tag.isEmpty()
-                && (node.kind == Kind::Format || node.index < 0)
+            fits = splitIndex(node.tag, node.index, node.kind == Kind::Format) && isTagName(node.tag)
                 && (node.numeric ? isNumericOp(node.op) : isEquality(node.op));
+        } else if (isTagName(name) && !isOtherKeyword(name)) {
+            node.kind = Kind::Tag;  // INFO or FORMAT, as the header says
+            node.tag = name;
+            fits = node.numeric ? isNumericOp(node.op) : isEquality(node.op);
         }
         if (!fits)
             return fail(comparison);
-        node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format;
+        // A bare tag may be FORMAT's: the header tells once it is read.
+        node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format || node.kind == Kind::Tag;
         return add(node);
     }
 
