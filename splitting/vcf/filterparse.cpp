@@ -222,7 +222,7 @@ private:
     // Names bcftools gives a meaning this subset does not evaluate.
     static bool isOtherKeyword(const QByteArray &name)
     {
-        const char *const keywords[] = {"CHROM", "POS", "REF", "ALT", "ILEN", "MAF", "AN", "AC",
+        const char *const keywords[] = {"CHROM", "POS", "REF", "ALT", "ILEN", "MAF",
                                         "N_SAMPLES", "N_MISSING", "F_MISSING", "N_PASS", "F_PASS"};
         for (const char *keyword : keywords) {
             if (name == keyword)
