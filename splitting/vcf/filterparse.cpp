@@ -86,27 +86,25 @@ private:
 
     int parseOr() { return parseLevel(0); }
 
-    // Level 0 joins with || and | what level 1 joins with && and &.
+    // As bcftools binds them, loosest first: ||, |, &&, &.
     int parseLevel(int level)
     {
         const struct
         {
-            const char *twice;
-            const char *once;
-            Kind anySamples;
-            Kind oneSample;
-        } levels[] = {{"||", "|", Kind::Or, Kind::SampleOr}, {"&&", "&", Kind::And, Kind::SampleAnd}};
-        const auto &ops = levels[level];
-        const auto operand = [&] { return level == 0 ? parseLevel(1) : parseUnary(); };
+            const char *token;
+            Kind kind;
+        } levels[] = {{"||", Kind::Or}, {"|", Kind::SampleOr}, {"&&", Kind::And}, {"&", Kind::SampleAnd}};
+        const auto operand = [&] { return level < 3 ? parseLevel(level + 1) : parseUnary(); };
+        const auto takeOperator = [&] {
+            skipSpace();
+            const QByteArray rest = text.mid(at, 2);
+            const bool doubled = rest.size() == 2 && rest.at(0) == rest.at(1);
+            return doubled == (std::strlen(levels[level].token) == 2) && take(levels[level].token);
+        };
         int node = operand();
-        for (;;) {
-            if (take(ops.twice))
-                node = combine(ops.anySamples, node, operand());
-            else if (take(ops.once))
-                node = combine(ops.oneSample, node, operand());
-            else
-                return node;
-        }
+        while (takeOperator())
+            node = combine(levels[level].kind, node, operand());
+        return node;
     }
 
     int parseUnary()

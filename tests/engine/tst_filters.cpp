@@ -151,7 +151,11 @@ void TestFilters::filesAsBcftools_data()
         // Logic: & and | within one sample, && and || across samples.
         "GT=\"alt\" && FMT/GQ>20", "GT=\"alt\" & FMT/GQ>20", "GT=\"alt\" || FMT/GQ>20", "GT=\"alt\" | FMT/GQ>20",
         "GT!=\"alt\" & FMT/GQ>20", "QUAL>10 | GT=\"alt\"", "QUAL>10 || GT=\"alt\" & FMT/GQ>20",
-        "(QUAL>30 || INFO/DP<6) && GT=\"het\"", "FILTER=\"PASS\" & FMT/AD[*:1]>=3 | GT=\"mis\""};
+        "(QUAL>30 || INFO/DP<6) && GT=\"het\"", "FILTER=\"PASS\" & FMT/AD[*:1]>=3 | GT=\"mis\"",
+        // & binds before &&, | before ||, and both before either.
+        "QUAL>30 && FMT/DP>=10 & FMT/GQ>=20", "GT=\"alt\" & FMT/DP>=20 || FMT/GQ>=50",
+        "GT=\"alt\" || FMT/DP>=20 | FMT/GQ>=50", "GT=\"alt\" | FMT/DP>=20 & FMT/GQ>=50",
+        "(GT=\"alt\" | FMT/DP>=20) & FMT/GQ>=50"};
     const struct
     {
         const char *name;

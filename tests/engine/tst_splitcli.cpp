@@ -160,16 +160,42 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("-O 5") << QStringList{"-O", "5", "in.vcf"} << 2 << refused(formats + "5") << QString() << none;
     QTest::newRow("-O v1") << QStringList{"-O", "v1", "in.vcf"} << 2 << refused(formats + "v1") << QString() << none;
     const QByteArray expressions = " takes part of bcftools' expressions (see --help), not ";
-    QTest::newRow("-i TYPE") << QStringList{"-i", "TYPE=\"snp\"", "in.vcf"} << 2
-                             << refused("-i" + expressions + "TYPE=\"snp\"") << QString() << none;
-    QTest::newRow("-e a bare tag") << QStringList{"--exclude", "QUAL>5 && DP>5", "in.vcf"} << 2
-                                   << refused("--exclude" + expressions + "DP>5") << QString() << none;
-    QTest::newRow("-i ! before GT") << QStringList{"-i", "!(GT=\"alt\")", "in.vcf"} << 2
-                                    << refused("-i" + expressions + "! before a GT or FMT test") << QString() << none;
-    QTest::newRow("-i an unknown GT class") << QStringList{"-i", "GT=\"xyz\"", "in.vcf"} << 2
-                                            << refused("-i" + expressions + "GT=\"xyz\"") << QString() << none;
-    QTest::newRow("-i unclosed") << QStringList{"-i", "(QUAL>1", "in.vcf"} << 2
-                                 << refused("-i" + expressions + "the end of the expression") << QString() << none;
+    // What bcftools' language has beyond the subset, each named in the refusal.
+    const struct
+    {
+        const char *expression;
+        const char *named;
+    } outside[] = {
+        {"SUM(FMT/DP)>10", "SUM(FMT/DP)>10"},
+        {"binom(FMT/AD)<0.01", "binom(FMT/AD)<0.01"},
+        {"QUAL*2>10", "QUAL*2>10"},
+        {"INFO/SRC~\"x\"", "INFO/SRC~\"x\""},
+        {"GT~\"0/1\"", "GT~\"0/1\""},
+        {"ID=@ids.txt", "ID=@ids.txt"},
+        {"ILEN>2", "ILEN>2"},
+        {"MAF<0.1", "MAF<0.1"},
+        {"POS>100", "POS>100"},
+        {"N_MISSING>0", "N_MISSING>0"},
+        {"INFO/DP>10 & %FILTER", "%FILTER"},
+        {"FMT/AD[0:1]>5", "FMT/AD[0:1]>5"},
+        {"FMT/AD[1]>5", "FMT/AD[1]>5"},
+        {"AD[*:1]>2", "AD[*:1]>2"},
+        {"TYPE=\"complex\"", "TYPE=\"complex\""},
+        {"TYPE>1", "TYPE>1"},
+        {"!(GT=\"alt\")", "! before a GT, FMT/TAG or bare TAG test"},
+        {"QUAL>1 && !(GQ>20)", "! before a GT, FMT/TAG or bare TAG test"},
+        {"GT=\"xyz\"", "GT=\"xyz\""},
+        {"GT=\"alt\" && FMT/DP>=20 | FMT/GQ>=50", "&& or || inside & or |"},
+        {"(QUAL>1", "the end of the expression"},
+        {"QUAL>1 ||", "the end of the expression"},
+    };
+    for (const auto &each : outside) {
+        for (const char *option : {"-i", "--exclude"}) {
+            QTest::addRow("%s %s", option, each.expression)
+                << QStringList{option, each.expression, "in.vcf"} << 2
+                << refused(option + expressions + each.named) << QString() << none;
+        }
+    }
     QTest::newRow("-i and -e") << QStringList{"-i", "QUAL>1", "-e", "QUAL>2", "in.vcf"} << 2
                                << refused("-i and -e exclude each other") << QString() << none;
     QTest::newRow("--output-type b") << QStringList{"--output-type", "b", "in.vcf"} << 2
