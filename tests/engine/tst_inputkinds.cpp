@@ -35,6 +35,28 @@ const QByteArray cohort =
     "HLA-A*01:01:01:01\t3\th1\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n"
     "HLA-A*01:01:01:01\t7\th2\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n";
 
+// Values filters read: QUAL, FILTER, INFO and FORMAT numbers, missing ones,
+// multi-allelic sites of several types, haploid calls and ./1.
+const QByteArray filterCohort =
+    "##fileformat=VCFv4.2\n"
+    "##FILTER=<ID=PASS,Description=\"All filters passed\">\n"
+    "##FILTER=<ID=q10,Description=\"Low quality\">\n"
+    "##contig=<ID=1,length=100000>\n"
+    "##contig=<ID=2,length=100000>\n"
+    "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##FORMAT=<ID=GQ,Number=1,Type=Integer,Description=\"Quality\">\n"
+    "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Allelic depths\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n"
+    "1\t100\tsnp\tA\tG\t50\tPASS\tDP=12\tGT:DP:GQ:AD\t0/1:12:30:6,6\t0/0:8:10:8,0\t./.:.:.:.,.\n"
+    "1\t200\tsnps\tA\tG,T\t20\tq10\tDP=5\tGT:DP:GQ:AD\t1/2:15:25:0,7,8\t0/2:9:.:5,.,4\t./1:11:22:.,5,6\n"
+    "1\t300\tindel\tAT\tA\t.\t.\t.\tGT:DP:GQ:AD\t0|.:10:20:10,.\t1|1:.:30:0,12\t0/0:25:99:25,0\n"
+    "1\t400\tmixed\tAC\tGT,A\t40\tPASS\tDP=30\tGT:DP:GQ:AD\t0/1:40:60:20,20,0\t0/2:10:20:5,.,5\t1/2:3:3:.\n"
+    "2\t500\tmnp\tAC\tGT\t35\tq10\tDP=8\tGT:DP\t1/1:50\t0/1:.\t0/0:9\n"
+    "2\t600\thaploid\tA\tC\t60\tPASS\tDP=100\tGT:DP:GQ\t1:30:50\t0:10:10\t.:.:.\n"
+    "2\t700\tsv\tA\t<DEL>\t70\tPASS\tDP=3\tGT:DP:GQ\t0/1:11:21\t1/1:12:.\t0/0:.:30\n";
+
 // Every kind of input: its file, and whether it is read from standard input.
 struct Kind
 {
@@ -92,27 +114,38 @@ private slots:
     void choosesAsBcftools();
     void choosesSamplesAsBcftools_data();
     void choosesSamplesAsBcftools();
+    void filtersAsBcftools_data();
+    void filtersAsBcftools();
 
 private:
     QTemporaryDir dir;
 };
 
+// The cohort as every kind of input, in directory.
+static void writeKinds(const QString &directory, const QByteArray &vcf)
+{
+    const QDir dir(directory);
+    const QString path = dir.filePath("cohort.vcf");
+    writeFile(path, vcf);
+    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(vcf));
+    const QString bgzf = dir.filePath("bgzf.vcf.gz");
+    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, directory));
+    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
+    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
+    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, directory), QByteArray());
+    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, directory), QByteArray());
+    for (const QString name : {"cohort.bcf", "indexed.bcf"})
+        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory), QByteArray());
+    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, directory), QByteArray());
+    QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
+}
+
 void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, cohort);
-    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(cohort));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, dir.path()));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
-    for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
-    QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
+    writeKinds(dir.path(), cohort);
+    QVERIFY(QDir(dir.path()).mkdir("filters"));
+    writeKinds(dir.filePath("filters"), filterCohort);
 }
 
 void TestInputKinds::choosesAsBcftools_data()
@@ -240,6 +273,42 @@ void TestInputKinds::choosesSamplesAsBcftools()
     }
     for (const Kind &kind : kinds) {
         FileContents files = splitKind(dir.path(), kind, options + filter);
+        QVERIFY2(!files.contains("failed"), files.value("failed").constData());
+        for (auto file = files.begin(); file != files.end(); ++file)
+            *file = idsOf(*file, 9);
+        QVERIFY2(files == expected, kind.name);
+    }
+}
+
+void TestInputKinds::filtersAsBcftools_data()
+{
+    QTest::addColumn<QStringList>("options");
+
+    for (const char *expression : {"GT=\"alt\"", "FMT/DP>=10 & GQ>=20", "QUAL>30", "FILTER=\"PASS\"", "INFO/DP>10",
+                                   "FMT/DP>=10 & GT=\"alt\"", "FMT/AD[*:1]>=5 | GT=\"mis\""}) {
+        for (const char *option : {"-i", "-e"})
+            QTest::addRow("%s %s", option, expression) << QStringList{option, expression};
+    }
+    QTest::newRow("-i with regions") << QStringList{"-i", "FMT/DP>=10 & GT=\"alt\"", "-r", "1:150-400,2"};
+}
+
+// The files of bcftools +split with the same expression (read from the plain
+// VCF), column line and records, on every kind of input.
+void TestInputKinds::filtersAsBcftools()
+{
+    QFETCH(QStringList, options);
+
+    const QString directory = dir.filePath("filters");
+    QDir(directory + "/theirs").removeRecursively();
+    const QByteArray theirs =
+        programOutput(BCFTOOLS, QStringList{"+split", "-o", "theirs"} + options + QStringList{"tbi.vcf.gz"}, directory);
+    QVERIFY2(!theirs.startsWith("failed"), theirs.constData());
+    FileContents expected = readDirectory(directory + "/theirs");
+    for (auto file = expected.begin(); file != expected.end(); ++file)
+        *file = idsOf(*file, 9);
+    QCOMPARE(expected.size(), 3);
+    for (const Kind &kind : kinds) {
+        FileContents files = splitKind(directory, kind, options);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);
