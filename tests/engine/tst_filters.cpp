@@ -7,6 +7,8 @@
 #include "splittesting.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -124,6 +126,7 @@ private slots:
     void altOnlyAsGenotypeAlt();
     void bareTagsAsHeaderDeclares_data();
     void bareTagsAsHeaderDeclares();
+    void readmeExamplesAsBcftools();
 };
 
 void TestFilters::filesAsBcftools_data()
@@ -345,6 +348,29 @@ void TestFilters::bareTagsAsHeaderDeclares()
         return;
     }
     QVERIFY2(ours.value("failed").trimmed().endsWith(message), ours.value("failed").constData());
+}
+
+// Each `ostrel-split -i '…'` and `-e '…'` example of the README, on the
+// cohorts, keeps what bcftools +split keeps.
+void TestFilters::readmeExamplesAsBcftools()
+{
+    QFile readme(QStringLiteral(OSTREL_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const QRegularExpression example(QStringLiteral("`ostrel-split (-i|-e) '([^']+)' [^`]*`"));
+    QStringList examples;
+    for (const QRegularExpressionMatch &match : example.globalMatch(text)) {
+        QTemporaryDir dir;
+        const QStringList options{match.captured(1), match.captured(2)};
+        examples += options.join(' ');
+        for (const QByteArray &vcf : {types, missing, ploidy}) {
+            writeFile(dir.filePath("in.vcf"), vcf);
+            const FileContents theirs = bcftoolsSplit(dir.path(), options);
+            QVERIFY2(!theirs.contains("failed"), theirs.value("failed").constData());
+            QCOMPARE(ostrelSplit(dir.path(), options), theirs);
+        }
+    }
+    QVERIFY2(!examples.isEmpty(), "the README shows no -i or -e example");
 }
 
 QTEST_GUILESS_MAIN(TestFilters)
