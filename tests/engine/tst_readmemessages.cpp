@@ -58,6 +58,8 @@ void writeFixtures(const QDir &dir)
     write("truncated.vcf.gz", compressed.chopped(5));
     write("trailing.vcf.gz", compressed + "garbage\n");
     write("taken.vcf", vcf);
+    write("declared.vcf", changed("##source=test\n", "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
+                                                     "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"));
     for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
         dir.mkdir("taken.vcf_samples" + suffix);
     dir.mkdir("full");
@@ -215,6 +217,10 @@ QMap<QString, MessageCase> messageCases()
         {"Two names for one sample in one file: SAMPLE for FILE", cli("\"$SPLIT\" -G renamed.tsv cohort.vcf")},
         {"One name for two samples in one file: NAME for FILE", cli("\"$SPLIT\" -G samename.tsv cohort.vcf")},
         {"Empty file name in the groups file, for sample SAMPLE", cli("\"$SPLIT\" -G unnamed.tsv cohort.vcf")},
+        {"The filter's tag NAME is both INFO and FORMAT in the header: write INFO/NAME or FMT/NAME",
+         cli("\"$SPLIT\" -i 'DP>5' declared.vcf")},
+        {"The filter's tag NAME is declared in the header neither as INFO nor as FORMAT",
+         cli("\"$SPLIT\" -e 'GQ<20' cohort.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},
         {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
