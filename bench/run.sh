@@ -9,8 +9,9 @@
 # concatenated, from the page cache); also `ostrel-split -O v` on the
 # compressed input. Then, also from the bgzipped input and against bcftools
 # +split -Oz + tabix doing the same: -G (the samples in groups of four), -k
-# FMT/GT, and BCF input (the input converted once with bcftools view -Ob,
-# indexed .csi; ostrel-split from it also against itself from the .vcf.gz).
+# FMT/GT, -i 'FMT/DP>=10 & GT="alt"', and BCF input (the input converted
+# once with bcftools view -Ob, indexed .csi; ostrel-split from it also
+# against itself from the .vcf.gz).
 # Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
@@ -338,6 +339,8 @@ bench_shape() {
     bg_label="bcftools +split -G -Oz + tabix"
     ok_label="ostrel-split -k FMT/GT .gz$limit_note"
     bk_label="bcftools +split -k FMT/GT -Oz + tabix"
+    oi_label="ostrel-split -i EXPR .gz$limit_note"
+    bi_label="bcftools +split -i EXPR -Oz + tabix"
     ob_label="ostrel-split .bcf$limit_note"
     bb_label="bcftools +split -Oz + tabix .bcf"
     echo "== $name: $(($(stat -c %s "$input") / 1000000)) MB input, $rounds rounds" >&2
@@ -395,6 +398,7 @@ bench_shape() {
     if [ "$have_bcftools" = 1 ] && [ "$fd_limit" = - ]; then
         compare "$name" "$og_label" "$bg_label" "wall<=0.25"
         compare "$name" "$ok_label" "$bk_label" "wall<=0.25"
+        compare "$name" "$oi_label" "$bi_label" "wall<=0.25"
         compare "$name" "$ob_label" "$bb_label" "wall<=0.333"
     fi
     [ -z "$bcf" ] || compare "$name" "$ob_label" "$oz_label" "wall<=1.3"
@@ -556,6 +560,7 @@ feature_round() {
         record_size "$name" "$bk_label" "$round" "$work/bcftools-k"
     fi
     rm -rf "$work/ostrel-k" "$work/bcftools-k"
+    filter_round "$name" "$input" "$gz" "$fd_limit" "$round" "$with_bcftools"
     [ -n "$bcf" ] || return 0
     sync
     cat "$bcf" > /dev/null
@@ -570,6 +575,26 @@ feature_round() {
     rm -rf "$work"/ostrel-[gkb] "$work"/bcftools-[gkb]
     sync
     return 0
+}
+
+# One round of a typical -i (a call with depth: the gt shapes, without DP,
+# keep nothing, which times the test alone) against bcftools +split -i,
+# compressed and indexed; in round 1 the files must hold the same genotypes.
+filter_expression='FMT/DP>=10 & GT="alt"'
+filter_round() {
+    local name=$1 input=$2 gz=$3 fd_limit=$4 round=$5 with_bcftools=$6
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$oi_label" "$round" "$fd_limit" "$ostrel" -q -i "$filter_expression" -o "$work/ostrel-i" "$gz"
+    record_size "$name" "$oi_label" "$round" "$work/ostrel-i"
+    if [ "$with_bcftools" = 1 ]; then
+        sync
+        record "$name" "$bi_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-i" "$gz" \
+            -i "$filter_expression"
+        record_size "$name" "$bi_label" "$round" "$work/bcftools-i"
+        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_genotypes "$name" "$input" ostrel-i bcftools-i
+    fi
+    rm -rf "$work/ostrel-i" "$work/bcftools-i"
 }
 
 # Medians per shape and tool; then each comparison: ours / theirs for wall
