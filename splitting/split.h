@@ -179,6 +179,8 @@ struct SplitOutcome
     QList<QByteArray> inputContigs;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
+    // summary.tsv, beside the files, when written (after a stop too).
+    QByteArray summaryName;
 };
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);

@@ -247,7 +247,8 @@ SplitOutcome SplitRun::run()
     outcome.files = writtenFiles(files, plan, tallies, counted);
     // A stopped run's summary tells what its files hold.
     if (spec.writeSummary) {
-        if (const Failure why = files.writeRunFile("summary.tsv", summaryTable(outcome.files)))
+        outcome.summaryName = "summary.tsv";
+        if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), summaryTable(outcome.files)))
             return fail(why);
     }
     files.commit();

@@ -49,9 +49,10 @@ void GenotypeTally::countSample(const SampleField &genotype)
             first = allele;
     });
     samplesCalled += anyCalled;
+    // As bcftools stats: a genotype with a missing allele is only missing.
     missing += anyMissing;
-    het += differ;
-    homAlt += !differ && first > 0;
+    het += !anyMissing && differ;
+    homAlt += !anyMissing && !differ && first > 0;
 }
 
 void GenotypeTally::addTo(GenotypeCounts &counts) const

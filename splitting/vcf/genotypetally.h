@@ -8,9 +8,9 @@
 #include <vector>
 
 // What one output file's sample fields hold: alt lines have an ALT allele
-// in one of its samples' GT; het, homAlt and missing count genotypes (called
-// alleles that differ; all called alleles one ALT, haploid included; any "."
-// allele).
+// in one of its samples' GT; het, homAlt and missing count genotypes (alleles
+// that differ; all alleles one ALT, haploid included; any "." allele, which
+// makes the genotype neither het nor homAlt, as bcftools stats counts them).
 struct GenotypeCounts
 {
     qint64 altLines = 0;
