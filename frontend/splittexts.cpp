@@ -354,6 +354,13 @@ QString stoppedText(const SplitOutcome &outcome)
 {
     if (outcome.directory.isEmpty())
         return QStringLiteral("Stopped: no files were made");
+    // The summary written after the stop counts what the files hold.
+    if (!outcome.summaryName.isEmpty()) {
+        SplitOutcome withoutSummary = outcome;
+        withoutSummary.summaryName.clear();
+        return stoppedText(withoutSummary) + QStringLiteral("; ") + QString::fromUtf8(outcome.summaryName)
+            + QStringLiteral(" counts what they hold");
+    }
     const int complete = outcome.completeFiles;
     // Files that a stop left at their first line hold no data line either.
     const int partial = outcome.partialLines > 0 ? outcome.partialFiles : 0;

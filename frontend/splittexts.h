@@ -56,7 +56,8 @@ QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirector
 // "; no indexes were kept" when it cut the indexing, or "the files and their
 // indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
-// lines, 70 hold none".
+// lines, 70 hold none". With a summary written, "; summary.tsv counts what
+// they hold" follows.
 QString stoppedText(const SplitOutcome &outcome);
 
 #endif // SPLITTEXTS_H

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "filterexpr.h"
+#include "genotypetally.h"
 #include "keeptags.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -64,6 +65,15 @@ struct OutputSpec
     bool excludeTargets = false;
     QList<Region> targets;
     RegionOverlap targetsOverlap = RegionOverlap::Position;
+    // Each file's INFO/AC and AN (AF and NS where the header defines them)
+    // from the file's own genotypes, as bcftools view -s and +fill-tags
+    // write them; the cohort's otherwise.
+    bool updateInfo = false;
+    // The outcome's files tell their genotypes (WrittenFile::genotypes).
+    bool countGenotypes = false;
+    // summary.tsv beside the files: what each holds, as counted (so
+    // countGenotypes too).
+    bool writeSummary = false;
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread
@@ -113,18 +123,6 @@ public:
     virtual void progressed(qint64 bytesDone, qint64 bytesTotal);
     // The sample directory, as soon as the run has created it.
     virtual void directoryCreated(const QByteArray &path);
-};
-
-// What one output file's sample fields hold: alt lines have an ALT allele
-// in one of its samples' GT; het, homAlt and missing count genotypes (called
-// alleles that differ; all called alleles one ALT, haploid included; any "."
-// allele).
-struct GenotypeCounts
-{
-    qint64 altLines = 0;
-    qint64 het = 0;
-    qint64 homAlt = 0;
-    qint64 missing = 0;
 };
 
 // One file a run wrote, as it stands when the run ends.
@@ -181,6 +179,8 @@ struct SplitOutcome
     QList<QByteArray> inputContigs;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
+    // summary.tsv, beside the files, when written (after a stop too).
+    QByteArray summaryName;
 };
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);

@@ -3,6 +3,7 @@
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
+#include "infoupdate.h"
 #include "indexstep.h"
 #include "linereader.h"
 #include "linescreen.h"
@@ -11,7 +12,9 @@
 #include "processors.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
+#include "scatter.h"
 #include "sourceopener.h"
+#include "writtenfiles.h"
 
 #include <cerrno>
 #include <memory>
@@ -151,7 +154,13 @@ SplitOutcome SplitRun::run()
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
         refused != SampleRefusal::None)
         return fail(sampleRefusalFailure(refused, subject, groupFile, names));
-    const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
+    const QByteArray keptBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
+    // Files without GT have no genotypes of their own to put in INFO or count.
+    const bool genotypesKept = !spec.keepTags || spec.keptTags.keepsFormat("GT", 2);
+    const InfoUpdate infoUpdate = infoUpdateFor(keptBlock);
+    const bool updateInfo = spec.updateInfo && genotypesKept;
+    const QByteArray headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
+    const bool counted = spec.countGenotypes || spec.writeSummary;
     const bool compressed = spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
@@ -191,6 +200,7 @@ SplitOutcome SplitRun::run()
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
+    std::vector<FileTally> tallies(size_t(plan.count()));
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
                           request.limits.bufferSize,
@@ -203,7 +213,10 @@ SplitOutcome SplitRun::run()
                           spec.keepTags ? &spec.keptTags : nullptr,
                           header.lineCount() + 1,
                           threads,
-                          checkIndex ? indexes.data() : nullptr};
+                          checkIndex ? indexes.data() : nullptr,
+                          updateInfo ? &infoUpdate : nullptr,
+                          tallies.data(),
+                          counted && genotypesKept};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -239,6 +252,13 @@ SplitOutcome SplitRun::run()
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();
     outcome.indexPaths = files.indexPaths();
+    outcome.files = writtenFiles(files, plan, tallies, counted);
+    // A stopped run's summary tells what its files hold.
+    if (spec.writeSummary) {
+        outcome.summaryName = "summary.tsv";
+        if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), summaryTable(outcome.files)))
+            return fail(why);
+    }
     files.commit();
     return outcome;
 }

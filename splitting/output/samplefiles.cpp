@@ -201,9 +201,22 @@ void SampleFileSet::removeIndexes()
     indexes.clear();
 }
 
+Failure SampleFileSet::writeRunFile(const char *name, const QByteArray &text)
+{
+    const QByteArray path = sampleDirectory + '/' + name;
+    OutputFile file(fileSystem);
+    if (file.create(path, 0))
+        runFiles.append(path);
+    if (!file.write(text.constData(), size_t(text.size())) || !file.finish())
+        return failureOf(Failure::Kind::Write, path, file.errorCode());
+    return Failure();
+}
+
 void SampleFileSet::removeAll()
 {
     removeIndexes();
+    for (const QByteArray &path : std::as_const(runFiles))
+        fileSystem.removeFile(path);
     for (const QByteArray &path : std::as_const(samplePaths))
         fileSystem.removeFile(path);
     samplePaths.clear();

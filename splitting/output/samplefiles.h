@@ -66,6 +66,10 @@ public:
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();
 
+    // A file of the run's own beside the samples' (summary.tsv), whose name
+    // no sample's file can take: theirs end in .vcf or .vcf.gz.
+    Failure writeRunFile(const char *name, const QByteArray &text);
+
     // Keeps what was made.
     void commit() { committed = true; }
 
@@ -82,6 +86,7 @@ private:
     QList<QByteArray> samplePaths;
     std::vector<FileState> states;
     QList<QByteArray> indexes;
+    QList<QByteArray> runFiles;
     bool committed = false;
 };
 

@@ -145,6 +145,9 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.filter = setup.filter;
     group.excludeFilter = setup.excludeFilter;
     group.keptTags = setup.keptTags;
+    group.infoUpdate = setup.infoUpdate;
+    group.tallies = setup.tallies;
+    group.countGenotypes = setup.countGenotypes;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file = files.reopen(sample, bufferSize);

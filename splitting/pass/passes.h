@@ -9,6 +9,8 @@
 
 class IndexWriter;
 class FilterExpression;
+struct FileTally;
+struct InfoUpdate;
 class KeptTags;
 class LineReader;
 class LineScreen;
@@ -32,6 +34,9 @@ struct PassSetup
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;
+    const InfoUpdate *infoUpdate = nullptr;  // INFO as in the input when null
+    FileTally *tallies = nullptr;  // one per file
+    bool countGenotypes = false;
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold

@@ -1,5 +1,6 @@
 #include "scatter.h"
 
+#include "genotype.h"
 #include "vcfline.h"
 
 #include <algorithm>
@@ -8,21 +9,6 @@
 #include <utility>
 
 namespace {
-
-bool startsWithGenotype(const char *format, const char *end)
-{
-    return end - format >= 2 && format[0] == 'G' && format[1] == 'T' && (end - format == 2 || format[2] == ':');
-}
-
-// Any digit but 0 in the GT subfield makes an allele index other than 0.
-bool holdsAltAllele(const char *field, const char *end)
-{
-    for (; field != end && *field != ':'; ++field) {
-        if (*field >= '1' && *field <= '9')
-            return true;
-    }
-    return false;
-}
 
 using Field = ScatterScratch::Field;
 
@@ -111,6 +97,20 @@ bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, co
     return true;
 }
 
+// The fixed columns a file gets: with its own genotypes in INFO when
+// they are to be.
+Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, const int *columns,
+                  const int *columnsEnd, ScatterScratch &scratch)
+{
+    if (!scratch.genotypes)
+        return {prefix, prefix + prefixSize};
+    scratch.genotypes->count(fields, columns, columnsEnd);
+    if (!scratch.info)
+        return {prefix, prefix + prefixSize};
+    scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes);
+    return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
+}
+
 } // namespace
 
 ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
@@ -130,6 +130,10 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
     if (group.filter)
         filter = std::make_unique<FilterEvaluator>(*group.filter);
+    if (group.infoUpdate || group.countGenotypes)
+        genotypes = std::make_unique<GenotypeTally>();
+    if (group.infoUpdate)
+        info = std::make_unique<InfoRewriter>(*group.infoUpdate);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -160,6 +164,8 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         const bool asItStands = !scratch.rewriter && !interval;
         if (scratch.filter)
             scratch.filter->startLine(line, formatEnd);
+        if (scratch.genotypes)
+            scratch.genotypes->startLine(line, formatEnd);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
@@ -170,13 +176,19 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
+            const Field own = fileColumns(prefix, prefixSize, fields, columns, columnsEnd, scratch);
+            const size_t ownSize = size_t(own.end - own.begin);
             const bool lineWritten = asItStands && columnsEnd - columns == 1
-                ? writeSampleLine(output, prefix, prefixSize, fields[*columns], scratch)
-                : writeFileLine(output, prefix, prefixSize, fields, columns, columnsEnd, interval, scratch);
+                ? writeSampleLine(output, own.begin, ownSize, fields[*columns], scratch)
+                : writeFileLine(output, own.begin, ownSize, fields, columns, columnsEnd, interval, scratch);
             if (!lineWritten) {
                 written = false;
                 return false;
             }
+            FileTally &tally = group.tallies[file];
+            ++tally.dataLines;
+            if (group.countGenotypes)
+                scratch.genotypes->addTo(tally.genotypes);
         }
         return true;
     });

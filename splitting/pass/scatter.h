@@ -2,6 +2,8 @@
 #define SCATTER_H
 
 #include "filterexpr.h"
+#include "genotypetally.h"
+#include "infoupdate.h"
 #include "keeptags.h"
 #include "outputfile.h"
 
@@ -12,6 +14,13 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+// What a run wrote into one file.
+struct FileTally
+{
+    qint64 dataLines = 0;
+    GenotypeCounts genotypes;  // when counted
+};
 
 // The files of one pass: file i is the plan's file first + i, which holds
 // the fields columns[firstColumn[first + i]] up to
@@ -31,13 +40,19 @@ struct SampleGroup
     const FilterExpression *filter = nullptr;
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
+    // Each file's INFO takes AC, AN (AF, NS) from its own genotypes, when not null.
+    const InfoUpdate *infoUpdate = nullptr;
+    // What each file is given, by the plan's file number; with
+    // countGenotypes, its genotypes too.
+    FileTally *tallies = nullptr;
+    bool countGenotypes = false;
 
     int last() const { return first + int(files.size()); }
 };
 
 // What one thread of the scatter reuses from line to line: where the
-// line's sample fields lie, the tag rewriter, room for a line longer than a
-// file's buffer.
+// line's sample fields lie, the tag and INFO rewriters, the genotype tally,
+// room for a line longer than a file's buffer.
 struct ScatterScratch
 {
     using Field = FilterEvaluator::Field;
@@ -50,6 +65,8 @@ struct ScatterScratch
     int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
     std::unique_ptr<FilterEvaluator> filter;
+    std::unique_ptr<GenotypeTally> genotypes;
+    std::unique_ptr<InfoRewriter> info;
     std::vector<char> spill;
 };
 

@@ -1,7 +1,7 @@
 #include "filterexpr.h"
 #include "filtertype.h"
 
-#include "tabscan.h"
+#include "genotype.h"
 
 #include <charconv>
 #include <cstring>
@@ -57,12 +57,6 @@ bool compares(const Node &node, const char *begin, const char *end)
     if (parsed.ec != std::errc() || parsed.ptr != end)
         return node.op == Op::Ne;
     return comparesNumber(node, value);
-}
-
-const char *findByte(const char *p, const char *end, char byte)
-{
-    const void *found = std::memchr(p, byte, size_t(end - p));
-    return found ? static_cast<const char *>(found) : end;
 }
 
 // bcftools reads the missing values of an INFO Integer tag of several values
@@ -180,16 +174,6 @@ bool filterHolds(const Node &node, const char *begin, const char *end)
     return (node.op == Op::Ne || node.op == Op::NoMatch) ? !result : result;
 }
 
-int alleleCount(const char *begin, const char *end)
-{
-    if (isMissing(begin, end))
-        return 0;
-    int count = 1;
-    for (const char *p = begin; p != end; ++p)
-        count += *p == ',';
-    return count;
-}
-
 // The class a GT subfield [begin, end) belongs to, as bcftools tells them.
 bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
 {
@@ -198,22 +182,17 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
     bool missing = begin == end;
     bool differ = false;
     long first = -1;
-    for (const char *p = begin; p < end;) {
-        const char *alleleEnd = p;
-        while (alleleEnd != end && *alleleEnd != '/' && *alleleEnd != '|')
-            ++alleleEnd;
-        long allele = 0;
-        if (std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || p == alleleEnd) {
-            missing = true;
-        } else {
-            refs += allele == 0;
-            differ = differ || (first >= 0 && allele != first);
-            if (first < 0)
-                first = allele;
-        }
+    forEachAllele(begin, end, [&](long allele) {
         ++alleles;
-        p = alleleEnd + 1;
-    }
+        if (allele < 0) {
+            missing = true;
+            return;
+        }
+        refs += allele == 0;
+        differ = differ || (first >= 0 && allele != first);
+        if (first < 0)
+            first = allele;
+    });
     if (wanted == "mis")
         return missing;
     if (missing)
@@ -267,7 +246,7 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
             siteValue[i] = typeHolds(node, variantTypes(column[3], columnEnd(3), column[4], columnEnd(4)));
             break;
         case Kind::NAlt:
-            siteValue[i] = comparesNumber(node, alleleCount(column[4], columnEnd(4)));
+            siteValue[i] = comparesNumber(node, altAlleleCount(column[4], columnEnd(4)));
             break;
         case Kind::Filter:
             siteValue[i] = filterHolds(node, column[6], columnEnd(6));
@@ -289,17 +268,7 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
         case Kind::Tag:  // bound to INFO or FORMAT before any line
         case Kind::Format:
         case Kind::Genotype: {
-            const QByteArray &key = node.tag;
-            subfield[i] = -1;
-            int place = 0;
-            for (const char *key0 = column[8]; key0 <= formatEnd; ++place) {
-                const char *keyEnd = findByte(key0, formatEnd, ':');
-                if (keyEnd - key0 == key.size() && std::memcmp(key0, key.constData(), size_t(key.size())) == 0) {
-                    subfield[i] = place;
-                    break;
-                }
-                key0 = keyEnd + 1;
-            }
+            subfield[i] = formatKeyPlace(column[8], formatEnd, node.tag.constData(), size_t(node.tag.size()));
             break;
         }
         case Kind::And:
@@ -324,16 +293,10 @@ bool FilterEvaluator::sample(int index, const Field &field) const
         return sample(node.left, field) || sample(node.right, field);
     case Kind::Format:
     case Kind::Genotype: {
-        const char *value = field.begin;
-        for (int place = 0; place < subfield[size_t(index)] && value < field.end; ++place)
-            value = findByte(value, field.end, ':') + 1;
-        const bool present = subfield[size_t(index)] >= 0 && value <= field.end;
-        const char *valueEnd = present ? findByte(value, field.end, ':') : value;
-        if (!present)
-            value = valueEnd = field.end;
+        const SampleField value = subfieldAt(field, subfield[size_t(index)]);
         if (node.kind == Kind::Format)
-            return anyValueCompares(node, value, valueEnd, node.index);
-        return genotypeIs(node.text, value, valueEnd) == (node.op == Op::Eq);
+            return anyValueCompares(node, value.begin, value.end, node.index);
+        return genotypeIs(node.text, value.begin, value.end) == (node.op == Op::Eq);
     }
     default:
         return siteValue[size_t(index)];

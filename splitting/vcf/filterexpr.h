@@ -25,6 +25,8 @@
 // reads them, the missing numbers of an INFO Integer tag of several values
 // are the number -2147483648, and = "." holds only when the tag is absent.
 
+#include "genotype.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -76,11 +78,7 @@ public:
     // The line up to the end of its FORMAT column.
     void startLine(const char *line, const char *formatEnd);
     // Whether the expression holds for the file of these sample fields.
-    struct Field
-    {
-        const char *begin;
-        const char *end;
-    };
+    using Field = SampleField;
     bool holds(const Field *fields, const int *columns, const int *columnsEnd) const;
 
 private:

@@ -5,6 +5,7 @@
 // three bytes long, too short for a library call per field to pay off.
 
 #include <cstddef>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -48,6 +49,13 @@ inline const char *skipTabs(const char *p, const char *end, int count)
             return p + 1;
     }
     return nullptr;
+}
+
+// The first `byte` in [p, end), or end.
+inline const char *findByte(const char *p, const char *end, char byte)
+{
+    const void *found = std::memchr(p, byte, size_t(end - p));
+    return found ? static_cast<const char *>(found) : end;
 }
 
 #endif // TABSCAN_H

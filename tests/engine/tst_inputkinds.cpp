@@ -1,7 +1,7 @@
 // Which samples and records ostrel-split writes: the same as `bcftools view`
 // with the same options, on every kind of input it reads.
 
-#include "splittesting.h"
+#include "inputkinds.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -57,25 +57,6 @@ const QByteArray filterCohort =
     "2\t600\thaploid\tA\tC\t60\tPASS\tDP=100\tGT:DP:GQ\t1:30:50\t0:10:10\t.:.:.\n"
     "2\t700\tsv\tA\t<DEL>\t70\tPASS\tDP=3\tGT:DP:GQ\t0/1:11:21\t1/1:12:.\t0/0:.:30\n";
 
-// Every kind of input: its file, and whether it is read from standard input.
-struct Kind
-{
-    const char *name;
-    const char *file;
-    bool pipe;
-};
-
-const Kind kinds[] = {
-    {"plain", "cohort.vcf", false},
-    {"gzip", "gzip.vcf.gz", false},
-    {"BGZF", "bgzf.vcf.gz", false},
-    {"BGZF + .tbi", "tbi.vcf.gz", false},
-    {"BGZF + .csi", "csi.vcf.gz", false},
-    {"BCF", "cohort.bcf", false},
-    {"BCF + .csi", "indexed.bcf", false},
-    {"pipe", "cohort.vcf", true},
-};
-
 // The IDs of a VCF's data lines, comma-separated; with a sample's column
 // (10: the first), each ID with its field there.
 QByteArray idsOf(const QByteArray &vcf, int column = -1)
@@ -87,19 +68,6 @@ QByteArray idsOf(const QByteArray &vcf, int column = -1)
             ids.append(column < 0 ? fields.value(2) : fields.value(2) + '=' + fields.value(column));
     }
     return ids.join(',');
-}
-
-// ostrel-split's files from kind with options, or a failure's text.
-FileContents splitKind(const QString &directory, const Kind &kind, const QStringList &options)
-{
-    QDir(directory + "/out").removeRecursively();
-    const QStringList arguments = QStringList{"-q", "-Ov", "-o", "out"} + options
-        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-    const QByteArray out =
-        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
-    if (out.startsWith("failed"))
-        return {{"failed", kind.name + QByteArray(": ") + out}};
-    return readDirectory(directory + "/out");
 }
 
 } // namespace
@@ -121,31 +89,12 @@ private:
     QTemporaryDir dir;
 };
 
-// The cohort as every kind of input, in directory.
-static void writeKinds(const QString &directory, const QByteArray &vcf)
-{
-    const QDir dir(directory);
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, vcf);
-    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(vcf));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, directory));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, directory), QByteArray());
-    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, directory), QByteArray());
-    for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory), QByteArray());
-    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, directory), QByteArray());
-    QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
-}
-
 void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
-    writeKinds(dir.path(), cohort);
+    QVERIFY(writeInputKinds(dir.path(), cohort));
     QVERIFY(QDir(dir.path()).mkdir("filters"));
-    writeKinds(dir.filePath("filters"), filterCohort);
+    QVERIFY(writeInputKinds(dir.filePath("filters"), filterCohort));
 }
 
 void TestInputKinds::choosesAsBcftools_data()
@@ -221,8 +170,8 @@ void TestInputKinds::choosesAsBcftools()
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         ids = idsOf(chosen);
     }
-    for (const Kind &kind : kinds) {
-        const FileContents files = splitKind(dir.path(), kind, QStringList{"-s", "A"} + options);
+    for (const InputKind &kind : inputKinds()) {
+        const FileContents files = splitInputKind(dir.path(), kind, QStringList{"-s", "A"} + options);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         QCOMPARE(files.keys(), QByteArrayList{"A.vcf"});
         QVERIFY2(idsOf(files.value("A.vcf")) == ids,
@@ -271,8 +220,8 @@ void TestInputKinds::choosesSamplesAsBcftools()
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         expected.insert(sample + ".vcf", idsOf(chosen, 9));
     }
-    for (const Kind &kind : kinds) {
-        FileContents files = splitKind(dir.path(), kind, options + filter);
+    for (const InputKind &kind : inputKinds()) {
+        FileContents files = splitInputKind(dir.path(), kind, options + filter);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);
@@ -307,8 +256,8 @@ void TestInputKinds::filtersAsBcftools()
     for (auto file = expected.begin(); file != expected.end(); ++file)
         *file = idsOf(*file, 9);
     QCOMPARE(expected.size(), 3);
-    for (const Kind &kind : kinds) {
-        FileContents files = splitKind(directory, kind, options);
+    for (const InputKind &kind : inputKinds()) {
+        FileContents files = splitInputKind(directory, kind, options);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);

@@ -1,0 +1,64 @@
+#include "genotypetally.h"
+
+#include "vcfline.h"
+
+#include <algorithm>
+
+void GenotypeTally::startLine(const char *line, const char *formatEnd)
+{
+    const char *const alt = skipTabs(line, formatEnd, 4);
+    const char *const format = alt ? skipTabs(alt, formatEnd, 4) : nullptr;
+    genotypePlace = format ? formatKeyPlace(format, formatEnd, "GT", 2) : -1;
+    alts = format ? altAlleleCount(alt, findTab(alt, formatEnd)) : 0;
+    if (alleles.size() < size_t(alts) + 1)
+        alleles.resize(size_t(alts) + 1);
+}
+
+void GenotypeTally::count(const SampleField *fields, const int *columns, const int *columnsEnd)
+{
+    std::fill(alleles.begin(), alleles.begin() + alts + 1, 0);
+    called = samplesCalled = het = homAlt = missing = 0;
+    altCarried = false;
+    if (genotypePlace < 0)
+        return;
+    for (const int *column = columns; column != columnsEnd; ++column)
+        countSample(subfieldAt(fields[*column], genotypePlace));
+}
+
+// An allele index beyond the line's ALT alleles is no allele AC or AN could
+// count, but still one the sample carries.
+void GenotypeTally::countSample(const SampleField &genotype)
+{
+    bool anyMissing = genotype.begin == genotype.end;
+    bool anyCalled = false;
+    bool differ = false;
+    long first = -1;
+    forEachAllele(genotype.begin, genotype.end, [&](long allele) {
+        if (allele < 0) {
+            anyMissing = true;
+            return;
+        }
+        if (allele <= alts) {
+            ++alleles[size_t(allele)];
+            ++called;
+        }
+        anyCalled = true;
+        altCarried = altCarried || allele > 0;
+        differ = differ || (first >= 0 && allele != first);
+        if (first < 0)
+            first = allele;
+    });
+    samplesCalled += anyCalled;
+    // As bcftools stats: a genotype with a missing allele is only missing.
+    missing += anyMissing;
+    het += !anyMissing && differ;
+    homAlt += !anyMissing && !differ && first > 0;
+}
+
+void GenotypeTally::addTo(GenotypeCounts &counts) const
+{
+    counts.altLines += altCarried;
+    counts.het += het;
+    counts.homAlt += homAlt;
+    counts.missing += missing;
+}
