@@ -1,5 +1,6 @@
 #include "filterexpr.h"
 
+#include "samplefields.h"
 #include "tabscan.h"
 
 #include <charconv>
@@ -56,12 +57,6 @@ bool compares(const Node &node, const char *begin, const char *end)
     if (parsed.ec != std::errc() || parsed.ptr != end)
         return node.op == Op::Ne;
     return comparesNumber(node, value);
-}
-
-const char *findByte(const char *p, const char *end, char byte)
-{
-    const void *found = std::memchr(p, byte, size_t(end - p));
-    return found ? static_cast<const char *>(found) : end;
 }
 
 // Any of the comma-separated values in [begin, end), or only the index-th.
@@ -152,12 +147,8 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
     bool missing = begin == end;
     bool differ = false;
     long first = -1;
-    for (const char *p = begin; p < end;) {
-        const char *alleleEnd = p;
-        while (alleleEnd != end && *alleleEnd != '/' && *alleleEnd != '|')
-            ++alleleEnd;
-        long allele = 0;
-        if (std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || p == alleleEnd) {
+    forEachAllele(begin, end, [&](long allele, const char *, const char *) {
+        if (allele < 0) {
             missing = true;
         } else {
             refs += allele == 0;
@@ -166,8 +157,7 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
                 first = allele;
         }
         ++alleles;
-        p = alleleEnd + 1;
-    }
+    });
     if (wanted == "mis")
         return missing;
     if (missing)
@@ -238,17 +228,7 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
         }
         case Kind::Format:
         case Kind::Genotype: {
-            const QByteArray &key = node.tag;
-            subfield[i] = -1;
-            int place = 0;
-            for (const char *key0 = column[8]; key0 <= formatEnd; ++place) {
-                const char *keyEnd = findByte(key0, formatEnd, ':');
-                if (keyEnd - key0 == key.size() && std::memcmp(key0, key.constData(), size_t(key.size())) == 0) {
-                    subfield[i] = place;
-                    break;
-                }
-                key0 = keyEnd + 1;
-            }
+            subfield[i] = subfieldPlace(column[8], formatEnd, node.tag.constData(), size_t(node.tag.size()));
             break;
         }
         case Kind::And:
@@ -273,13 +253,10 @@ bool FilterEvaluator::sample(int index, const Field &field) const
         return sample(node.left, field) || sample(node.right, field);
     case Kind::Format:
     case Kind::Genotype: {
-        const char *value = field.begin;
-        for (int place = 0; place < subfield[size_t(index)] && value < field.end; ++place)
-            value = findByte(value, field.end, ':') + 1;
-        const bool present = subfield[size_t(index)] >= 0 && value <= field.end;
-        const char *valueEnd = present ? findByte(value, field.end, ':') : value;
-        if (!present)
-            value = valueEnd = field.end;
+        SampleField found{field.end, field.end};
+        findSubfield(field.begin, field.end, subfield[size_t(index)], found);
+        const char *const value = found.begin;
+        const char *const valueEnd = found.end;
         if (node.kind == Kind::Format)
             return anyValueCompares(node, value, valueEnd, node.index);
         return genotypeIs(node.text, value, valueEnd) == (node.op == Op::Eq);

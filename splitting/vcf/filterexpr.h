@@ -19,6 +19,8 @@
 // A missing value ("." or an absent tag) makes a comparison false, but !=
 // true; a value holding several numbers compares true when one of them does.
 
+#include "samplefields.h"
+
 #include <QByteArray>
 
 #include <vector>
@@ -62,11 +64,7 @@ public:
     // The line up to the end of its FORMAT column.
     void startLine(const char *line, const char *formatEnd);
     // Whether the expression holds for the file of these sample fields.
-    struct Field
-    {
-        const char *begin;
-        const char *end;
-    };
+    using Field = SampleField;
     bool holds(const Field *fields, const int *columns, const int *columnsEnd) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "keeptags.h"
 
+#include "samplefields.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -41,12 +43,6 @@ bool startsWith(const char *line, size_t size, const char *prefix)
 {
     const size_t length = std::strlen(prefix);
     return size >= length && std::memcmp(line, prefix, length) == 0;
-}
-
-const char *findByte(const char *p, const char *end, char byte)
-{
-    const void *found = std::memchr(p, byte, size_t(end - p));
-    return found ? static_cast<const char *>(found) : end;
 }
 
 } // namespace
