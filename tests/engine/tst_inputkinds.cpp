@@ -1,6 +1,7 @@
 // Which samples and records ostrel-split writes: the same as `bcftools view`
 // with the same options, on every kind of input it reads.
 
+#include "inputkinds.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -35,25 +36,6 @@ const QByteArray cohort =
     "HLA-A*01:01:01:01\t3\th1\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n"
     "HLA-A*01:01:01:01\t7\th2\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n";
 
-// Every kind of input: its file, and whether it is read from standard input.
-struct Kind
-{
-    const char *name;
-    const char *file;
-    bool pipe;
-};
-
-const Kind kinds[] = {
-    {"plain", "cohort.vcf", false},
-    {"gzip", "gzip.vcf.gz", false},
-    {"BGZF", "bgzf.vcf.gz", false},
-    {"BGZF + .tbi", "tbi.vcf.gz", false},
-    {"BGZF + .csi", "csi.vcf.gz", false},
-    {"BCF", "cohort.bcf", false},
-    {"BCF + .csi", "indexed.bcf", false},
-    {"pipe", "cohort.vcf", true},
-};
-
 // The IDs of a VCF's data lines, comma-separated; with a sample's column
 // (10: the first), each ID with its field there.
 QByteArray idsOf(const QByteArray &vcf, int column = -1)
@@ -65,19 +47,6 @@ QByteArray idsOf(const QByteArray &vcf, int column = -1)
             ids.append(column < 0 ? fields.value(2) : fields.value(2) + '=' + fields.value(column));
     }
     return ids.join(',');
-}
-
-// ostrel-split's files from kind with options, or a failure's text.
-FileContents splitKind(const QString &directory, const Kind &kind, const QStringList &options)
-{
-    QDir(directory + "/out").removeRecursively();
-    const QStringList arguments = QStringList{"-q", "-Ov", "-o", "out"} + options
-        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-    const QByteArray out =
-        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
-    if (out.startsWith("failed"))
-        return {{"failed", kind.name + QByteArray(": ") + out}};
-    return readDirectory(directory + "/out");
 }
 
 } // namespace
@@ -100,19 +69,8 @@ private:
 void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, cohort);
-    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(cohort));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, dir.path()));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
-    for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
-    QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
+    const QByteArray failed = writeInputKinds(dir.path(), cohort);
+    QVERIFY2(failed.isEmpty(), failed.constData());
 }
 
 void TestInputKinds::choosesAsBcftools_data()
@@ -188,8 +146,8 @@ void TestInputKinds::choosesAsBcftools()
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         ids = idsOf(chosen);
     }
-    for (const Kind &kind : kinds) {
-        const FileContents files = splitKind(dir.path(), kind, QStringList{"-s", "A"} + options);
+    for (const InputKind &kind : inputKinds) {
+        const FileContents files = splitInputKind(dir.path(), kind, QStringList{"-s", "A"} + options);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         QCOMPARE(files.keys(), QByteArrayList{"A.vcf"});
         QVERIFY2(idsOf(files.value("A.vcf")) == ids,
@@ -238,8 +196,8 @@ void TestInputKinds::choosesSamplesAsBcftools()
         QVERIFY2(!chosen.startsWith("failed"), chosen.constData());
         expected.insert(sample + ".vcf", idsOf(chosen, 9));
     }
-    for (const Kind &kind : kinds) {
-        FileContents files = splitKind(dir.path(), kind, options + filter);
+    for (const InputKind &kind : inputKinds) {
+        FileContents files = splitInputKind(dir.path(), kind, options + filter);
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);

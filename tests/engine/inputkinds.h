@@ -1,0 +1,66 @@
+#ifndef INPUTKINDS_H
+#define INPUTKINDS_H
+
+// Every kind of input ostrel-split reads, made from one VCF by bgzip, tabix
+// and bcftools, and ostrel-split run on each. For tests that define
+// OSTREL_SPLIT, BGZIP, TABIX and BCFTOOLS.
+
+#include "splittesting.h"
+
+#include <QDir>
+#include <QFile>
+
+// A kind's file, and whether it is read from standard input.
+struct InputKind
+{
+    const char *name;
+    const char *file;
+    bool pipe;
+};
+
+inline const InputKind inputKinds[] = {
+    {"plain", "cohort.vcf", false},
+    {"gzip", "gzip.vcf.gz", false},
+    {"BGZF", "bgzf.vcf.gz", false},
+    {"BGZF + .tbi", "tbi.vcf.gz", false},
+    {"BGZF + .csi", "csi.vcf.gz", false},
+    {"BCF", "cohort.bcf", false},
+    {"BCF + .csi", "indexed.bcf", false},
+    {"pipe", "cohort.vcf", true},
+};
+
+// Writes each kind's file of vcf into directory; what failed, or nothing.
+inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf)
+{
+    const QDir dir(directory);
+    writeFile(dir.filePath("cohort.vcf"), vcf);
+    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(vcf));
+    const QByteArray bgzf = programOutput(BGZIP, {"-c", "cohort.vcf"}, directory);
+    writeFile(dir.filePath("bgzf.vcf.gz"), bgzf);
+    writeFile(dir.filePath("tbi.vcf.gz"), bgzf);
+    writeFile(dir.filePath("csi.vcf.gz"), bgzf);
+    QByteArray failed = programOutput(TABIX, {"-f", "-p", "vcf", "tbi.vcf.gz"}, directory)
+        + programOutput(TABIX, {"-f", "-C", "-p", "vcf", "csi.vcf.gz"}, directory);
+    for (const QString name : {"cohort.bcf", "indexed.bcf"})
+        failed += programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory);
+    failed += programOutput(BCFTOOLS, {"index", "-f", "indexed.bcf"}, directory);
+    if (!QFile::exists(dir.filePath("indexed.bcf.csi")))
+        failed += "no indexed.bcf.csi";
+    return failed;
+}
+
+// ostrel-split's files from kind with options, as plain VCF in out/, or
+// "failed" and a failure's text.
+inline FileContents splitInputKind(const QString &directory, const InputKind &kind, const QStringList &options)
+{
+    QDir(directory + "/out").removeRecursively();
+    const QStringList arguments = QStringList{"-q", "-Ov", "-o", "out"} + options
+        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
+    const QByteArray out =
+        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
+    if (out.startsWith("failed"))
+        return {{"failed", kind.name + QByteArray(": ") + out}};
+    return readDirectory(directory + "/out");
+}
+
+#endif // INPUTKINDS_H
