@@ -1,5 +1,6 @@
 #include "split.h"
 
+#include "alttrim.h"
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
@@ -183,6 +184,7 @@ SplitOutcome SplitRun::run()
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
+    const AlleleNumbers alleleNumbers(spec.trimAltAlleles ? headerBlock : QByteArray());
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
                           request.limits.bufferSize,
@@ -193,6 +195,7 @@ SplitOutcome SplitRun::run()
                           spec.filter.isEmpty() ? nullptr : &spec.filter,
                           spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
+                          spec.trimAltAlleles ? &alleleNumbers : nullptr,
                           header.lineCount() + 1,
                           threads,
                           checkIndex ? indexes.data() : nullptr};

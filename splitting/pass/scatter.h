@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "alttrim.h"
 #include "filterexpr.h"
 #include "keeptags.h"
 #include "outputfile.h"
@@ -31,12 +32,14 @@ struct SampleGroup
     const FilterExpression *filter = nullptr;
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
+    // Each file's ALT alleles that none of its samples carries go, when set.
+    const AlleleNumbers *trimAlleles = nullptr;
 
     int last() const { return first + int(files.size()); }
 };
 
 // What one thread of the scatter reuses from line to line: where the
-// line's sample fields lie, the tag rewriter, room for a line longer than a
+// line's sample fields lie, the tag rewriter, the ALT trimmer, room for a line longer than a
 // file's buffer.
 struct ScatterScratch
 {
@@ -50,6 +53,7 @@ struct ScatterScratch
     int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
     std::unique_ptr<FilterEvaluator> filter;
+    std::unique_ptr<AltTrimmer> trimmer;
     std::vector<char> spill;
 };
 
