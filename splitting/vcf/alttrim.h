@@ -1,43 +1,13 @@
 #ifndef ALTTRIM_H
 #define ALTTRIM_H
 
+#include "allelenumbers.h"
 #include "samplefields.h"
-
-#include <QByteArray>
 
 #include <cstddef>
 #include <vector>
 
 class TagRewriter;
-
-// What the header's ##INFO and ##FORMAT lines say of the tags that hold a
-// value per ALT allele (Number=A), per allele (R) or per genotype (G).
-class AlleleNumbers
-{
-public:
-    enum class Per : unsigned char { Nothing, Alt, Allele, Genotype };
-    struct Tag
-    {
-        Per per = Per::Nothing;
-        bool text = false;  // String or Character, whose missing values bcftools treats apart
-    };
-
-    explicit AlleleNumbers(const QByteArray &headerBlock);
-
-    Tag info(const char *key, size_t size) const { return find(infoTags, key, size); }
-    Tag format(const char *key, size_t size) const { return find(formatTags, key, size); }
-
-private:
-    struct Named
-    {
-        QByteArray name;
-        Tag tag;
-    };
-    static Tag find(const std::vector<Named> &tags, const char *key, size_t size);
-
-    std::vector<Named> infoTags;
-    std::vector<Named> formatTags;
-};
 
 // Rewrites a data line for one file as bcftools view -s SAMPLES -a writes
 // it: the ALT alleles none of the file's samples carries in GT go, GT is
