@@ -10,7 +10,7 @@
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, UpdateInfo, Summary, Include, Exclude, Regions,
+enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, TrimAltAlleles, UpdateInfo, Summary, Include, Exclude, Regions,
                 RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads, Quiet, Help, Version };
 
 struct OptionSpec
@@ -36,6 +36,8 @@ const OptionSpec optionSpecs[] = {
     {Id::KeepTags, "-k", true},
     {Id::KeepTags, "--keep-tags", true},
     {Id::AltOnly, "--alt-only", false},
+    {Id::TrimAltAlleles, "-a", false},
+    {Id::TrimAltAlleles, "--trim-alt-alleles", false},
     {Id::UpdateInfo, "--update-info", false},
     {Id::Summary, "--summary", false},
     {Id::Include, "-i", true},
@@ -210,6 +212,9 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
         return parseSampleOption(sampleSource(spec.id), name, value, options);
     case Id::AltOnly:
         options.split.altOnly = true;
+        return true;
+    case Id::TrimAltAlleles:
+        options.split.trimAltAlleles = true;
         return true;
     case Id::UpdateInfo:
         options.split.updateInfo = true;

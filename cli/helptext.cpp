@@ -1,7 +1,7 @@
 #include "helptext.h"
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
-                         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
+                         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
                          "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
 const char helpText[] =
     "Splits a multi-sample VCF file (plain, gzip-compressed: BGZF or gzip, or\n"
@@ -44,6 +44,12 @@ const char helpText[] =
     "  --alt-only       a line whose FORMAT starts with GT goes to a file only\n"
     "                   when a sample's GT in it holds an allele other than 0\n"
     "                   (the GT of the input, even when -k drops it)\n"
+    "  -a, --trim-alt-alleles\n"
+    "                   leave out of each file's line the ALT alleles none of\n"
+    "                   its samples carries in GT, renumbering GT and the\n"
+    "                   Number=A, R and G values of INFO and FORMAT with them,\n"
+    "                   as bcftools view -s SAMPLES -a (ALT \".\" when none is\n"
+    "                   left); after -k: without GT kept, nothing is trimmed\n"
     "  --update-info    each file's INFO/AC and AN from its own genotypes, as\n"
     "                   bcftools view -s writes them, and AF and NS where the\n"
     "                   header defines them, as bcftools +fill-tags; other\n"

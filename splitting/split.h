@@ -49,6 +49,9 @@ struct OutputSpec
     // sample's GT holds an allele index other than 0 (GT as in the input,
     // whether kept or not).
     bool altOnly = false;
+    // In each file, the ALT alleles none of its samples carries in GT go, as
+    // bcftools view -a leaves the line (Number=A, R and G values with them).
+    bool trimAltAlleles = false;
     // -i: a file gets a line only when the filter holds for it; -e
     // (excludeFilter): only when it does not. No filter when empty.
     FilterExpression filter;

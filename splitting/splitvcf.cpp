@@ -1,5 +1,6 @@
 #include "split.h"
 
+#include "alttrim.h"
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
@@ -201,6 +202,7 @@ SplitOutcome SplitRun::run()
     LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
+    const AlleleNumbers alleleNumbers(spec.trimAltAlleles ? headerBlock : QByteArray());
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
                           request.limits.bufferSize,
@@ -211,6 +213,7 @@ SplitOutcome SplitRun::run()
                           filter.isEmpty() ? nullptr : &filter,
                           spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
+                          spec.trimAltAlleles ? &alleleNumbers : nullptr,
                           header.lineCount() + 1,
                           threads,
                           checkIndex ? indexes.data() : nullptr,

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+class AlleleNumbers;
 class IndexWriter;
 class FilterExpression;
 struct FileTally;
@@ -31,6 +32,7 @@ struct PassSetup
     const FilterExpression *filter = nullptr;  // none when null
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
+    const AlleleNumbers *trimAlleles = nullptr;  // ALTs no sample carries kept when null
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;

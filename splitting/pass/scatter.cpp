@@ -134,6 +134,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         genotypes = std::make_unique<GenotypeTally>();
     if (group.infoUpdate)
         info = std::make_unique<InfoRewriter>(*group.infoUpdate);
+    if (group.trimAlleles)
+        trimmer = std::make_unique<AltTrimmer>(*group.trimAlleles);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -166,6 +168,8 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             scratch.filter->startLine(line, formatEnd);
         if (scratch.genotypes)
             scratch.genotypes->startLine(line, formatEnd);
+        if (scratch.trimmer && !scratch.info)
+            scratch.trimmer->startLine(prefix, prefixSize, format, formatEnd, end);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
@@ -176,9 +180,17 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
+            // INFO first: trimming then keeps the AC and AF of the ALTs that stay.
             const Field own = fileColumns(prefix, prefixSize, fields, columns, columnsEnd, scratch);
             const size_t ownSize = size_t(own.end - own.begin);
-            const bool lineWritten = asItStands && columnsEnd - columns == 1
+            if (scratch.trimmer && scratch.info)
+                scratch.trimmer->startLine(own.begin, ownSize, format, formatEnd, end);
+            const bool trimmed =
+                scratch.trimmer && scratch.trimmer->trimsFile(fields, columns, columnsEnd, scratch.rewriter.get());
+            const bool lineWritten = trimmed
+                ? writeFileLine(output, scratch.trimmer->record(), scratch.trimmer->recordSize(), fields, columns,
+                                columns, interval, scratch)
+                : asItStands && columnsEnd - columns == 1
                 ? writeSampleLine(output, own.begin, ownSize, fields[*columns], scratch)
                 : writeFileLine(output, own.begin, ownSize, fields, columns, columnsEnd, interval, scratch);
             if (!lineWritten) {

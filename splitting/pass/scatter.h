@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "alttrim.h"
 #include "filterexpr.h"
 #include "genotypetally.h"
 #include "infoupdate.h"
@@ -40,6 +41,8 @@ struct SampleGroup
     const FilterExpression *filter = nullptr;
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
+    // Each file's ALT alleles that none of its samples carries go, when set.
+    const AlleleNumbers *trimAlleles = nullptr;
     // Each file's INFO takes AC, AN (AF, NS) from its own genotypes, when not null.
     const InfoUpdate *infoUpdate = nullptr;
     // What each file is given, by the plan's file number; with
@@ -51,8 +54,8 @@ struct SampleGroup
 };
 
 // What one thread of the scatter reuses from line to line: where the
-// line's sample fields lie, the tag and INFO rewriters, the genotype tally,
-// room for a line longer than a file's buffer.
+// line's sample fields lie, the tag and INFO rewriters, the ALT trimmer, the
+// genotype tally, room for a line longer than a file's buffer.
 struct ScatterScratch
 {
     using Field = FilterEvaluator::Field;
@@ -65,6 +68,7 @@ struct ScatterScratch
     int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
     std::unique_ptr<FilterEvaluator> filter;
+    std::unique_ptr<AltTrimmer> trimmer;
     std::unique_ptr<GenotypeTally> genotypes;
     std::unique_ptr<InfoRewriter> info;
     std::vector<char> spill;

@@ -182,7 +182,7 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
     bool missing = begin == end;
     bool differ = false;
     long first = -1;
-    forEachAllele(begin, end, [&](long allele) {
+    forEachAllele(begin, end, [&](long allele, const char *, const char *) {
         ++alleles;
         if (allele < 0) {
             missing = true;

@@ -40,22 +40,35 @@ inline int formatKeyPlace(const char *format, const char *formatEnd, const char 
     return -1;
 }
 
-// The subfield at place (from 0) of a sample field; empty at the field's end
-// when the field has fewer subfields or place is -1.
-inline SampleField subfieldAt(const SampleField &field, int place)
+// The subfield at place of the field [begin, end); false when the field
+// has fewer subfields (or place is -1).
+inline bool findSubfield(const char *begin, const char *end, int place, SampleField &subfield)
 {
     if (place < 0)
-        return {field.end, field.end};
-    const char *value = field.begin;
-    for (int i = 0; i < place && value < field.end; ++i)
-        value = findByte(value, field.end, ':') + 1;
-    if (value > field.end)
-        return {field.end, field.end};
-    return {value, findByte(value, field.end, ':')};
+        return false;
+    const char *value = begin;
+    for (int at = 0; at < place; ++at) {
+        value = findByte(value, end, ':');
+        if (value == end)
+            return false;
+        ++value;
+    }
+    subfield = {value, findByte(value, end, ':')};
+    return true;
 }
 
-// Calls take(allele) for each allele of a GT value, separated by '/' or
-// '|': its index, or -1 for "." and anything else that is not a number.
+// The subfield at place of a sample field; empty at the field's end when
+// the field has fewer subfields or place is -1.
+inline SampleField subfieldAt(const SampleField &field, int place)
+{
+    SampleField found{field.end, field.end};
+    findSubfield(field.begin, field.end, place, found);
+    return found;
+}
+
+// Calls take(allele, begin, end) for each allele [begin, end) of a GT
+// value, separated by '/' or '|': its index, or -1 for "." and anything else
+// that is not a number.
 template<typename Take>
 inline void forEachAllele(const char *begin, const char *end, Take take)
 {
@@ -66,7 +79,7 @@ inline void forEachAllele(const char *begin, const char *end, Take take)
         long allele = -1;
         if (p == alleleEnd || std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || allele < 0)
             allele = -1;
-        take(allele);
+        take(allele, p, alleleEnd);
         p = alleleEnd + 1;
     }
 }

@@ -33,7 +33,7 @@ void GenotypeTally::countSample(const SampleField &genotype)
     bool anyCalled = false;
     bool differ = false;
     long first = -1;
-    forEachAllele(genotype.begin, genotype.end, [&](long allele) {
+    forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *, const char *) {
         if (allele < 0) {
             anyMissing = true;
             return;

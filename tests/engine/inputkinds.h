@@ -35,24 +35,25 @@ inline const QList<InputKind> &inputKinds()
     return kinds;
 }
 
-// Writes vcf into directory as each kind's file; false when a tool failed.
-inline bool writeInputKinds(const QString &directory, const QByteArray &vcf)
+// Writes each kind's file of vcf into directory, over any there; what
+// failed, or nothing.
+inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf)
 {
     const QDir dir(directory);
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, vcf);
+    writeFile(dir.filePath("cohort.vcf"), vcf);
     writeFile(dir.filePath("gzip.vcf.gz"), gzipped(vcf));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, directory));
-    bool made = QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")) && QFile::copy(bgzf, dir.filePath("csi.vcf.gz"))
-        && programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, directory).isEmpty()
-        && programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, directory).isEmpty();
-    for (const QString name : {"cohort.bcf", "indexed.bcf"}) {
-        made = made
-            && programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory).isEmpty();
-    }
-    return made && programOutput(BCFTOOLS, {"index", "indexed.bcf"}, directory).isEmpty()
-        && QFile::exists(dir.filePath("indexed.bcf.csi"));
+    const QByteArray bgzf = programOutput(BGZIP, {"-c", "cohort.vcf"}, directory);
+    writeFile(dir.filePath("bgzf.vcf.gz"), bgzf);
+    writeFile(dir.filePath("tbi.vcf.gz"), bgzf);
+    writeFile(dir.filePath("csi.vcf.gz"), bgzf);
+    QByteArray failed = programOutput(TABIX, {"-f", "-p", "vcf", "tbi.vcf.gz"}, directory)
+        + programOutput(TABIX, {"-f", "-C", "-p", "vcf", "csi.vcf.gz"}, directory);
+    for (const QString name : {"cohort.bcf", "indexed.bcf"})
+        failed += programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory);
+    failed += programOutput(BCFTOOLS, {"index", "-f", "indexed.bcf"}, directory);
+    if (!QFile::exists(dir.filePath("indexed.bcf.csi")))
+        failed += "no indexed.bcf.csi";
+    return failed;
 }
 
 // ostrel-split's files from kind with options, written plain into

@@ -158,7 +158,7 @@ void TestAnnotate::initTestCase()
     QVERIFY(dir.isValid());
     for (const auto &[name, vcf] : {std::pair{"bare", bareCohort}, std::pair{"counted", countedCohort}}) {
         QVERIFY(QDir(dir.path()).mkpath(name));
-        QVERIFY(writeInputKinds(dir.filePath(name), vcf));
+        QCOMPARE(writeInputKinds(dir.filePath(name), vcf), QByteArray());
         writeFile(dir.filePath(name) + "/groups.tsv", groups);
     }
 }

@@ -92,9 +92,9 @@ private:
 void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
-    QVERIFY(writeInputKinds(dir.path(), cohort));
+    QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
     QVERIFY(QDir(dir.path()).mkdir("filters"));
-    QVERIFY(writeInputKinds(dir.filePath("filters"), filterCohort));
+    QCOMPARE(writeInputKinds(dir.filePath("filters"), filterCohort), QByteArray());
 }
 
 void TestInputKinds::choosesAsBcftools_data()

@@ -1,0 +1,99 @@
+#ifndef ALTTRIM_H
+#define ALTTRIM_H
+
+#include "allelenumbers.h"
+#include "genotype.h"
+
+#include <cstddef>
+#include <vector>
+
+class TagRewriter;
+
+// Rewrites a data line for one file as bcftools view -s SAMPLES -a writes
+// it: the ALT alleles none of the file's samples carries in GT go, GT is
+// renumbered and the Number=A, R and G values of INFO and FORMAT follow.
+// Values bcftools keeps are written as the line has them. startLine() reads
+// the line once; trimsFile() then decides and writes each file's line. One
+// per scatter thread: once the buffers have grown to the longest line,
+// nothing allocates.
+class AltTrimmer
+{
+public:
+    explicit AltTrimmer(const AlleleNumbers &numbers) : numbers(numbers) {}
+
+    // record: CHROM to FORMAT as the files' line has them (after -k),
+    // without the tab after FORMAT. [inputFormat, inputFormatEnd) and
+    // lineEnd: the input line's FORMAT and the end of its sample columns,
+    // for what bcftools reads off every sample of the line.
+    void startLine(const char *record, size_t size, const char *inputFormat, const char *inputFormatEnd,
+                   const char *lineEnd);
+
+    // Whether the file of the sample fields fields[c] (c in [columns,
+    // columnsEnd)) leaves out an ALT allele; then record() holds its line
+    // from CHROM to its last sample. rewriter, when -k applies, turns the
+    // fields into those the file holds.
+    bool trimsFile(const SampleField *fields, const int *columns, const int *columnsEnd,
+                   const TagRewriter *rewriter);
+    const char *record() const { return line.data(); }
+    size_t recordSize() const { return lineSize; }
+
+private:
+    enum class Action : unsigned char { Copy, Drop, Genotype, Subset };
+    struct Key
+    {
+        const char *begin;
+        const char *end;
+        AlleleNumbers::Tag tag;
+        int width;  // the most values a sample of the input line has, -1 until needed
+    };
+
+    void takeSamples(const SampleField *fields, const int *columns, const int *columnsEnd,
+                     const TagRewriter *rewriter);
+    bool markCarried();
+    void chooseActions();
+    bool allMissing(size_t key) const;
+    int lineWidth(size_t key);
+    size_t cachedPrefix();
+    void writePrefix();
+    char *writeInfo(char *out) const;
+    char *writeSample(const char *field, const char *end, char *out);
+    char *writeValues(size_t key, const char *value, const char *end, char *out);
+    char *renumber(const char *begin, const char *end, char *out) const;
+
+    const AlleleNumbers &numbers;
+    // The line.
+    const char *recordBegin = nullptr;
+    const char *recordEnd = nullptr;
+    const char *alt = nullptr;
+    const char *altEnd = nullptr;
+    const char *info = nullptr;
+    const char *infoEnd = nullptr;
+    const char *format = nullptr;
+    const char *inputFormat = nullptr;
+    const char *inputFormatEnd = nullptr;
+    const char *lineEnd = nullptr;
+    int alleles = 0;
+    int genotypePlace = -1;
+    std::vector<Key> keys;
+    // The file.
+    std::vector<SampleField> samples;
+    std::vector<char> keptSamples;
+    std::vector<unsigned char> kept;  // by allele
+    std::vector<int> newIndex;        // by allele
+    int keptAlleles = 0;
+    std::vector<Action> actions;      // by FORMAT key
+    // The line's prefixes (CHROM to FORMAT) made so far, by what decided them.
+    struct Prefix
+    {
+        size_t signature;
+        size_t begin;
+        size_t size;
+    };
+    std::vector<unsigned char> signatures;
+    std::vector<char> prefixes;
+    std::vector<Prefix> made;
+    std::vector<char> line;
+    size_t lineSize = 0;
+};
+
+#endif // ALTTRIM_H
