@@ -250,8 +250,9 @@ decompressed_checksums() {
         sha256sum | cut -d' ' -f1)
 }
 
+# A fifth argument, "filtered", takes any number of records both agree on.
 check_genotypes() {
-    local shape=$1 input=$2 ours="$work/${3:-ostrel}" theirs="$work/${4:-bcftools}"
+    local shape=$1 input=$2 ours="$work/${3:-ostrel}" theirs="$work/${4:-bcftools}" filtered=${5:-}
     local file_list_diff
     file_list_diff=$(diff <(cd "$ours" && LC_ALL=C ls) <(cd "$theirs" && LC_ALL=C ls) | head -n 6 || true)
     if [ -n "$file_list_diff" ]; then
@@ -272,6 +273,10 @@ check_genotypes() {
         ours_line=$(genotype_columns "$ours" | sed -n "${line}p")
         theirs_line=$(genotype_columns "$theirs" | sed -n "${line}p")
         fail "$shape: genotype columns differ from bcftools at sample record $line (file, CHROM, POS, sample column):"$'\n'"  ostrel-split:    ${ours_line:-(missing)}"$'\n'"  bcftools +split: ${theirs_line:-(missing)}"
+        return
+    fi
+    if [ "$filtered" = filtered ]; then
+        echo "$shape: genotype columns of $(basename "$ours") match $(basename "$theirs") ($(cat "$count_file") sample records kept)" >&2
         return
     fi
     local samples lines expected
@@ -592,7 +597,7 @@ filter_round() {
         record "$name" "$bi_label" "$round" - bash -c "$bcftools_split_indexed" split "$work/bcftools-i" "$gz" \
             -i "$filter_expression"
         record_size "$name" "$bi_label" "$round" "$work/bcftools-i"
-        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_genotypes "$name" "$input" ostrel-i bcftools-i
+        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_genotypes "$name" "$input" ostrel-i bcftools-i filtered
     fi
     rm -rf "$work/ostrel-i" "$work/bcftools-i"
 }

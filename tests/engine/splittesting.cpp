@@ -262,3 +262,13 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
         return "failed: " + process.readAllStandardError();
     return process.readAllStandardOutput();
 }
+
+QByteArray columnLineAndRecords(const QByteArray &vcf)
+{
+    QByteArray kept;
+    for (const QByteArray &line : vcf.split('\n')) {
+        if (!line.startsWith("##") && !line.isEmpty())
+            kept += line + '\n';
+    }
+    return kept;
+}

@@ -115,4 +115,8 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
 QByteArray makeVcf(const QStringList &samples, int lines);
 QStringList sampleNames(int count);
 
+// A VCF's column line and records: what two tools that write different
+// ## lines must agree on.
+QByteArray columnLineAndRecords(const QByteArray &vcf);
+
 #endif // SPLITTESTING_H

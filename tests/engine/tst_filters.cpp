@@ -64,16 +64,6 @@ const QByteArray ploidy = header
 
 const QByteArray groups = "A,B\t-\tAB\nC,D\t-\tCD\nD\t-\tDalone\n";
 
-QByteArray columnLineAndRecords(const QByteArray &vcf)
-{
-    QByteArray kept;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.startsWith("##") && !line.isEmpty())
-            kept += line + '\n';
-    }
-    return kept;
-}
-
 // The files of a run, or a failure's text under "failed".
 FileContents splitWith(const QString &program, const QString &directory, const QStringList &arguments)
 {

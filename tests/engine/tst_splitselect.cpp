@@ -189,17 +189,6 @@ const QByteArray cohort =
     "1\t500\t.\tT\t.\t20\tPASS\tDP=40\tGT\t0/0\t0/0\t0/0\t0\t./.\n"
     "1\t600\trs6\tG\tGTT,A\t60\tPASS\tDP=8;AF=0.3,0.4;SRC=x\tGT:DP:AD\t1/1:3:0,3,0\t0/1:5:2,3,0\t2/2:4:0,0,4\t1/2:6:0,3,3\t0/0:9:9,0,0\n";
 
-// The column line and records of a VCF, without its ## lines.
-QByteArray columnLineAndRecords(const QByteArray &vcf)
-{
-    QByteArray kept;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.startsWith("##") && !line.isEmpty())
-            kept += line + '\n';
-    }
-    return kept;
-}
-
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
 // plain files in outputDirectory, stopped at the stop request after
 // `asksBeforeStop` (never when negative); returns the messages, after a stop
