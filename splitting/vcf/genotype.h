@@ -77,7 +77,9 @@ inline void forEachAllele(const char *begin, const char *end, Take take)
         while (alleleEnd != end && *alleleEnd != '/' && *alleleEnd != '|')
             ++alleleEnd;
         long allele = -1;
-        if (p == alleleEnd || std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || allele < 0)
+        if (alleleEnd - p == 1 && *p >= '0' && *p <= '9')
+            allele = *p - '0';  // most alleles: a library call would cost more than the rest
+        else if (p == alleleEnd || std::from_chars(p, alleleEnd, allele).ptr != alleleEnd || allele < 0)
             allele = -1;
         take(allele, p, alleleEnd);
         p = alleleEnd + 1;

@@ -1,6 +1,7 @@
 // -a: each file's lines as bcftools view -s SAMPLES -a -I writes them.
 
 #include "inputkinds.h"
+#include "memoryfilesystem.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -99,6 +100,8 @@ private slots:
     void trimsEveryInputKind();
     void sameBytesForAnyThreadCount_data();
     void sameBytesForAnyThreadCount();
+    void stopsWithWholeLines_data();
+    void stopsWithWholeLines();
 
 private:
     // bcftools' VCF of a file (its floats, its missing subfields).
@@ -245,6 +248,68 @@ void TestAltTrim::sameBytesForAnyThreadCount()
     QVERIFY2(!one.contains("failed"), one.value("failed").constData());
     for (const char *threads : {"2", "3", "4"})
         QCOMPARE(splitInputKind(dir.path(), inputKinds()[0], options + QStringList{"-a", "-@", threads}), one);
+}
+
+namespace {
+
+// The files of an in-memory run of the cohorts with -a, stopped at the
+// stopAt-th question when stopAt > 0.
+QMap<QByteArray, QByteArray> trimmedInMemory(int stopAt, int maxOpen, SplitOutcome &outcome)
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", header + allCohorts);
+    MessageObserver observer;
+    observer.onMessage = [](const QString &) {};
+    int asked = 0;
+    observer.onStopRequest = [&asked, stopAt] { return stopAt > 0 && ++asked >= stopAt; };
+    SplitLimits settings;
+    settings.fileSystem = &fileSystem;
+    settings.chunkSize = 64;
+    settings.maxOpenSamples = maxOpen;
+    OutputSpec options;
+    options.format = OutputSpec::Format::Plain;
+    options.trimAltAlleles = true;
+    outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, settings);
+    return fileSystem.filesIn("/mem/in.vcf_samples");
+}
+
+qsizetype dataLines(const QByteArray &vcf)
+{
+    return vcf.count('\n') - header.count('\n');
+}
+
+} // namespace
+
+void TestAltTrim::stopsWithWholeLines_data()
+{
+    QTest::addColumn<int>("stopAt");
+    QTest::addColumn<int>("maxOpen");
+
+    QTest::newRow("at the third line") << 3 << 0;
+    QTest::newRow("at the ninth line, one file a pass") << 9 << 1;
+}
+
+// A stop leaves each file with the first lines of the complete run's file,
+// trimmed as there: all of them, those of the lines read, or none.
+void TestAltTrim::stopsWithWholeLines()
+{
+    QFETCH(int, stopAt);
+    QFETCH(int, maxOpen);
+
+    SplitOutcome whole;
+    const QMap<QByteArray, QByteArray> complete = trimmedInMemory(0, maxOpen, whole);
+    QCOMPARE(whole.status, SplitOutcome::Status::Done);
+    SplitOutcome outcome;
+    const QMap<QByteArray, QByteArray> files = trimmedInMemory(stopAt, maxOpen, outcome);
+    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
+    QVERIFY(outcome.partialFiles > 0 && outcome.partialLines > 0);
+    QCOMPARE(files.keys(), complete.keys());
+    for (auto file = files.begin(); file != files.end(); ++file) {
+        const QByteArray &all = complete.value(file.key());
+        const qsizetype lines = dataLines(*file);
+        QVERIFY2(lines == dataLines(all) || lines == outcome.partialLines || lines == 0, file.key().constData());
+        QVERIFY2(all.startsWith(*file), file.key().constData());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAltTrim)
