@@ -50,6 +50,7 @@ void RunStatus::runStarted()
     stop->setEnabled(true);
     stop->setVisible(true);
     elapsed.start();
+    timeLeft = TimeLeft();
 }
 
 void RunStatus::runStopping()
@@ -78,7 +79,8 @@ void RunStatus::showProgress(qint64 bytesDone, qint64 bytesTotal)
     const int percent = int(bytesDone * 100 / bytesTotal);
     bar->setRange(0, 100);
     bar->setValue(percent);
-    const qint64 left = secondsLeft(elapsed.elapsed(), bytesDone, bytesTotal);
+    timeLeft.progressed(elapsed.elapsed(), bytesDone, bytesTotal);
+    const qint64 left = timeLeft.secondsLeft();
     bar->setFormat(left < 0 ? tr("%1 %").arg(percent) : tr("%1 % · %2 left").arg(percent).arg(formatTimeLeft(left)));
 }
 

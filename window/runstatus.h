@@ -2,6 +2,7 @@
 #define RUNSTATUS_H
 
 #include "split.h"
+#include "timeleft.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -57,6 +58,7 @@ private:
     QString sampleFolder;
     QList<WrittenFile> written;
     QElapsedTimer elapsed;
+    TimeLeft timeLeft;
 };
 
 #endif // RUNSTATUS_H
