@@ -2,6 +2,7 @@
 #include "choicesdialog.h"
 #include "fifofeeder.h"
 #include "mainwindowprobe.h"
+#include "urltaker.h"
 #include "vcffixture.h"
 #include "writtenfilesdialog.h"
 
@@ -54,18 +55,6 @@ QByteArray bgzipDecompressed(const QString &path)
     bgzip.start(QStringLiteral(BGZIP), {QStringLiteral("-dc"), path});
     return bgzip.waitForFinished() && bgzip.exitCode() == 0 ? bgzip.readAllStandardOutput() : QByteArray();
 }
-
-// Takes the requests to show a folder, in place of a file manager.
-class UrlTaker : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> taken;
-
-public slots:
-    void take(const QUrl &url) { taken.append(url); }
-};
 
 } // namespace
 
