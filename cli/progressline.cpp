@@ -33,7 +33,8 @@ void ProgressLine::show(qint64 bytesDone, qint64 bytesTotal)
                        .arg(megabytes(bytesDone), 0, 'f', 1)
                        .arg(megabytes(bytesTotal), 0, 'f', 1)
                        .arg(megabytes(bytesDone) * 1000 / double(spent), 0, 'f', 1);
-    if (const qint64 left = secondsLeft(spent, bytesDone, bytesTotal); left >= 0)
+    timeLeft.progressed(spent, bytesDone, bytesTotal);
+    if (const qint64 left = timeLeft.secondsLeft(); left >= 0)
         text += QStringLiteral(", %1 left").arg(formatTimeLeft(left));
     const QByteArray line = wipeLine + text.toLocal8Bit();
     std::fwrite(line.constData(), 1, size_t(line.size()), terminal);

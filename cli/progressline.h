@@ -1,6 +1,8 @@
 #ifndef PROGRESSLINE_H
 #define PROGRESSLINE_H
 
+#include "timeleft.h"
+
 #include <QElapsedTimer>
 #include <QtGlobal>
 
@@ -23,6 +25,7 @@ private:
     const bool enabled;
     bool drawn = false;
     QElapsedTimer elapsed;
+    TimeLeft timeLeft;
 };
 
 #endif // PROGRESSLINE_H

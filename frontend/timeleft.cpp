@@ -1,10 +1,30 @@
 #include "timeleft.h"
 
-qint64 secondsLeft(qint64 elapsedMilliseconds, qint64 done, qint64 total)
+void TimeLeft::progressed(qint64 elapsedMilliseconds, qint64 done, qint64 total)
 {
-    if (done <= 0 || total <= 0 || elapsedMilliseconds < estimateAfterMilliseconds)
+    if (firstElapsed < 0) {
+        firstElapsed = elapsedMilliseconds;
+        firstDone = done;
+    }
+    lastElapsed = elapsedMilliseconds;
+    lastDone = done;
+    whole = total;
+}
+
+qint64 TimeLeft::millisecondsLeft() const
+{
+    const qint64 measured = lastDone - firstDone;
+    if (firstElapsed < 0 || measured <= 0 || whole <= 0)
         return -1;
-    return (elapsedMilliseconds * (total - done) / done + 999) / 1000;
+    return (lastElapsed - firstElapsed) * (whole - lastDone) / measured;
+}
+
+qint64 TimeLeft::secondsLeft() const
+{
+    if (firstElapsed < 0 || lastElapsed - firstElapsed < shownAfterMilliseconds)
+        return -1;
+    const qint64 left = millisecondsLeft();
+    return left < 0 ? -1 : (left + 999) / 1000;
 }
 
 QString formatTimeLeft(qint64 seconds)

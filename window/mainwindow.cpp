@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "choicesbar.h"
+#include "choicesdialog.h"
 #include "runstatus.h"
 #include "statusnote.h"
 #include "worker.h"
@@ -67,6 +69,7 @@ MainWindow::MainWindow(QWidget *parent)
     , ui(new Ui::MainWindow)
     , runStatus(nullptr)
     , note(nullptr)
+    , choicesBar(nullptr)
     , thread(nullptr)
     , worker(nullptr)
     , splitRunning(false)
@@ -76,6 +79,8 @@ MainWindow::MainWindow(QWidget *parent)
     ui->setupUi(this);
     note = new StatusNote(ui->statusBar);
     runStatus = new RunStatus(ui->statusBar);
+    choicesBar = new ChoicesBar(ui->statusBar);
+    connect(choicesBar, &ChoicesBar::choicesClicked, this, &MainWindow::openChoices);
     connect(runStatus, &RunStatus::stopClicked, this, &MainWindow::stopRun);
     connect(runStatus, &RunStatus::folderNotOpened, note, [this](const QString &folder) {
         note->showNote(tr("No file manager could open %1").arg(folder));
@@ -120,6 +125,7 @@ void MainWindow::forgetLastRun()
 void MainWindow::vcfDone()
 {
     runStatus->runEnded(runKeptFiles);
+    choicesBar->setRunning(false);
     setControlsEnabled(true);
     thread->wait();
     delete thread;
@@ -164,12 +170,40 @@ void MainWindow::on_splitButton_clicked()
         return;
     }
 
-    startRun(path, QString());
+    startRun(path, chosenOutputDirectory(path));
+}
+
+QString MainWindow::chosenOutputDirectory(const QString &path) const
+{
+    const QString folder = choicesBar->choices().outputFolder;
+    if (folder.isEmpty())
+        return QString();
+    return QDir(folder).filePath(QFileInfo(path).fileName() + QStringLiteral("_samples"));
+}
+
+// Window-modal, so the window keeps painting; the choices change only when
+// the dialog is accepted.
+void MainWindow::openChoices()
+{
+    if (splitRunning)
+        return;
+    auto *dialog = new ChoicesDialog(choicesBar->choices(), ui->vcfFileLoc->text(), this);
+    dialog->setObjectName(QStringLiteral("choicesDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { choicesBar->setChoices(dialog->choices()); });
+    dialog->open();
 }
 
 void MainWindow::startRun(const QString &path, const QString &outputDirectory)
 {
+    OutputSpec options;
+    QString refused;
+    if (!applyChoices(choicesBar->choices(), options, refused)) {
+        postStatus(refused);
+        return;
+    }
     setControlsEnabled(false);
+    choicesBar->setRunning(true);
     note->clear();
     splitRunning = true;
     runKeptFiles = false;
@@ -177,6 +211,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
+    worker->setOptions(options);
     if (!outputDirectory.isEmpty())
         worker->setOutputDirectory(QFile::encodeName(outputDirectory));
     worker->moveToThread(thread);
@@ -194,6 +229,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
     connect(worker, &Worker::filesKept, runStatus, [this] { runKeptFiles = true; });
     connect(worker, &Worker::otherFolderNeeded, this, [this] { otherFolderNeeded = true; });
     connect(worker, &Worker::progressed, runStatus, &RunStatus::showProgress);
+    connect(worker, &Worker::filesWritten, runStatus, &RunStatus::setWrittenFiles);
     connect(worker, &Worker::sampleFolderCreated, runStatus,
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });
     // Why a run failed: the path and the system's reason.

@@ -5,6 +5,7 @@
 
 class QDragEnterEvent;
 class QDropEvent;
+class ChoicesBar;
 class QThread;
 class RunStatus;
 class StatusNote;
@@ -51,6 +52,10 @@ private:
     void forgetLastRun();
     // Stops the run in progress, which then tells where it left the files.
     void stopRun();
+    // The choices for the next run, over the input in the path field.
+    void openChoices();
+    // Where the chosen folder puts the sample folder; empty: beside the input.
+    QString chosenOutputDirectory(const QString &path) const;
 
     // Lets the tests look at the form and at the run in progress.
     friend class MainWindowProbe;
@@ -58,6 +63,7 @@ private:
     Ui::MainWindow *ui;
     RunStatus *runStatus;
     StatusNote *note;
+    ChoicesBar *choicesBar;
     QThread *thread;
     Worker *worker;
     bool splitRunning;

@@ -1,6 +1,8 @@
 #include "runstatus.h"
 
 #include "timeleft.h"
+#include "writtenfilesdialog.h"
+#include "writtentexts.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -21,7 +23,12 @@ RunStatus::RunStatus(QStatusBar *statusBar)
     bar->setVisible(false);
     link->setObjectName(QStringLiteral("showFiles"));
     link->setVisible(false);
-    connect(link, &QLabel::linkActivated, this, [this] { openFolder(); });
+    connect(link, &QLabel::linkActivated, this, [this](const QString &target) {
+        if (target == QLatin1String("written"))
+            showWrittenFiles();
+        else
+            openFolder();
+    });
     stop->setObjectName(QStringLiteral("stopRun"));
     stop->setText(tr("Stop"));
     stop->setToolTip(tr("Stop the split (Esc): the files keep what is written so far"));
@@ -43,6 +50,7 @@ void RunStatus::runStarted()
     stop->setEnabled(true);
     stop->setVisible(true);
     elapsed.start();
+    timeLeft = TimeLeft();
 }
 
 void RunStatus::runStopping()
@@ -55,8 +63,11 @@ void RunStatus::runEnded(bool done)
 {
     bar->setVisible(false);
     stop->setVisible(false);
-    link->setText(QStringLiteral("%1 · <a href=\"folder\">%2</a>")
-                      .arg(QFileInfo(sampleFolder).fileName().toHtmlEscaped(), tr("Show files")));
+    const QString files = written.isEmpty()
+        ? QString()
+        : QStringLiteral(" · <a href=\"written\">%1</a>").arg(writtenFilesText(written.size()));
+    link->setText(QStringLiteral("%1%2 · <a href=\"folder\">%3</a>")
+                      .arg(QFileInfo(sampleFolder).fileName().toHtmlEscaped(), files, tr("Show files")));
     link->setToolTip(sampleFolder);
     link->setVisible(done && !sampleFolder.isEmpty());
 }
@@ -68,7 +79,8 @@ void RunStatus::showProgress(qint64 bytesDone, qint64 bytesTotal)
     const int percent = int(bytesDone * 100 / bytesTotal);
     bar->setRange(0, 100);
     bar->setValue(percent);
-    const qint64 left = secondsLeft(elapsed.elapsed(), bytesDone, bytesTotal);
+    timeLeft.progressed(elapsed.elapsed(), bytesDone, bytesTotal);
+    const qint64 left = timeLeft.secondsLeft();
     bar->setFormat(left < 0 ? tr("%1 %").arg(percent) : tr("%1 % · %2 left").arg(percent).arg(formatTimeLeft(left)));
 }
 
@@ -77,9 +89,24 @@ void RunStatus::setFolder(const QString &path)
     sampleFolder = path;
 }
 
+void RunStatus::setWrittenFiles(const QList<WrittenFile> &files)
+{
+    written = files;
+}
+
+void RunStatus::showWrittenFiles()
+{
+    auto *dialog = new WrittenFilesDialog(written, bar->window());
+    dialog->setObjectName(QStringLiteral("writtenFiles"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &WrittenFilesDialog::showFilesClicked, this, &RunStatus::openFolder);
+    dialog->open();
+}
+
 void RunStatus::forgetRun()
 {
     sampleFolder.clear();
+    written.clear();
     link->setVisible(false);
 }
 

@@ -1,6 +1,9 @@
 #ifndef RUNSTATUS_H
 #define RUNSTATUS_H
 
+#include "split.h"
+#include "timeleft.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
@@ -12,7 +15,8 @@ class QToolButton;
 
 // The run's place in the window's status bar: while it runs, a bar with the
 // share done and, once it can be told, the time left, and a Stop button;
-// after a run that kept its files, a link that opens their folder.
+// after a run that kept its files, a link that opens their folder and, once
+// the run tells them, one to what each file holds.
 class RunStatus : public QObject
 {
     Q_OBJECT
@@ -31,10 +35,14 @@ public:
     QLabel *folderLink() const { return link; }
     QToolButton *stopButton() const { return stop; }
     QString folder() const { return sampleFolder; }
+    const QList<WrittenFile> &writtenFiles() const { return written; }
 
 public slots:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void setFolder(const QString &path);
+    void setWrittenFiles(const QList<WrittenFile> &files);
+    // What each file of the last run holds, with a button to their folder.
+    void showWrittenFiles();
 
 signals:
     void stopClicked();
@@ -48,7 +56,9 @@ private:
     QLabel *link;
     QToolButton *stop;
     QString sampleFolder;
+    QList<WrittenFile> written;
     QElapsedTimer elapsed;
+    TimeLeft timeLeft;
 };
 
 #endif // RUNSTATUS_H

@@ -103,6 +103,8 @@ void Worker::splitFile()
     } else {
         emit sendProgressMsg(doneText());
     }
+    if (!outcome.files.isEmpty())
+        emit filesWritten(outcome.files);
     if (keptFiles(outcome))
         emit filesKept();
 }

@@ -56,6 +56,9 @@ signals:
     // The run ended keeping its files (done, or stopped with each file
     // complete); sent before finished().
     void filesKept();
+    // What each file holds, as the run ended (done or stopped); sent before
+    // finished() when the run tells it.
+    void filesWritten(const QList<WrittenFile> &files);
 
 public slots:
     void process();

@@ -1,5 +1,6 @@
 #include "filedialoganswerer.h"
 #include "mainwindowprobe.h"
+#include "urltaker.h"
 #include "vcffixture.h"
 
 #include <QDesktopServices>
@@ -20,18 +21,6 @@ namespace {
 
 constexpr int runTimeout = 20000;
 const QByteArray columnLine = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n";
-
-// Takes the URLs it is asked to open, as a file manager would.
-class UrlTaker : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> taken;
-
-public slots:
-    void take(const QUrl &url) { taken.append(url); }
-};
 
 } // namespace
 

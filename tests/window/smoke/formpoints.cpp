@@ -1,26 +1,42 @@
-// Prints where the path field and the Split button of a freshly shown main
-// window sit, in window coordinates, one "objectName x y" line each, so the
-// smoke test can click them with xdotool on the same display.
+// Prints where the path field, the Split button and the Choices button of a
+// freshly shown main window sit, and where the sample filter, its None and
+// All buttons sit in the choices dialog, each in its own window's
+// coordinates, one "objectName x y" line each, so the smoke test can click
+// them with xdotool on the same display.
+#include "choicesdialog.h"
 #include "mainwindow.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTextStream>
 
+namespace {
+
+bool printCentres(QWidget &window, std::initializer_list<const char *> names)
+{
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTextStream out(stdout);
+    for (const char *name : names) {
+        const QWidget *widget = window.findChild<QWidget *>(QLatin1String(name));
+        if (!widget)
+            return false;
+        const QPoint centre = widget->mapTo(&window, widget->rect().center());
+        out << name << ' ' << centre.x() << ' ' << centre.y() << Qt::endl;
+    }
+    return true;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     MainWindow window;
     window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    if (!printCentres(window, {"vcfFileLoc", "splitButton", "choicesButton"}))
         return 1;
-    QTextStream out(stdout);
-    for (const char *name : {"vcfFileLoc", "splitButton"}) {
-        const QWidget *widget = window.findChild<QWidget *>(QLatin1String(name));
-        if (!widget)
-            return 1;
-        const QPoint centre = widget->mapTo(&window, widget->rect().center());
-        out << name << ' ' << centre.x() << ' ' << centre.y() << Qt::endl;
-    }
-    return 0;
+    ChoicesDialog choices{RunChoices(), QString()};
+    choices.show();
+    return printCentres(choices, {"filterEdit", "selectNoneButton", "selectAllButton"}) ? 0 : 1;
 }

@@ -1,0 +1,193 @@
+#include "runchoices.h"
+
+#include "selectiontexts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSettings>
+
+namespace {
+
+const QString samplesKey = QStringLiteral("choices/samples");
+const QString chosenKey = QStringLiteral("choices/chosen");
+const QString sampleFileKey = QStringLiteral("choices/sampleFile");
+const QString sampleTotalKey = QStringLiteral("choices/sampleTotal");
+const QString folderKey = QStringLiteral("choices/outputFolder");
+const QString formatKey = QStringLiteral("choices/format");
+const QString altOnlyKey = QStringLiteral("choices/altOnly");
+const QString regionsKey = QStringLiteral("choices/regions");
+
+const QLatin1String sampleKindKeys[] = {QLatin1String("all"), QLatin1String("chosen"), QLatin1String("samplesFile"),
+                                        QLatin1String("groupsFile")};
+
+RunChoices::Samples sampleKindOf(const QString &key)
+{
+    for (int kind = 0; kind < int(std::size(sampleKindKeys)); ++kind) {
+        if (key == sampleKindKeys[kind])
+            return RunChoices::Samples(kind);
+    }
+    return RunChoices::Samples::All;
+}
+
+const FormatChoice &formatChoiceOf(OutputSpec::Format format)
+{
+    for (const FormatChoice &choice : formatChoices()) {
+        if (choice.format == format)
+            return choice;
+    }
+    return formatChoices().first();
+}
+
+QString samplesSummary(const RunChoices &choices)
+{
+    switch (choices.samples) {
+    case RunChoices::Samples::All:
+        return QString();
+    case RunChoices::Samples::Chosen: {
+        const qsizetype count = choices.chosen.size();
+        const QString noun = choices.sampleTotal == 1 || (choices.sampleTotal == 0 && count == 1)
+            ? QStringLiteral("sample")
+            : QStringLiteral("samples");
+        if (choices.sampleTotal > 0)
+            return QStringLiteral("%1 of %2 %3").arg(countText(count), countText(choices.sampleTotal), noun);
+        return QStringLiteral("%1 %2").arg(countText(count), noun);
+    }
+    case RunChoices::Samples::SamplesFile:
+        return QStringLiteral("samples from %1").arg(QFileInfo(choices.sampleFile).fileName());
+    case RunChoices::Samples::GroupsFile:
+        return QStringLiteral("groups from %1").arg(QFileInfo(choices.sampleFile).fileName());
+    }
+    return QString();
+}
+
+bool readRegions(const QString &text, QList<Region> &regions, QString &problem)
+{
+    RegionProblem fault;
+    const QByteArray bytes = text.toUtf8();
+    if (parseRegions(bytes, regions, fault))
+        return true;
+    problem = QString::fromUtf8(regionProblemText(fault, bytes, false));
+    return false;
+}
+
+} // namespace
+
+bool RunChoices::isDefault() const
+{
+    return samples == Samples::All && outputFolder.isEmpty() && format == OutputSpec::Format::SameAsInput && !altOnly
+        && regions.isEmpty();
+}
+
+const QList<FormatChoice> &formatChoices()
+{
+    static const QList<FormatChoice> choices = {
+        {OutputSpec::Format::SameAsInput, QLatin1String("input"), QStringLiteral("as the input")},
+        {OutputSpec::Format::Plain, QLatin1String("plain"), QStringLiteral("plain")},
+        {OutputSpec::Format::Compressed, QLatin1String("compressed"), QStringLiteral("compressed")},
+    };
+    return choices;
+}
+
+RunChoices loadChoices(QSettings &settings)
+{
+    RunChoices choices;
+    choices.samples = sampleKindOf(settings.value(samplesKey).toString());
+    choices.chosen = settings.value(chosenKey).toStringList();
+    choices.sampleFile = settings.value(sampleFileKey).toString();
+    choices.sampleTotal = settings.value(sampleTotalKey, 0).toInt();
+    choices.outputFolder = settings.value(folderKey).toString();
+    const QString format = settings.value(formatKey).toString();
+    for (const FormatChoice &choice : formatChoices()) {
+        if (format == choice.key)
+            choices.format = choice.format;
+    }
+    choices.altOnly = settings.value(altOnlyKey, false).toBool();
+    choices.regions = settings.value(regionsKey).toString();
+    return choices;
+}
+
+void saveChoices(QSettings &settings, const RunChoices &choices)
+{
+    settings.setValue(samplesKey, QString(sampleKindKeys[int(choices.samples)]));
+    settings.setValue(chosenKey, choices.chosen);
+    settings.setValue(sampleFileKey, choices.sampleFile);
+    settings.setValue(sampleTotalKey, choices.sampleTotal);
+    settings.setValue(folderKey, choices.outputFolder);
+    settings.setValue(formatKey, QString(formatChoiceOf(choices.format).key));
+    settings.setValue(altOnlyKey, choices.altOnly);
+    settings.setValue(regionsKey, choices.regions);
+}
+
+bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("unable to read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    if (kind == RunChoices::Samples::GroupsFile) {
+        output.grouped = true;
+        output.groups = parseGroupsFile(text);
+        return true;
+    }
+    SamplesFileProblem fault;
+    output.setsGiven = true;
+    if (parseSamplesFile(text, output.sets, fault))
+        return true;
+    problem = QString::fromUtf8(samplesFileProblemText(QFile::encodeName(path), fault));
+    return false;
+}
+
+bool checkRegions(const QString &regions, QString &problem)
+{
+    QList<Region> parsed;
+    return readRegions(regions, parsed, problem);
+}
+
+bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem)
+{
+    output.format = choices.format;
+    output.altOnly = choices.altOnly;
+    switch (choices.samples) {
+    case RunChoices::Samples::All:
+        break;
+    case RunChoices::Samples::Chosen:
+        output.selectSamples = true;
+        for (const QString &name : choices.chosen)
+            output.samples.append(name.toUtf8());
+        break;
+    case RunChoices::Samples::SamplesFile:
+    case RunChoices::Samples::GroupsFile:
+        if (!applySampleFile(choices.samples, choices.sampleFile, output, problem))
+            return false;
+        break;
+    }
+    if (choices.regions.isEmpty())
+        return true;
+    output.selectRegions = true;
+    return readRegions(choices.regions, output.regions, problem);
+}
+
+QString choicesSummaryText(const RunChoices &choices)
+{
+    QStringList parts;
+    if (const QString samples = samplesSummary(choices); !samples.isEmpty())
+        parts.append(samples);
+    if (choices.format != OutputSpec::Format::SameAsInput)
+        parts.append(formatChoiceOf(choices.format).text);
+    if (choices.altOnly)
+        parts.append(QStringLiteral("ALT-only"));
+    if (!choices.regions.isEmpty())
+        parts.append(QStringLiteral("regions %1").arg(choices.regions));
+    if (!choices.outputFolder.isEmpty())
+        parts.append(QStringLiteral("in %1").arg(QDir::toNativeSeparators(choices.outputFolder)));
+    return parts.join(QStringLiteral(" · "));
+}
+
+QString countText(qint64 count)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(count);
+}

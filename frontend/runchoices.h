@@ -1,0 +1,60 @@
+#ifndef RUNCHOICES_H
+#define RUNCHOICES_H
+
+#include "split.h"
+
+#include <QLatin1String>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// What the window's next run writes, as the user chose it; the defaults
+// give the run the window has always made.
+struct RunChoices
+{
+    enum class Samples { All, Chosen, SamplesFile, GroupsFile };
+
+    Samples samples = Samples::All;
+    QStringList chosen;        // Chosen: the column line's names picked
+    QString sampleFile;        // SamplesFile (-S) or GroupsFile (-G)
+    int sampleTotal = 0;       // the input's samples when chosen; 0 when unknown
+    QString outputFolder;      // where the sample folder goes; empty: beside the input
+    OutputSpec::Format format = OutputSpec::Format::SameAsInput;
+    bool altOnly = false;
+    QString regions;           // as -r takes them; empty: every line
+
+    // sampleTotal aside, every choice as it starts.
+    bool isDefault() const;
+};
+
+// The kinds of file a run can write, in the order offered; each new
+// OutputSpec::Format is one more entry here.
+struct FormatChoice
+{
+    OutputSpec::Format format;
+    QLatin1String key;  // as remembered in the settings
+    QString text;
+};
+const QList<FormatChoice> &formatChoices();
+
+RunChoices loadChoices(QSettings &settings);
+void saveChoices(QSettings &settings, const RunChoices &choices);
+
+// The choices as the run's OutputSpec. False, with one line naming the file
+// or the text and the reason, when a samples file or the regions are refused.
+bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem);
+// Reads a samples (-S) or groups (-G) file into output as the command line
+// does; false with the reason in problem.
+bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem);
+// False with the engine's reason when regions cannot be read as -r takes them.
+bool checkRegions(const QString &regions, QString &problem);
+
+// "3 of 2,504 samples · compressed · ALT-only · regions 20:1-5000 · in
+// /data/out"; empty for the defaults.
+QString choicesSummaryText(const RunChoices &choices);
+// "2,504": counts as the choices show them.
+QString countText(qint64 count);
+
+#endif // RUNCHOICES_H
