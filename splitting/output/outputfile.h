@@ -65,6 +65,10 @@ public:
     bool finish();
 
     int errorCode() const { return error; }
+    // Bytes handed on to the file (compressed on the way for BGZF) since it
+    // was opened, and bytes still waiting in its buffer.
+    uint64_t bytesHandedOn() const { return streamed; }
+    size_t bytesWaiting() const { return used; }
 
 private:
     bool takeDescriptor(int result, size_t bufferSize);

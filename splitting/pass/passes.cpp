@@ -15,7 +15,10 @@ namespace {
 // Turns the bytes whose lines were written in each pass into one rise over
 // all passes, sent at most every tenth of a second: to the input's size, or
 // short of it by the index step's share when indexes follow, which the run
-// reports at its end.
+// reports at its end. The lines read count only in the share of their bytes
+// that left the files' buffers: with thousands of files, what the buffers
+// hold takes long to write out when the input has been read, and a bar at
+// the input's end would promise the end too soon.
 class ProgressMeter
 {
 public:
@@ -27,14 +30,15 @@ public:
     {
     }
 
-    void update(int pass, qint64 readInPass)
+    void update(int pass, qint64 readInPass, const SampleGroup &group)
     {
         const auto now = std::chrono::steady_clock::now();
         if (size <= 0 || now - lastSent < interval)
             return;
         lastSent = now;
         plannedPasses = std::max(plannedPasses, pass + 1);
-        const qint64 passesDone = (qint64(pass) * size + std::min(readInPass, size)) / plannedPasses;
+        const auto written = qint64(double(std::min(readInPass, size)) * writtenShare(group));
+        const qint64 passesDone = (qint64(pass) * size + written) / plannedPasses;
         send(size > 0 ? passesDone * end / size : 0);
     }
 
@@ -44,6 +48,18 @@ private:
     static constexpr std::chrono::milliseconds interval{100};
     // One tenth of the whole for the indexes, read again or saved.
     static constexpr qint64 indexStepShare = 10;
+
+    // Of the bytes the group's files were given, those no longer in a buffer.
+    static double writtenShare(const SampleGroup &group)
+    {
+        double handedOn = 0;
+        double waiting = 0;
+        for (const OutputFile &file : group.files) {
+            handedOn += double(file.bytesHandedOn());
+            waiting += double(file.bytesWaiting());
+        }
+        return handedOn + waiting > 0 ? handedOn / (handedOn + waiting) : 1.0;
+    }
 
     void send(qint64 done)
     {
@@ -202,7 +218,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
         }
         if (kept.stopped)
             return PassResult::Stopped;
-        progress.update(pass, input.bytesRead());
+        progress.update(pass, input.bytesRead(), group);
     }
     if (input.failed()) {
         failReading(input.errorCode());
