@@ -1,5 +1,6 @@
 #include "split.h"
 
+#include "bcfencoder.h"
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
@@ -144,13 +145,16 @@ SplitOutcome SplitRun::run()
         refused != SampleRefusal::None)
         return fail(sampleRefusalFailure(refused, subject, groupFile, names));
     const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
-    const bool compressed = spec.format == OutputSpec::Format::Compressed
+    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
+    const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
-    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
+    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
+        && spec.format != OutputSpec::Format::UncompressedBcf;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
     const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
     TabixCheck tabix(filesHoldEnd);
-    if (checkIndex)
+    // A BCF file's header is htslib's, whatever the input's lines.
+    if (checkIndex && !bcf)
         tabix.addHeader(headerBlock);
     observer.started(plan.count());
 
@@ -164,7 +168,8 @@ SplitOutcome SplitRun::run()
         return fail(tooWide);
     }
 
-    SampleFileSet files(fileSystem, compressed, spec.compressionLevel);
+    const int level = spec.format == OutputSpec::Format::UncompressedBcf ? 0 : spec.compressionLevel;
+    SampleFileSet files(fileSystem, compressed, level, bcf);
     const Failure noDirectory = request.outputDirectory.isEmpty()
         ? files.createDirectory(directoryCandidates(inputPath))
         : files.useDirectory(request.outputDirectory);
@@ -178,7 +183,7 @@ SplitOutcome SplitRun::run()
     std::vector<IndexWriter> indexes;
     TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
-        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
+        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
@@ -195,7 +200,8 @@ SplitOutcome SplitRun::run()
                           spec.keepTags ? &spec.keptTags : nullptr,
                           header.lineCount() + 1,
                           threads,
-                          checkIndex ? indexes.data() : nullptr};
+                          checkIndex ? indexes.data() : nullptr,
+                          bcf ? &headerBlock : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -251,14 +257,17 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
 
 } // namespace
 
-// A run that cannot go on for want of memory or threads fails like any
-// other, and what it made goes with the unwinding.
+// A run that cannot go on for want of memory or threads, or with a line
+// htslib will not write as BCF, fails like any other, and what it made goes
+// with the unwinding.
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer)
 {
     try {
         return SplitRun(request, observer).run();
     } catch (const std::bad_alloc &) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::OutOfMemory));
+    } catch (const BcfLineRefused &refused) {
+        return ended(SplitOutcome::Status::Failed, refused.failure());
     } catch (const std::system_error &error) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::NoThread, QByteArray(), error.code().value()));
     }

@@ -145,6 +145,7 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.filter = setup.filter;
     group.excludeFilter = setup.excludeFilter;
     group.keptTags = setup.keptTags;
+    group.bcfHeader = setup.bcfHeader;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file = files.reopen(sample, bufferSize);

@@ -3,7 +3,7 @@
 
 #include "failure.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <cstddef>
 
@@ -32,6 +32,7 @@ struct PassSetup
     qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;
+    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold

@@ -130,6 +130,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         rewriter = std::make_unique<TagRewriter>(*group.keptTags);
     if (group.filter)
         filter = std::make_unique<FilterEvaluator>(*group.filter);
+    if (group.bcfHeader)
+        bcf = std::make_unique<BcfEncoder>(*group.bcfHeader, rewriter.get());
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -160,6 +162,8 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         const bool asItStands = !scratch.rewriter && !interval;
         if (scratch.filter)
             scratch.filter->startLine(line, formatEnd);
+        if (scratch.bcf)
+            scratch.bcf->startLine(prefix, prefixSize);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
@@ -170,7 +174,9 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
-            const bool lineWritten = asItStands && columnsEnd - columns == 1
+            const bool lineWritten = scratch.bcf
+                ? scratch.bcf->write(output, fields, columns, columnsEnd, interval != nullptr)
+                : asItStands && columnsEnd - columns == 1
                 ? writeSampleLine(output, prefix, prefixSize, fields[*columns], scratch)
                 : writeFileLine(output, prefix, prefixSize, fields, columns, columnsEnd, interval, scratch);
             if (!lineWritten) {

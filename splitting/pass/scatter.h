@@ -1,6 +1,7 @@
 #ifndef SCATTER_H
 #define SCATTER_H
 
+#include "bcfencoder.h"
 #include "filterexpr.h"
 #include "keeptags.h"
 #include "outputfile.h"
@@ -31,6 +32,7 @@ struct SampleGroup
     const FilterExpression *filter = nullptr;
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
+    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
 
     int last() const { return first + int(files.size()); }
 };
@@ -50,6 +52,7 @@ struct ScatterScratch
     int lowestColumn = 0;
     std::unique_ptr<TagRewriter> rewriter;
     std::unique_ptr<FilterEvaluator> filter;
+    std::unique_ptr<BcfEncoder> bcf;
     std::vector<char> spill;
 };
 
