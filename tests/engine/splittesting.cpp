@@ -262,3 +262,36 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
         return "failed: " + process.readAllStandardError();
     return process.readAllStandardOutput();
 }
+
+const InputKind inputKinds[8] = {
+    {"plain", "cohort.vcf", false},
+    {"gzip", "gzip.vcf.gz", false},
+    {"BGZF", "bgzf.vcf.gz", false},
+    {"BGZF + .tbi", "tbi.vcf.gz", false},
+    {"BGZF + .csi", "csi.vcf.gz", false},
+    {"BCF", "cohort.bcf", false},
+    {"BCF + .csi", "indexed.bcf", false},
+    {"pipe", "cohort.vcf", true},
+};
+
+QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf)
+{
+    const QDir dir(directory);
+    writeFile(dir.filePath("cohort.vcf"), vcf);
+    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(vcf));
+    const QString bgzf = dir.filePath("bgzf.vcf.gz");
+    writeFile(bgzf, programOutput(BGZIP, {"-c", "cohort.vcf"}, directory));
+    for (const QString copy : {"tbi.vcf.gz", "csi.vcf.gz"}) {
+        QFile::remove(dir.filePath(copy));
+        if (!QFile::copy(bgzf, dir.filePath(copy)))
+            return "cannot copy " + copy.toUtf8();
+    }
+    QByteArray failed = programOutput(TABIX, {"-f", "-p", "vcf", "tbi.vcf.gz"}, directory)
+        + programOutput(TABIX, {"-f", "-C", "-p", "vcf", "csi.vcf.gz"}, directory);
+    for (const QString name : {"cohort.bcf", "indexed.bcf"})
+        failed += programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory);
+    failed += programOutput(BCFTOOLS, {"index", "-f", "indexed.bcf"}, directory);
+    if (failed.isEmpty() && !QFile::exists(dir.filePath("indexed.bcf.csi")))
+        failed = "no indexed.bcf.csi";
+    return failed;
+}

@@ -110,6 +110,19 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings, const OutputSpec &options,
                         const QByteArray &outputDirectory = QByteArray());
 
+// Every kind of input ostrel-split reads, as writeInputKinds() makes them: its
+// name, its file, and whether it is read from standard input.
+struct InputKind
+{
+    const char *name;
+    const char *file;
+    bool pipe;
+};
+extern const InputKind inputKinds[8];
+// Writes vcf into directory as each of inputKinds (bgzip, tabix and bcftools
+// make the compressed and indexed ones); empty, or what failed.
+QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf);
+
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.
 QByteArray makeVcf(const QStringList &samples, int lines);

@@ -4,6 +4,7 @@
 
 #include "memoryfilesystem.h"
 #include "splittesting.h"
+#include "splittexts.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -41,23 +42,8 @@ const QByteArray cohort =
     "2\t10\ttwo\tG\tC\t10\tPASS\t.\tGT\t0/1\t0/0\t0/1\t0/0\n"
     "2\t20\ttwo2\tG\tC,T\t10\tPASS\t.\tGT:PL\t0/2:1,2,3,4,5,6\t./.:.\t1/2:6,5,4,3,2,1\t0/0:0,1,2,3,4,5\n";
 
-struct Kind
-{
-    const char *name;
-    const char *file;
-    bool pipe;
-};
-
-const Kind kinds[] = {
-    {"plain", "cohort.vcf", false},
-    {"gzip", "gzip.vcf.gz", false},
-    {"BGZF", "bgzf.vcf.gz", false},
-    {"BGZF + .tbi", "tbi.vcf.gz", false},
-    {"BGZF + .csi", "csi.vcf.gz", false},
-    {"BCF", "cohort.bcf", false},
-    {"BCF + .csi", "indexed.bcf", false},
-    {"pipe", "cohort.vcf", true},
-};
+using Kind = InputKind;
+const auto &kinds = inputKinds;
 
 // What bcftools view gives of a file, its lines from the column line on.
 QByteArray bcftoolsBody(const QString &directory, const QStringList &arguments)
@@ -101,6 +87,8 @@ private slots:
     void sameBytesInAnyPassesAndThreads();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
+    void stopLeavesWholeRecords_data();
+    void stopLeavesWholeRecords();
 
 private:
     QTemporaryDir dir;
@@ -109,19 +97,7 @@ private:
 void TestBcfOutput::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, cohort);
-    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(cohort));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, dir.path()));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
-    for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()),
-                 QByteArray());
-    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
+    QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
     writeFile(dir.filePath("groups.txt"), "A\t-\tfirst\nB\tbee\tfirst,second\nD\t-\tsecond\n");
     writeFile(dir.filePath("sets.txt"), "C,A\nB\n");
 }
@@ -362,6 +338,60 @@ void TestBcfOutput::failsWithoutLeavingFiles()
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestBcfOutput::stopLeavesWholeRecords_data()
+{
+    QTest::addColumn<int>("stopAt");  // the stop check that says yes
+    QTest::addColumn<int>("openFiles");
+    QTest::addColumn<QString>("sentence");
+
+    QTest::newRow("in the one pass") << 150 << 0 << "Stopped: the files hold the first 149 data lines";
+    QTest::newRow("in the first of three passes")
+        << 300 << 3 << "Stopped: 3 files hold the first 299 data lines, 4 hold none";
+    QTest::newRow("in the second of three passes") << 550 << 3
+                                                   << "Stopped: 3 files are complete, 3 hold the first 149 data lines, "
+                                                      "1 holds none";
+}
+
+// Each file bcftools reads whole, holding the first lines of the plain file
+// of an unstopped run.
+void TestBcfOutput::stopLeavesWholeRecords()
+{
+    QFETCH(int, stopAt);
+    QFETCH(int, openFiles);
+    QFETCH(QString, sentence);
+    const QByteArray input = widerCohort(7, 400);
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", input);
+    NoIndexFileMaker noIndex;
+    SplitLimits limits;
+    limits.fileSystem = &fileSystem;
+    limits.indexFileMaker = &noIndex;
+    limits.threads = 2;
+    limits.maxOpenSamples = openFiles;
+    limits.chunkSize = 1024;
+    int asked = 0;
+    MessageObserver observer;
+    observer.onStopRequest = [&asked, stopAt] { return ++asked >= stopAt; };
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, bcfOutput(), limits);
+    QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
+    QCOMPARE(stoppedText(outcome), sentence);
+
+    const QString root = dir.path();
+    writeFile(root + "/stopped.vcf", input);
+    QDir(root + "/whole").removeRecursively();
+    QVERIFY(!programOutput(OSTREL_SPLIT, {"-q", "-O", "v", "-o", "whole", "stopped.vcf"}, root).startsWith("failed"));
+    const FileContents files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.size(), 7);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        writeFile(root + "/stopped.bcf", file.value());
+        const QByteArray stopped = bcftoolsBody(root, {"stopped.bcf"});
+        QVERIFY2(!stopped.startsWith("failed"), stopped.constData());
+        const QByteArray whole = bcftoolsBody(root, {"whole/" + QString::fromUtf8(file.key()).chopped(4) + ".vcf"});
+        QVERIFY(whole.startsWith(stopped));
+        QVERIFY(stopped.endsWith('\n'));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBcfOutput)

@@ -35,24 +35,8 @@ const QByteArray cohort =
     "HLA-A*01:01:01:01\t3\th1\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n"
     "HLA-A*01:01:01:01\t7\th2\tA\tG\t.\t.\t.\tGT\t0/1\t0/0\n";
 
-// Every kind of input: its file, and whether it is read from standard input.
-struct Kind
-{
-    const char *name;
-    const char *file;
-    bool pipe;
-};
-
-const Kind kinds[] = {
-    {"plain", "cohort.vcf", false},
-    {"gzip", "gzip.vcf.gz", false},
-    {"BGZF", "bgzf.vcf.gz", false},
-    {"BGZF + .tbi", "tbi.vcf.gz", false},
-    {"BGZF + .csi", "csi.vcf.gz", false},
-    {"BCF", "cohort.bcf", false},
-    {"BCF + .csi", "indexed.bcf", false},
-    {"pipe", "cohort.vcf", true},
-};
+using Kind = InputKind;
+const auto &kinds = inputKinds;
 
 // The IDs of a VCF's data lines, comma-separated; with a sample's column
 // (10: the first), each ID with its field there.
@@ -100,19 +84,7 @@ private:
 void TestInputKinds::initTestCase()
 {
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath("cohort.vcf");
-    writeFile(path, cohort);
-    writeFile(dir.filePath("gzip.vcf.gz"), gzipped(cohort));
-    const QString bgzf = dir.filePath("bgzf.vcf.gz");
-    writeFile(bgzf, programOutput(BGZIP, {"-c", path}, dir.path()));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("tbi.vcf.gz")));
-    QVERIFY(QFile::copy(bgzf, dir.filePath("csi.vcf.gz")));
-    QCOMPARE(programOutput(TABIX, {"-p", "vcf", "tbi.vcf.gz"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(TABIX, {"-C", "-p", "vcf", "csi.vcf.gz"}, dir.path()), QByteArray());
-    for (const QString name : {"cohort.bcf", "indexed.bcf"})
-        QCOMPARE(programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, dir.path()), QByteArray());
-    QCOMPARE(programOutput(BCFTOOLS, {"index", "indexed.bcf"}, dir.path()), QByteArray());
-    QVERIFY(QFile::exists(dir.filePath("indexed.bcf.csi")));
+    QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
 }
 
 void TestInputKinds::choosesAsBcftools_data()
