@@ -11,7 +11,8 @@
 # +split -Oz + tabix doing the same: -G (the samples in groups of four), -k
 # FMT/GT, -i 'FMT/DP>=10 & GT="alt"', and BCF input (the input converted
 # once with bcftools view -Ob, indexed .csi; ostrel-split from it also
-# against itself from the .vcf.gz).
+# against itself from the .vcf.gz); and -O b (BCF files with .csi) against
+# bcftools +split -Ob and bcftools index on each file.
 # Prints two Markdown tables: runs and comparisons.
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--rounds N]
@@ -348,6 +349,8 @@ bench_shape() {
     bi_label="bcftools +split -i EXPR -Oz + tabix"
     ob_label="ostrel-split .bcf$limit_note"
     bb_label="bcftools +split -Oz + tabix .bcf"
+    obo_label="ostrel-split -O b .gz$limit_note"
+    bbo_label="bcftools +split -Ob + index"
     echo "== $name: $(($(stat -c %s "$input") / 1000000)) MB input, $rounds rounds" >&2
     local round
     for ((round = 1; round <= rounds; round++)); do
@@ -405,7 +408,9 @@ bench_shape() {
         compare "$name" "$ok_label" "$bk_label" "wall<=0.25"
         compare "$name" "$oi_label" "$bi_label" "wall<=0.25"
         compare "$name" "$ob_label" "$bb_label" "wall<=0.333"
+        compare "$name" "$obo_label" "$bbo_label" "wall<=0.333 cpu<=0.333"
     fi
+    compare "$name" "$obo_label" "$oz_label" "rss<=1.05"
     [ -z "$bcf" ] || compare "$name" "$ob_label" "$oz_label" "wall<=1.3"
 }
 
@@ -483,6 +488,12 @@ compressed_round() {
 bcftools_split_indexed='out=$1; in=$2; shift 2
     bcftools +split -Oz "$@" -o "$out" "$in" &&
     find "$out" -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf'
+
+# bcftools +split -Ob OPTIONS... -o OUT IN, then bcftools index on each file
+# (two at a time): as `bash -c "$bcftools_split_bcf_indexed" split OUT IN`.
+bcftools_split_bcf_indexed='out=$1; in=$2; shift 2
+    bcftools +split -Ob "$@" -o "$out" "$in" &&
+    find "$out" -name "*.bcf" -print0 | xargs -0 -r -n 1 -P 2 bcftools index'
 
 # The input as BCF with its .csi, once.
 bcf_input_for() {
@@ -566,6 +577,7 @@ feature_round() {
     fi
     rm -rf "$work/ostrel-k" "$work/bcftools-k"
     filter_round "$name" "$input" "$gz" "$fd_limit" "$round" "$with_bcftools"
+    bcf_output_round "$name" "$input" "$gz" "$fd_limit" "$round" "$with_bcftools"
     [ -n "$bcf" ] || return 0
     sync
     cat "$bcf" > /dev/null
@@ -600,6 +612,42 @@ filter_round() {
         [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_genotypes "$name" "$input" ostrel-i bcftools-i filtered
     fi
     rm -rf "$work/ostrel-i" "$work/bcftools-i"
+}
+
+# One round of -O b from the bgzipped input against bcftools +split -Ob and
+# bcftools index on each file; the first round's files must read back as
+# bcftools' do.
+bcf_output_round() {
+    local name=$1 input=$2 gz=$3 fd_limit=$4 round=$5 with_bcftools=$6
+    rm -rf "$work/ostrel-bo" "$work/bcftools-bo"
+    sync
+    cat "$gz" > /dev/null
+    record "$name" "$obo_label" "$round" "$fd_limit" "$ostrel" -q -O b -o "$work/ostrel-bo" "$gz"
+    record_size "$name" "$obo_label" "$round" "$work/ostrel-bo"
+    if [ "$with_bcftools" = 1 ]; then
+        sync
+        record "$name" "$bbo_label" "$round" - bash -c "$bcftools_split_bcf_indexed" split "$work/bcftools-bo" "$gz"
+        record_size "$name" "$bbo_label" "$round" "$work/bcftools-bo"
+        [ "$round" = 1 ] && [ "$(last_status)" = 0 ] && check_bcf_files "$name" ostrel-bo bcftools-bo
+    fi
+    rm -rf "$work/ostrel-bo" "$work/bcftools-bo"
+    sync
+}
+
+# Every BCF file of ours reads back (bcftools view) as bcftools' own does,
+# and has its .csi.
+check_bcf_files() {
+    local shape=$1 ours="$work/$2" theirs="$work/$3" file count=0
+    for file in "$ours"/*.bcf; do
+        [ -s "$file.csi" ] || { fail "$shape: $(basename "$file") has no .csi"; return; }
+        if ! cmp -s <(bcftools view --no-version "$file" | grep -v '^##') \
+                    <(bcftools view --no-version "$theirs/$(basename "$file")" | grep -v '^##'); then
+            fail "$shape: $(basename "$file") reads back other than bcftools +split -Ob's"
+            return
+        fi
+        count=$((count + 1))
+    done
+    echo "$shape: $count BCF files read back as bcftools +split -Ob's" >&2
 }
 
 # Medians per shape and tool; then each comparison: ours / theirs for wall

@@ -93,17 +93,17 @@ QByteArray nearestOption(const QByteArray &name)
     return tied ? QByteArray() : nearest;
 }
 
-// bcftools' letters: v, z, or z and a level.
+// bcftools' letters: v, u, or z or b and perhaps a level.
 bool parseFormat(const QByteArray &name, const QByteArray &value, Options &options)
 {
-    if (value == "v") {
-        options.split.format = OutputSpec::Format::Plain;
+    if (value == "v" || value == "u") {
+        options.split.format = value == "v" ? OutputSpec::Format::Plain : OutputSpec::Format::UncompressedBcf;
         return true;
     }
     const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
-    if (!value.startsWith('z') || (value.size() != 1 && !withLevel))
-        return refuse(options, name + " takes v, z or z0 to z9, not " + value);
-    options.split.format = OutputSpec::Format::Compressed;
+    if (!(value.startsWith('z') || value.startsWith('b')) || (value.size() != 1 && !withLevel))
+        return refuse(options, name + " takes v, z, z0 to z9, b, b0 to b9 or u, not " + value);
+    options.split.format = value.startsWith('b') ? OutputSpec::Format::Bcf : OutputSpec::Format::Compressed;
     if (withLevel)
         options.split.compressionLevel = value.at(1) - '0';
     return true;

@@ -1,6 +1,6 @@
 #include "helptext.h"
 
-const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
                          "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
                          "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
 const char helpText[] =
@@ -15,10 +15,12 @@ const char helpText[] =
     "\n"
     "  -o, --output DIR write the files into DIR instead: a new folder or an\n"
     "                   empty one; a name ending .vcf, .bcf or .gz is refused\n"
-    "  -O, --output-type v|z|zN\n"
+    "  -O, --output-type v|z|zN|b|bN|u\n"
     "                   plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
     "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
-    "                   without -O, compressed when FILE is\n"
+    "                   BCF files (b, bN), each with its .csi, or uncompressed\n"
+    "                   BCF without index (u); without -O, compressed VCF\n"
+    "                   when FILE is compressed\n"
     "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
     "                   or .csi; .csi anyway where a position is beyond .tbi\n"
     "  --no-index       write no index files\n"

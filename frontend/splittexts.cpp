@@ -100,6 +100,23 @@ QString groupFileFaultText(const char *what, const Failure &failure)
         + QString::fromUtf8(failure.path);
 }
 
+// Which line htslib would not write as BCF, and why.
+QString bcfRefusalText(const Failure &failure)
+{
+    const QString start = QStringLiteral("Unable to write BCF: ");
+    if (failure.code == BcfHeaderRefused)
+        return start + QStringLiteral("htslib refuses the VCF header");
+    const QString line = QStringLiteral("the line at %1:%2 ").arg(shownName(failure.subject)).arg(failure.count);
+    switch (failure.code) {
+    case BcfContigUndeclared:
+        return start + line + QStringLiteral("names a contig without a ##contig header line");
+    case BcfTagUndefined:
+        return start + line + QStringLiteral("has an INFO or FORMAT tag without a header line");
+    default:
+        return start + line + QStringLiteral("holds values BCF cannot encode");
+    }
+}
+
 QString failureMessage(const Failure &failure)
 {
     using Kind = Failure::Kind;
@@ -155,6 +172,8 @@ QString failureMessage(const Failure &failure)
         return QStringLiteral("Out of memory");
     case Kind::NoThread:
         return QStringLiteral("Unable to start a thread: ") + systemReason(failure.code);
+    case Kind::BcfRefused:
+        return bcfRefusalText(failure);
     }
     return QString();
 }

@@ -1,16 +1,21 @@
 #include "indexstep.h"
 
+#include "bcfencoder.h"
+
 #include <algorithm>
 
-std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked,
+std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked, bool bcf,
                                          IndexBudget &budget)
 {
-    const auto format = asked == OutputSpec::Index::Csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi;
-    const int csiLevels = tabixCsiLevels(header.constData(), size_t(header.size()));
+    const auto format = bcf                                ? IndexWriter::Format::BcfCsi
+        : asked == OutputSpec::Index::Csi                  ? IndexWriter::Format::Csi
+                                                           : IndexWriter::Format::Tbi;
+    const BcfIndexShape bcfShape = bcf ? bcfIndexShape(header) : BcfIndexShape();
+    const int csiLevels = bcf ? bcfShape.levels : tabixCsiLevels(header.constData(), size_t(header.size()));
     std::vector<IndexWriter> indexes;
     indexes.reserve(size_t(fileCount));
     for (int file = 0; file < fileCount; ++file)
-        indexes.emplace_back(format, csiLevels, &budget);
+        indexes.emplace_back(format, csiLevels, &budget, bcfShape.contigs);
     return indexes;
 }
 
@@ -25,8 +30,10 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
         notIndexed.problem = tabix.reason();
         return notIndexed;
     }
-    const bool csi = asked == OutputSpec::Index::Csi || tabix.needsCsi();
-    const bool builtAsNeeded = (built.front().format() == IndexWriter::Format::Csi) == csi;
+    // A BCF file's index is always the .csi it was built as.
+    const bool bcf = built.front().format() == IndexWriter::Format::BcfCsi;
+    const bool csi = asked == OutputSpec::Index::Csi || tabix.needsCsi() || bcf;
+    const bool builtAsNeeded = bcf || (built.front().format() == IndexWriter::Format::Csi) == csi;
     const auto refused = std::find_if(built.begin(), built.end(), [](const IndexWriter &index) { return index.failed(); });
     IndexFailure failed;
     if (stop())

@@ -13,8 +13,9 @@
 #include <vector>
 
 // One index per sample file, built as its lines are written: .csi when
-// asked for, else .tbi, which positions seen later may still rule out.
-std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked,
+// asked for, else .tbi, which positions seen later may still rule out; a
+// BCF file's .csi when bcf.
+std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked, bool bcf,
                                          IndexBudget &budget);
 
 // Indexes every file, or none when the lines do not allow it or a stop

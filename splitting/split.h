@@ -18,11 +18,13 @@
 class FileSystem;
 class IndexFileMaker;
 
-// What a run produces: plain or BGZF-compressed VCF files, which index the
-// compressed ones get, and which data lines they hold.
+// What a run produces: plain or BGZF-compressed VCF files, or BCF files,
+// which index the compressed ones get, and which data lines they hold.
 struct OutputSpec
 {
-    enum class Format { SameAsInput, Plain, Compressed };
+    // Bcf: BGZF-compressed BCF at compressionLevel with a .csi (index None:
+    // without); UncompressedBcf: BCF in stored BGZF blocks, without index.
+    enum class Format { SameAsInput, Plain, Compressed, Bcf, UncompressedBcf };
     enum class Index { Tbi, Csi, None };
 
     Format format = Format::SameAsInput;

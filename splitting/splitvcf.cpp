@@ -1,6 +1,7 @@
 #include "split.h"
 
 #include "alttrim.h"
+#include "bcfencoder.h"
 #include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
@@ -162,13 +163,16 @@ SplitOutcome SplitRun::run()
     const bool updateInfo = spec.updateInfo && genotypesKept;
     const QByteArray headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
     const bool counted = spec.countGenotypes || spec.writeSummary;
-    const bool compressed = spec.format == OutputSpec::Format::Compressed
+    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
+    const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
         || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
-    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
+    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
+        && spec.format != OutputSpec::Format::UncompressedBcf;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
     const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
     TabixCheck tabix(filesHoldEnd);
-    if (checkIndex)
+    // A BCF file's header is htslib's, whatever the input's lines.
+    if (checkIndex && !bcf)
         tabix.addHeader(headerBlock);
     observer.started(plan.count());
 
@@ -182,7 +186,8 @@ SplitOutcome SplitRun::run()
         return fail(tooWide);
     }
 
-    SampleFileSet files(fileSystem, compressed, spec.compressionLevel);
+    const int level = spec.format == OutputSpec::Format::UncompressedBcf ? 0 : spec.compressionLevel;
+    SampleFileSet files(fileSystem, compressed, level, bcf);
     const Failure noDirectory = request.outputDirectory.isEmpty()
         ? files.createDirectory(directoryCandidates(inputPath))
         : files.useDirectory(request.outputDirectory);
@@ -196,7 +201,7 @@ SplitOutcome SplitRun::run()
     std::vector<IndexWriter> indexes;
     TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
-        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
+        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
@@ -219,7 +224,8 @@ SplitOutcome SplitRun::run()
                           checkIndex ? indexes.data() : nullptr,
                           updateInfo ? &infoUpdate : nullptr,
                           tallies.data(),
-                          counted && genotypesKept};
+                          counted && genotypesKept,
+                          bcf ? &headerBlock : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
@@ -282,14 +288,17 @@ SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount
 
 } // namespace
 
-// A run that cannot go on for want of memory or threads fails like any
-// other, and what it made goes with the unwinding.
+// A run that cannot go on for want of memory or threads, or with a line
+// htslib will not write as BCF, fails like any other, and what it made goes
+// with the unwinding.
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer)
 {
     try {
         return SplitRun(request, observer).run();
     } catch (const std::bad_alloc &) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::OutOfMemory));
+    } catch (const BcfLineRefused &refused) {
+        return ended(SplitOutcome::Status::Failed, refused.failure());
     } catch (const std::system_error &error) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::NoThread, QByteArray(), error.code().value()));
     }

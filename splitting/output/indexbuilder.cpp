@@ -5,6 +5,7 @@
 
 #include <htslib/hts_log.h>
 #include <htslib/tbx.h>
+#include <htslib/vcf.h>
 
 #include <atomic>
 #include <cerrno>
@@ -22,7 +23,10 @@ public:
     int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
         errno = 0;
-        if (tbx_index_build2(path.constData(), indexPath.constData(), csi ? tabixMinShift : 0, &tbx_conf_vcf) == 0)
+        const int built = path.endsWith(".bcf")
+            ? bcf_index_build3(path.constData(), indexPath.constData(), tabixMinShift, 0)
+            : tbx_index_build2(path.constData(), indexPath.constData(), csi ? tabixMinShift : 0, &tbx_conf_vcf);
+        if (built == 0)
             return 0;
         return errno != 0 ? -errno : -EIO;
     }

@@ -18,7 +18,8 @@ class IndexFileMaker
 {
 public:
     virtual ~IndexFileMaker();
-    // Reads the file at path: CSI when csi, else TBI; 0 or minus an errno code.
+    // Reads the file at path: CSI when csi, else TBI (a .bcf file's is CSI);
+    // 0 or minus an errno code.
     virtual int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) = 0;
     // Saves a finished IndexWriter; 0 or minus an errno code.
     virtual int saveIndex(IndexWriter &index, const QByteArray &indexPath,

@@ -63,8 +63,8 @@ void IndexBudget::release(size_t bytes)
     used.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget)
-    : kind(format), csiLevels(csiLevels), budget(budget)
+IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget, int contigs)
+    : kind(format), csiLevels(csiLevels), headerContigs(contigs), budget(budget)
 {
     // A line htslib refuses is the run's to report, once, in its own words.
     hts_set_log_level(HTS_LOG_OFF);
@@ -78,7 +78,7 @@ IndexWriter::~IndexWriter()
 }
 
 IndexWriter::IndexWriter(IndexWriter &&other) noexcept
-    : kind(other.kind), csiLevels(other.csiLevels), budget(other.budget)
+    : kind(other.kind), csiLevels(other.csiLevels), headerContigs(other.headerContigs), budget(other.budget)
 {
     startContig();
     *this = std::move(other);
@@ -91,6 +91,7 @@ IndexWriter &IndexWriter::operator=(IndexWriter &&other) noexcept
         release();
         kind = other.kind;
         csiLevels = other.csiLevels;
+        headerContigs = other.headerContigs;
         budget = other.budget;
         index = std::exchange(other.index, nullptr);
         started = std::exchange(other.started, false);
@@ -116,7 +117,7 @@ IndexWriter &IndexWriter::operator=(IndexWriter &&other) noexcept
 
 void IndexWriter::begin(uint64_t dataOffset)
 {
-    init(dataOffset, kind == Format::Csi ? csiLevels : tbiLevels);
+    init(dataOffset, kind == Format::Tbi ? tbiLevels : csiLevels);
 }
 
 void IndexWriter::init(uint64_t dataOffset, int lvls)
@@ -125,8 +126,9 @@ void IndexWriter::init(uint64_t dataOffset, int lvls)
         return;
     started = true;
     levels = lvls;
-    const int format = kind == Format::Csi ? HTS_FMT_CSI : HTS_FMT_TBI;
-    index = hts_idx_init(0, format, dataOffset, tabixMinShift, levels);
+    const int format = kind == Format::Tbi ? HTS_FMT_TBI : HTS_FMT_CSI;
+    // bcftools index counts every contig of the header in a BCF file's index.
+    index = hts_idx_init(kind == Format::BcfCsi ? headerContigs : 0, format, dataOffset, tabixMinShift, levels);
     if (!index)
         fail(ENOMEM);
     charge();
@@ -147,7 +149,8 @@ void IndexWriter::add(const TabixInterval &interval, uint64_t endOffset)
     noteBin(interval.beg, interval.end);
 }
 
-// This file's number for a contig of the run: the order it first came in.
+// This file's number for a contig of the run: the order it first came in;
+// a BCF file's own contig number.
 int IndexWriter::localId(int contig)
 {
     if (contig == lastContig)
@@ -155,6 +158,12 @@ int IndexWriter::localId(int contig)
     if (contig < 0) {
         fail(EINVAL);
         return -1;
+    }
+    if (kind == Format::BcfCsi) {
+        earlierContigs += contigEstimate();
+        startContig();
+        lastContig = contig;
+        return lastLocal = contig;
     }
     if (size_t(contig) >= localIds.size())
         localIds.resize(size_t(contig) + 1, -1);
@@ -242,7 +251,7 @@ void IndexWriter::release()
 void IndexWriter::finish(uint64_t endOffset)
 {
     // tabix leaves an index without lines at its starting depth.
-    init(endOffset, kind == Format::Csi ? csiBaseLevels : tbiLevels);
+    init(endOffset, kind == Format::Tbi ? tbiLevels : kind == Format::Csi ? csiBaseLevels : csiLevels);
     if (!building() || finished)
         return;
     finished = true;
@@ -254,6 +263,8 @@ bool IndexWriter::save(const QByteArray &indexPath, const std::vector<std::strin
 {
     if (!building() || !finished)
         return false;
+    if (kind == Format::BcfCsi)
+        return saveAs(indexPath, HTS_FMT_CSI);
     std::vector<std::string> names;
     names.reserve(globalIds.size());
     for (const int contig : globalIds) {
@@ -268,8 +279,12 @@ bool IndexWriter::save(const QByteArray &indexPath, const std::vector<std::strin
         fail(ENOMEM);
         return false;
     }
+    return saveAs(indexPath, kind == Format::Csi ? HTS_FMT_CSI : HTS_FMT_TBI);
+}
+
+bool IndexWriter::saveAs(const QByteArray &indexPath, int format)
+{
     errno = 0;
-    const int format = kind == Format::Csi ? HTS_FMT_CSI : HTS_FMT_TBI;
     if (hts_idx_save_as(index, indexPath.constData(), indexPath.constData(), format) != 0) {
         fail(errno != 0 ? errno : EIO);
         return false;

@@ -39,10 +39,13 @@ private:
 class IndexWriter
 {
 public:
-    enum class Format { Tbi, Csi };
+    // BcfCsi: the .csi `bcftools index` makes of a BCF file, whose lines'
+    // contigs are the header's contig numbers.
+    enum class Format { Tbi, Csi, BcfCsi };
 
-    // csiLevels: tabixCsiLevels() of the file's header; unused for TBI.
-    IndexWriter(Format format, int csiLevels, IndexBudget *budget = nullptr);
+    // csiLevels: tabixCsiLevels() of the file's header, or BcfIndexShape's
+    // for BcfCsi; unused for TBI. contigs: BcfIndexShape's, for BcfCsi.
+    IndexWriter(Format format, int csiLevels, IndexBudget *budget = nullptr, int contigs = 0);
     ~IndexWriter();
     IndexWriter(IndexWriter &&other) noexcept;
     IndexWriter &operator=(IndexWriter &&other) noexcept;
@@ -56,7 +59,7 @@ public:
     // No more lines; endOffset: the end of the data, before BGZF's EOF block.
     void finish(uint64_t endOffset);
     // Writes the finished index. contigNames: TabixIntervals::contigNames()
-    // of the lines given to add().
+    // of the lines given to add(); unused for BcfCsi.
     bool save(const QByteArray &indexPath, const std::vector<std::string> &contigNames);
 
     Format format() const { return kind; }
@@ -77,10 +80,12 @@ private:
     size_t contigEstimate() const;
     void charge();
     void release();
+    bool saveAs(const QByteArray &indexPath, int format);
     void fail(int code);
 
     Format kind;
     int csiLevels;
+    int headerContigs;
     IndexBudget *budget;
     hts_idx_t *index = nullptr;
     bool started = false;

@@ -1,5 +1,6 @@
 #include "samplefiles.h"
 
+#include "bcfencoder.h"
 #include "header.h"
 
 #include <cerrno>
@@ -34,8 +35,11 @@ QList<QByteArray> directoryCandidates(const QByteArray &inputPath)
     return candidates;
 }
 
-SampleFileSet::SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel)
-    : fileSystem(fileSystem), compressedFiles(compressed), level(compressed ? compressionLevel : OutputFile::plainText)
+SampleFileSet::SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel, bool bcf)
+    : fileSystem(fileSystem)
+    , compressedFiles(compressed || bcf)
+    , bcfFiles(bcf)
+    , level(compressedFiles ? compressionLevel : OutputFile::plainText)
 {
 }
 
@@ -78,7 +82,11 @@ Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QLi
     QSet<QByteArray> usedNames;
     for (int sample = 0; sample < fileStems.size(); ++sample) {
         const QByteArray &name = sampleNames.at(sample);
-        Failure failure = createFile(sample, fileStems.at(sample), sampleHeader(headerBlock, name), usedNames);
+        const QByteArray header = bcfFiles ? bcfFileHeader(sampleHeader(headerBlock, name))
+                                           : sampleHeader(headerBlock, name);
+        if (header.isEmpty())
+            return failureOf(Failure::Kind::BcfRefused, QByteArray(), BcfHeaderRefused);
+        Failure failure = createFile(sample, fileStems.at(sample), header, usedNames);
         if (failure) {
             if (failure.kind == Failure::Kind::CreateSampleFile)
                 failure.subject = name;
@@ -94,7 +102,8 @@ Failure SampleFileSet::createFile(int sample, const QByteArray &stem, const QByt
     const QByteArray directory = sampleDirectory + '/';
     OutputFile file(fileSystem, level);
     for (int attempt = 1;; ++attempt) {
-        const QByteArray fileName = sampleFileName(stem, attempt, compressedFiles ? ".vcf.gz" : ".vcf");
+        const QByteArray fileName =
+            sampleFileName(stem, attempt, bcfFiles ? ".bcf" : compressedFiles ? ".vcf.gz" : ".vcf");
         if (usedNames.contains(fileName))
             continue;
         if (file.create(directory + fileName, 0)) {
@@ -160,7 +169,7 @@ IndexFailure SampleFileSet::index(IndexFileMaker &maker, bool csi, const StopChe
 IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &built,
                                         const std::vector<std::string> &contigNames, const StopCheck &stop)
 {
-    const bool csi = !built.empty() && built.front().format() == IndexWriter::Format::Csi;
+    const bool csi = !built.empty() && built.front().format() != IndexWriter::Format::Tbi;
     nameIndexes(csi);
     QList<QByteArray> deferredPaths;
     QList<QByteArray> deferredIndexes;

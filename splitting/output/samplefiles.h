@@ -22,8 +22,9 @@ QList<QByteArray> directoryCandidates(const QByteArray &inputPath);
 class SampleFileSet
 {
 public:
-    // compressionLevel: a BGZF level, for compressed files only.
-    SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel);
+    // compressionLevel: a BGZF level, for compressed files only; bcf: BCF
+    // files (always BGZF, level 0 for uncompressed BCF).
+    SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel, bool bcf = false);
     ~SampleFileSet();
     SampleFileSet(const SampleFileSet &) = delete;
     SampleFileSet &operator=(const SampleFileSet &) = delete;
@@ -43,6 +44,7 @@ public:
     int count() const { return int(samplePaths.size()); }
     const QList<QByteArray> &paths() const { return samplePaths; }
     bool compressed() const { return compressedFiles; }
+    bool bcf() const { return bcfFiles; }
 
     // Opens a sample's file, made by createFiles(), to append to it; its
     // errorCode() tells whether that failed.
@@ -80,6 +82,7 @@ private:
 
     FileSystem &fileSystem;
     const bool compressedFiles;
+    const bool bcfFiles;
     const int level;
     QByteArray sampleDirectory;
     bool madeDirectory = false;

@@ -165,6 +165,7 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.tallies = setup.tallies;
     group.countGenotypes = setup.countGenotypes;
     group.trimAlleles = setup.trimAlleles;
+    group.bcfHeader = setup.bcfHeader;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file = files.reopen(sample, bufferSize);

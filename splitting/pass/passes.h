@@ -3,7 +3,7 @@
 
 #include "failure.h"
 
-#include <QtGlobal>
+#include <QByteArray>
 
 #include <cstddef>
 
@@ -39,6 +39,7 @@ struct PassSetup
     const InfoUpdate *infoUpdate = nullptr;  // INFO as in the input when null
     FileTally *tallies = nullptr;  // one per file
     bool countGenotypes = false;
+    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold

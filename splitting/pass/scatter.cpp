@@ -136,6 +136,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         info = std::make_unique<InfoRewriter>(*group.infoUpdate);
     if (group.trimAlleles)
         trimmer = std::make_unique<AltTrimmer>(*group.trimAlleles);
+    if (group.bcfHeader)
+        bcf = std::make_unique<BcfEncoder>(*group.bcfHeader, rewriter.get());
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -170,6 +172,8 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
             scratch.genotypes->startLine(line, formatEnd);
         if (scratch.trimmer && !scratch.info)
             scratch.trimmer->startLine(prefix, prefixSize, format, formatEnd, end);
+        if (scratch.bcf)
+            scratch.bcf->startLine(prefix, prefixSize);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.columns + group.firstColumn[file];
             const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
@@ -187,7 +191,9 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
                 scratch.trimmer->startLine(own.begin, ownSize, format, formatEnd, end);
             const bool trimmed =
                 scratch.trimmer && scratch.trimmer->trimsFile(fields, columns, columnsEnd, scratch.rewriter.get());
-            const bool lineWritten = trimmed
+            const bool lineWritten = scratch.bcf
+                ? scratch.bcf->write(output, fields, columns, columnsEnd, interval != nullptr)
+                : trimmed
                 ? writeFileLine(output, scratch.trimmer->record(), scratch.trimmer->recordSize(), fields, columns,
                                 columns, interval, scratch)
                 : asItStands && columnsEnd - columns == 1

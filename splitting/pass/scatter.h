@@ -2,6 +2,7 @@
 #define SCATTER_H
 
 #include "alttrim.h"
+#include "bcfencoder.h"
 #include "filterexpr.h"
 #include "genotypetally.h"
 #include "infoupdate.h"
@@ -49,6 +50,7 @@ struct SampleGroup
     // countGenotypes, its genotypes too.
     FileTally *tallies = nullptr;
     bool countGenotypes = false;
+    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
 
     int last() const { return first + int(files.size()); }
 };
@@ -71,6 +73,7 @@ struct ScatterScratch
     std::unique_ptr<AltTrimmer> trimmer;
     std::unique_ptr<GenotypeTally> genotypes;
     std::unique_ptr<InfoRewriter> info;
+    std::unique_ptr<BcfEncoder> bcf;
     std::vector<char> spill;
 };
 

@@ -16,6 +16,14 @@ enum ReadFault : int {
     InputEndsInsideLine,
 };
 
+// Why htslib would not write BCF, in Failure::code of a BcfRefused failure.
+enum BcfProblem : int {
+    BcfHeaderRefused = 1,  // the header's text
+    BcfContigUndeclared,   // a line's CHROM has no ##contig line
+    BcfTagUndefined,       // a line's INFO or FORMAT tag has no header line
+    BcfValuesRefused,      // a line's values do not fit BCF
+};
+
 // Why a run could not finish, as each stage finds it: a kind and the facts
 // the user is told (no words: the front ends make those).
 struct Failure
@@ -41,6 +49,7 @@ struct Failure
         OutOfMemory,
         NoThread,           // code (errno)
         FilterTag,          // subject (a bare tag of -i/-e), count (1: INFO and FORMAT both declare it; 0: none)
+        BcfRefused,         // code (BcfProblem), subject (the line's CHROM), count (its POS; 0 for the header)
     };
 
     Kind kind = Kind::None;

@@ -117,7 +117,7 @@ void TestSplitCli::reportsOutcome_data()
     QTest::addColumn<QByteArrayList>("files");
 
     const QByteArray usage =
-        "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+        "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
         "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
@@ -152,8 +152,11 @@ void TestSplitCli::reportsOutcome_data()
                               << none;
     QTest::newRow("-O without format") << QStringList{"in.vcf", "-O"} << 2 << refused("-O needs a value")
                                        << QString() << none;
-    const QByteArray formats = "-O takes v, z or z0 to z9, not ";
-    QTest::newRow("-O b") << QStringList{"-O", "b", "in.vcf"} << 2 << refused(formats + "b") << QString() << none;
+    const QByteArray formats = "-O takes v, z, z0 to z9, b, b0 to b9 or u, not ";
+    QTest::newRow("-O x") << QStringList{"-O", "x", "in.vcf"} << 2 << refused(formats + "x") << QString() << none;
+    QTest::newRow("-O b10") << QStringList{"-O", "b10", "in.vcf"} << 2 << refused(formats + "b10") << QString()
+                            << none;
+    QTest::newRow("-O u1") << QStringList{"-O", "u1", "in.vcf"} << 2 << refused(formats + "u1") << QString() << none;
     QTest::newRow("-Oz10") << QStringList{"-Oz10", "in.vcf"} << 2 << refused(formats + "z10") << QString() << none;
     QTest::newRow("-O z12") << QStringList{"-O", "z12", "in.vcf"} << 2 << refused(formats + "z12") << QString()
                             << none;
@@ -198,8 +201,9 @@ void TestSplitCli::reportsOutcome_data()
     }
     QTest::newRow("-i and -e") << QStringList{"-i", "QUAL>1", "-e", "QUAL>2", "in.vcf"} << 2
                                << refused("-i and -e exclude each other") << QString() << none;
-    QTest::newRow("--output-type b") << QStringList{"--output-type", "b", "in.vcf"} << 2
-                                     << refused("--output-type takes v, z or z0 to z9, not b") << QString() << none;
+    QTest::newRow("--output-type c") << QStringList{"--output-type", "c", "in.vcf"} << 2
+                                     << refused("--output-type takes v, z, z0 to z9, b, b0 to b9 or u, not c")
+                                     << QString() << none;
     for (const QString &file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
         QTest::newRow(qPrintable("-o " + file)) << QStringList{"-o", file, "in.vcf"} << 2
                                                 << refused("-o names a folder, not a file: " + file.toUtf8())
@@ -445,7 +449,7 @@ void TestSplitCli::printsHelp()
     QCOMPARE(result.err, QByteArray());
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
-             "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
+             "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
              "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
              "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE");
     for (const QByteArray &option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",

@@ -1,0 +1,82 @@
+#ifndef BCFENCODER_H
+#define BCFENCODER_H
+
+#include "failure.h"
+#include "filterexpr.h"
+#include "outputfile.h"
+
+#include <QByteArray>
+
+#include <exception>
+#include <vector>
+
+struct bcf1_t;
+struct bcf_hdr_t;
+class TagRewriter;
+
+// The BCF header of one file: its VCF header text (the column line naming
+// its samples) as htslib encodes it; empty when htslib refuses the text.
+QByteArray bcfFileHeader(const QByteArray &vcfHeader);
+
+// What `bcftools index` gives the .csi of a BCF file with this header block:
+// its depth, from the longest ##contig length, and its contig count.
+struct BcfIndexShape
+{
+    int levels = 0;
+    int contigs = 0;
+};
+BcfIndexShape bcfIndexShape(const QByteArray &headerBlock);
+
+// A data line htslib would not write as BCF: a contig or tag the header does
+// not declare, or values BCF cannot hold. Thrown from a scatter thread.
+class BcfLineRefused : public std::exception
+{
+public:
+    explicit BcfLineRefused(Failure failure) : why(std::move(failure)) {}
+    const char *what() const noexcept override { return "BCF line refused"; }
+    const Failure &failure() const { return why; }
+
+private:
+    Failure why;
+};
+
+// Writes data lines to BCF files, one encoder per writing thread. The part of
+// a record all files share (CHROM to INFO) is encoded by htslib once per line
+// (startLine()); each file's FORMAT part from its own samples' fields only, so
+// each file's values are typed as its samples need, whatever the thread count.
+class BcfEncoder
+{
+public:
+    using Field = FilterEvaluator::Field;
+
+    // headerBlock: the files' header lines before the column line; rewriter:
+    // the kept tags' rewriter of the thread, or null.
+    BcfEncoder(const QByteArray &headerBlock, const TagRewriter *rewriter);
+    ~BcfEncoder();
+    BcfEncoder(const BcfEncoder &) = delete;
+    BcfEncoder &operator=(const BcfEncoder &) = delete;
+
+    // fixedColumns: CHROM to FORMAT, tab-separated. Throws BcfLineRefused.
+    void startLine(const char *fixedColumns, size_t size);
+    // Appends the line's record for the samples in columns to file, noting it
+    // for the file's index when indexed. False on a write error.
+    bool write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed);
+
+private:
+    bcf_hdr_t *formatHeader(size_t samples);
+    void encodeFormat(const Field *fields, const int *columns, const int *columnsEnd);
+    [[noreturn]] void refuse(const bcf1_t *record) const;
+
+    QByteArray block;
+    const TagRewriter *rewriter;
+    bcf_hdr_t *sharedHeader = nullptr;
+    std::vector<bcf_hdr_t *> formatHeaders;  // by sample count
+    bcf1_t *shared = nullptr;
+    bcf1_t *format = nullptr;
+    std::vector<char> text;                  // what htslib parses, reused
+    std::vector<char> spill;                 // a record longer than the file's buffer
+    const char *formatColumn = nullptr;
+    size_t formatSize = 0;
+};
+
+#endif // BCFENCODER_H

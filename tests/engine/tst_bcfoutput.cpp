@@ -1,0 +1,397 @@
+// BCF files (-O b, bN, u): each reads back with bcftools as the plain files
+// of the same run do and as bcftools +split's or view -s's do, and each .csi
+// is the one bcftools index makes; on every kind of input.
+
+#include "inputkinds.h"
+#include "memoryfilesystem.h"
+#include "splittexts.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Two contigs, one declared without a length; Number=R, G and A tags, a
+// float, a string, a flag; missing values, subfields dropped at a sample's
+// end, haploid and diploid calls in one line, phased calls, END=, a
+// multiallelic site and one without ALT.
+const QByteArray cohort =
+    "##fileformat=VCFv4.2\n"
+    "##FILTER=<ID=q10,Description=\"Quality below 10\">\n"
+    "##contig=<ID=1,length=5000>\n"
+    "##contig=<ID=2>\n"
+    "##INFO=<ID=END,Number=1,Type=Integer,Description=\"End\">\n"
+    "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##INFO=<ID=AF,Number=A,Type=Float,Description=\"Frequency\">\n"
+    "##INFO=<ID=DB,Number=0,Type=Flag,Description=\"Known\">\n"
+    "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+    "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Allele depths\">\n"
+    "##FORMAT=<ID=PL,Number=G,Type=Integer,Description=\"Likelihoods\">\n"
+    "##FORMAT=<ID=GL,Number=G,Type=Float,Description=\"Log likelihoods\">\n"
+    "##FORMAT=<ID=FT,Number=1,Type=String,Description=\"Filter\">\n"
+    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\tD\n"
+    "1\t100\trs1\tA\tG\t50\tPASS\tDP=40;AF=0.25;DB\tGT:DP:AD:PL\t0/1:12:6,6:30,0,40\t0/0:300:300,0:0,90,900"
+    "\t./.:.:.:.\t1/1:7:0,7:200,21,0\n"
+    "1\t150\trs2\tACG\tA,AT\t3.5\tq10\tAF=0.1,0.2\tGT:AD:GL\t1/2:1,2,3:-1.5,-0.25,-3,-2,-1,-0.5\t0|0:9,0,0\t1\t2/2\n"
+    "1\t200\t.\tC\tT\t.\t.\tEND=260\tGT:FT\t0|1:PASS\t1|1:LowDP\t0/0\t.\n"
+    "1\t300\tnoalt\tCCC\t.\t.\tPASS\t.\tGT:DP\t0/0:5\t0/0:6\t0/0:7\t0/0:70000\n"
+    "1\t4000\tfar\tT\tTA\t99\tPASS\tDP=1\tGT:DP\t0/1:1\t0/0:2\t0/0:3\t1/1:4\n"
+    "2\t10\ttwo\tG\tC\t10\tPASS\t.\tGT\t0/1\t0/0\t0/1\t0/0\n"
+    "2\t20\ttwo2\tG\tC,T\t10\tPASS\t.\tGT:PL\t0/2:1,2,3,4,5,6\t./.:.\t1/2:6,5,4,3,2,1\t0/0:0,1,2,3,4,5\n";
+
+using Kind = InputKind;
+
+// What bcftools view gives of a file, its lines from the column line on.
+QByteArray bcftoolsBody(const QString &directory, const QStringList &arguments)
+{
+    const QByteArray out = programOutput(BCFTOOLS, QStringList{"view", "--no-version"} + arguments, directory);
+    QByteArrayList body;
+    for (const QByteArray &line : out.split('\n')) {
+        if (!line.startsWith("##"))
+            body.append(line);
+    }
+    return body.join('\n');
+}
+
+// Runs ostrel-split on kind into directory/into; the failure's text when it fails.
+QByteArray split(const QString &directory, const Kind &kind, const QString &into, const QStringList &options)
+{
+    QDir(directory + '/' + into).removeRecursively();
+    const QStringList arguments = QStringList{"-q", "-o", into} + options
+        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
+    const QByteArray out =
+        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
+    return out.startsWith("failed") ? out : QByteArray();
+}
+
+QStringList filesEndingIn(const QString &directory, const QString &suffix)
+{
+    return QDir(directory).entryList({"*" + suffix}, QDir::Files, QDir::Name);
+}
+
+} // namespace
+
+class TestBcfOutput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void readsBackAsPlainAndBcftools_data();
+    void readsBackAsPlainAndBcftools();
+    void sameBytesInAnyPassesAndThreads_data();
+    void sameBytesInAnyPassesAndThreads();
+    void failsWithoutLeavingFiles_data();
+    void failsWithoutLeavingFiles();
+    void stopLeavesWholeRecords_data();
+    void stopLeavesWholeRecords();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestBcfOutput::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
+    writeFile(dir.filePath("groups.txt"), "A\t-\tfirst\nB\tbee\tfirst,second\nD\t-\tsecond\n");
+    writeFile(dir.filePath("sets.txt"), "C,A\nB\n");
+}
+
+void TestBcfOutput::readsBackAsPlainAndBcftools_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("options");  // ours and bcftools' alike
+    QTest::addColumn<QStringList>("format");   // ours: -O b, bN or u
+    // How bcftools makes the files to compare with: +split's options (its
+    // -O first), or view's, run for each sample.
+    QTest::addColumn<QStringList>("splitOracle");
+    QTest::addColumn<QStringList>("viewOracle");
+
+    const QStringList none;
+    const QStringList bcf{"-O", "b"};
+    for (int kind = 0; kind < int(inputKinds().size()); ++kind)
+        QTest::newRow(qPrintable(QString("per sample, ") + inputKinds()[kind].name)) << kind << none << bcf << none << none;
+    QTest::newRow("-O b0") << 0 << none << QStringList{"-O", "b0"} << none << none;
+    QTest::newRow("-O b9, .csi asked") << 0 << QStringList{"--index", "csi"} << QStringList{"-O", "b9"} << none
+                                       << none;
+    QTest::newRow("-O u, no index") << 0 << none << QStringList{"-O", "u"} << none << none;
+    QTest::newRow("--no-index") << 0 << QStringList{"--no-index"} << bcf << none << none;
+    QTest::newRow("groups") << 0 << QStringList{"-G", "groups.txt"} << bcf << QStringList{"-Ob", "-G", "groups.txt"} << none;
+    QTest::newRow("groups, BCF + .csi") << 6 << QStringList{"-G", "groups.txt"} << bcf
+                                        << QStringList{"-Ob", "-G", "groups.txt"} << none;
+    QTest::newRow("sets") << 0 << QStringList{"-S", "sets.txt"} << bcf << QStringList{"-Ob", "-S", "sets.txt"} << none;
+    // bcftools 1.16's +split -k -Ob writes INFO ids its header lacks: its
+    // plain files are the oracle there.
+    QTest::newRow("-k") << 0 << QStringList{"-k", "INFO/AF,FMT/GT,FMT/PL"} << bcf
+                        << QStringList{"-Ov", "-k", "INFO/AF,FMT/GT,FMT/PL"} << none;
+    QTest::newRow("-k, pipe") << 7 << QStringList{"-k", "INFO/AF,FMT/AD"} << bcf
+                              << QStringList{"-Ov", "-k", "INFO/AF,FMT/AD"} << none;
+    QTest::newRow("--alt-only") << 0 << QStringList{"--alt-only"} << bcf << none << QStringList{"-c", "1"};
+    QTest::newRow("--alt-only, BGZF") << 2 << QStringList{"--alt-only"} << bcf << none << QStringList{"-c", "1"};
+    QTest::newRow("regions") << 3 << QStringList{"-r", "1:140-210,2:15"} << bcf << QStringList{"-Ob", "-r", "1:140-210,2:15"}
+                             << none;
+    QTest::newRow("regions, BCF + .csi") << 6 << QStringList{"-r", "1:250-4000"} << bcf
+                                         << QStringList{"-Ob", "-r", "1:250-4000"} << none;
+    QTest::newRow("targets") << 1 << QStringList{"-t", "^1:100-200"} << bcf << none
+                             << QStringList{"-t", "^1:100-200"};
+    QTest::newRow("-i") << 5 << QStringList{"-i", "FMT/DP>10"} << bcf << QStringList{"-Ob", "-i", "FMT/DP>10"} << none;
+    QTest::newRow("one thread") << 0 << QStringList{"-@", "1"} << bcf << none << none;
+    QTest::newRow("three threads") << 0 << QStringList{"-@", "3"} << bcf << none << none;
+}
+
+void TestBcfOutput::readsBackAsPlainAndBcftools()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, format);
+    QFETCH(QStringList, splitOracle);
+    QFETCH(QStringList, viewOracle);
+    const QString root = dir.path();
+    QCOMPARE(split(root, inputKinds()[kind], "bcf", format + options), QByteArray());
+    QCOMPARE(split(root, inputKinds()[kind], "vcf", QStringList{"-O", "v"} + options), QByteArray());
+    const bool indexed = format.last() != "u" && !options.contains("--no-index");
+
+    // bcftools reads an indexed input through its index, as -r needs.
+    const QString oracleInput = options.contains("-r") ? "tbi.vcf.gz" : "cohort.vcf";
+    if (!splitOracle.isEmpty()) {
+        QDir(root + "/oracle").removeRecursively();
+        QCOMPARE(programOutput(BCFTOOLS, QStringList{"+split", "-o", "oracle"} + splitOracle + QStringList{oracleInput},
+                               root),
+                 QByteArray());
+        QCOMPARE(filesEndingIn(root + "/bcf", ".bcf").size(), QDir(root + "/oracle").entryList(QDir::Files).size());
+    }
+
+    const QStringList files = filesEndingIn(root + "/bcf", ".bcf");
+    QVERIFY(!files.isEmpty());
+    QCOMPARE(files.size(), filesEndingIn(root + "/vcf", ".vcf").size());
+    QCOMPARE(filesEndingIn(root + "/bcf", ".csi").size(), indexed ? files.size() : 0);
+    QCOMPARE(QDir(root + "/bcf").entryList(QDir::Files).size(), files.size() * (indexed ? 2 : 1));
+    for (const QString &file : files) {
+        const QString stem = file.chopped(4);
+        const QByteArray ours = bcftoolsBody(root, {"bcf/" + file});
+        QVERIFY2(!ours.startsWith("failed"), ours.constData());
+        QCOMPARE(ours, bcftoolsBody(root, {"vcf/" + stem + ".vcf"}));
+        if (!splitOracle.isEmpty()) {
+            const QString theirs = filesEndingIn(root + "/oracle", "").filter(QRegularExpression("^" + QRegularExpression::escape(stem) + "\\.")).value(0);
+            QCOMPARE(ours, bcftoolsBody(root, {"oracle/" + theirs}));
+        }
+        else
+            QCOMPARE(ours, bcftoolsBody(root, QStringList{"--no-update", "-s", stem} + viewOracle + QStringList{oracleInput}));
+        if (!indexed)
+            continue;
+        // The index bcftools makes of the same bytes, and records found through ours.
+        QFile::remove(root + "/copy.bcf");
+        QFile::remove(root + "/copy.bcf.csi");
+        QVERIFY(QFile::copy(root + "/bcf/" + file, root + "/copy.bcf"));
+        QCOMPARE(programOutput(BCFTOOLS, {"index", "copy.bcf"}, root), QByteArray());
+        QFile ourIndex(root + "/bcf/" + file + ".csi");
+        QFile theirIndex(root + "/copy.bcf.csi");
+        QVERIFY(ourIndex.open(QIODevice::ReadOnly) && theirIndex.open(QIODevice::ReadOnly));
+        QCOMPARE(ourIndex.readAll(), theirIndex.readAll());
+        for (const QString region : {"1:120-210", "1:255", "2", "1:3000-"})
+            QCOMPARE(bcftoolsBody(root, {"-r", region, "bcf/" + file}),
+                     bcftoolsBody(root, {"-t", region, "--targets-overlap", "1", "bcf/" + file}));
+    }
+}
+
+namespace {
+
+// The cohort's header and `lines` lines of `samples` samples, some with an
+// INFO long enough to pass a small buffer.
+QByteArray widerCohort(int samples, int lines)
+{
+    QByteArray vcf = cohort.left(cohort.indexOf("#CHROM")) + "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
+    for (int sample = 0; sample < samples; ++sample)
+        vcf += "\ts" + QByteArray::number(sample);
+    vcf += '\n';
+    for (int line = 1; line <= lines; ++line) {
+        vcf += "1\t" + QByteArray::number(line * 7) + "\t.\tA\tG,T\t.\tPASS\tDP=" + QByteArray::number(line)
+            + (line % 50 == 0 ? ";AF=" + QByteArray(400, '1') + "," + QByteArray::number(line) : QByteArray())
+            + "\tGT:DP:AD";
+        for (int sample = 0; sample < samples; ++sample)
+            vcf += "\t" + QByteArray::number((line + sample) % 3) + "/" + QByteArray::number(line % 2) + ":"
+                + QByteArray::number(line * sample % 300) + ":" + QByteArray::number(sample) + ",1,"
+                + QByteArray::number(line);
+        vcf += '\n';
+    }
+    return vcf;
+}
+
+OutputSpec bcfOutput()
+{
+    OutputSpec options;
+    options.format = OutputSpec::Format::Bcf;
+    options.index = OutputSpec::Index::None;
+    return options;
+}
+
+} // namespace
+
+void TestBcfOutput::sameBytesInAnyPassesAndThreads_data()
+{
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("openFiles");
+    QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<bool>("grouped");
+    QTest::addColumn<bool>("keepTags");
+
+    QTest::newRow("three threads") << 3 << 0 << 0 << false << false;
+    QTest::newRow("a pass per two files") << 1 << 2 << 0 << false << false;
+    QTest::newRow("passes, two threads") << 2 << 3 << 0 << false << false;
+    QTest::newRow("records longer than the buffer") << 2 << 0 << 64 << false << false;
+    QTest::newRow("groups, three threads, passes") << 3 << 1 << 0 << true << false;
+    QTest::newRow("kept tags, three threads") << 3 << 0 << 0 << false << true;
+}
+
+// One thread writing every file in one pass is the reference.
+void TestBcfOutput::sameBytesInAnyPassesAndThreads()
+{
+    QFETCH(int, threads);
+    QFETCH(int, openFiles);
+    QFETCH(int, bufferSize);
+    QFETCH(bool, grouped);
+    QFETCH(bool, keepTags);
+    const QByteArray input = widerCohort(7, 400);
+    OutputSpec options = bcfOutput();
+    if (grouped) {
+        options.grouped = true;
+        options.groups = {{"s1", "", {"x", "y"}}, {"s0", "", {"x"}}, {"s5", "", {"y", "z"}}, {"s6", "", {"z"}}};
+    }
+    if (keepTags) {
+        options.keepTags = true;
+        QByteArray offending;
+        QCOMPARE(KeptTags::parse("FMT/AD,INFO/AF", options.keptTags, offending), KeepTagsFault::None);
+    }
+    MemoryFileSystem reference;
+    SplitLimits one;
+    one.threads = 1;
+    const QStringList referenceMessages = runInMemory(reference, input, one, options);
+    QCOMPARE(referenceMessages.last(), "Done");
+
+    MemoryFileSystem fileSystem;
+    SplitLimits settings;
+    settings.threads = threads;
+    settings.maxOpenSamples = openFiles;
+    settings.bufferSize = size_t(bufferSize);
+    settings.chunkSize = 997;
+    QCOMPARE(runInMemory(fileSystem, input, settings, options), referenceMessages);
+    QCOMPARE(fileSystem.files.keys(), reference.files.keys());
+    for (auto file = reference.files.cbegin(); file != reference.files.cend(); ++file) {
+        if (file.key() == "/mem/in.vcf")
+            continue;
+        const QByteArray written = fileSystem.files.value(file.key());
+        // Another buffer size cuts other BGZF blocks.
+        QCOMPARE(bufferSize > 0 ? inflateBgzf(written) : written, bufferSize > 0 ? inflateBgzf(file.value()) : file.value());
+        QVERIFY(!inflateBgzf(written).isNull());
+    }
+}
+
+void TestBcfOutput::failsWithoutLeavingFiles_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<QString>("failure");
+
+    const QString full = QStringLiteral("Write error: No space left on device");
+    const QByteArray wide = widerCohort(3, 3000);
+    QTest::newRow("disk full in the headers") << wide << qint64(700) << full;
+    QTest::newRow("disk full in the data") << wide << qint64(20000) << full;
+    // Negative: short of what the files take by so many bytes.
+    QTest::newRow("disk full at the end-of-file blocks") << widerCohort(3, 2) << qint64(-20) << full;
+    const QByteArray head = cohort.left(cohort.indexOf("1\t100"));
+    QTest::newRow("a contig without ##contig")
+        << head + "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << "Unable to write BCF: the line at 3:5 names a contig without a ##contig header line";
+    QTest::newRow("an undefined INFO tag")
+        << head + "2\t9\t.\tA\tG\t.\t.\tXX=1\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << "Unable to write BCF: the line at 2:9 has an INFO or FORMAT tag without a header line";
+    QTest::newRow("an undefined FORMAT tag")
+        << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:YY\t0:1\t1:1\t0:1\t1:1\n" << qint64(-1)
+        << "Unable to write BCF: the line at 2:9 has an INFO or FORMAT tag without a header line";
+}
+
+void TestBcfOutput::failsWithoutLeavingFiles()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(qint64, spaceLeft);
+    QFETCH(QString, failure);
+    SplitLimits settings;
+    settings.threads = 2;
+    settings.chunkSize = 1024;
+    MemoryFileSystem fileSystem;
+    if (spaceLeft < -1) {
+        MemoryFileSystem whole;
+        QCOMPARE(runInMemory(whole, input, settings, bcfOutput()).last(), "Done");
+        qint64 size = 0;
+        for (auto file = whole.files.cbegin(); file != whole.files.cend(); ++file)
+            size += file.key() == "/mem/in.vcf" ? 0 : file.value().size();
+        spaceLeft += size;
+    }
+    fileSystem.spaceLeft = spaceLeft;
+    const QStringList messages = runInMemory(fileSystem, input, settings, bcfOutput());
+    QCOMPARE(messages.last(), failure);
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
+    QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
+    QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestBcfOutput::stopLeavesWholeRecords_data()
+{
+    QTest::addColumn<int>("stopAt");  // the stop check that says yes
+    QTest::addColumn<int>("openFiles");
+    QTest::addColumn<QString>("sentence");
+
+    QTest::newRow("in the one pass") << 150 << 0 << "Stopped: the files hold the first 149 data lines";
+    QTest::newRow("in the first of three passes")
+        << 300 << 3 << "Stopped: 3 files hold the first 299 data lines, 4 hold none";
+    QTest::newRow("in the second of three passes") << 550 << 3
+                                                   << "Stopped: 3 files are complete, 3 hold the first 149 data lines, "
+                                                      "1 holds none";
+}
+
+// Each file bcftools reads whole, holding the first lines of the plain file
+// of an unstopped run.
+void TestBcfOutput::stopLeavesWholeRecords()
+{
+    QFETCH(int, stopAt);
+    QFETCH(int, openFiles);
+    QFETCH(QString, sentence);
+    const QByteArray input = widerCohort(7, 400);
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", input);
+    NoIndexFileMaker noIndex;
+    SplitLimits limits;
+    limits.fileSystem = &fileSystem;
+    limits.indexFileMaker = &noIndex;
+    limits.threads = 2;
+    limits.maxOpenSamples = openFiles;
+    limits.chunkSize = 1024;
+    int asked = 0;
+    MessageObserver observer;
+    observer.onStopRequest = [&asked, stopAt] { return ++asked >= stopAt; };
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, bcfOutput(), limits);
+    QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
+    QCOMPARE(stoppedText(outcome), sentence);
+
+    const QString root = dir.path();
+    writeFile(root + "/stopped.vcf", input);
+    QDir(root + "/whole").removeRecursively();
+    QVERIFY(!programOutput(OSTREL_SPLIT, {"-q", "-O", "v", "-o", "whole", "stopped.vcf"}, root).startsWith("failed"));
+    const FileContents files = fileSystem.filesIn("/mem/in.vcf_samples");
+    QCOMPARE(files.size(), 7);
+    for (auto file = files.cbegin(); file != files.cend(); ++file) {
+        writeFile(root + "/stopped.bcf", file.value());
+        const QByteArray stopped = bcftoolsBody(root, {"stopped.bcf"});
+        QVERIFY2(!stopped.startsWith("failed"), stopped.constData());
+        const QByteArray whole = bcftoolsBody(root, {"whole/" + QString::fromUtf8(file.key()).chopped(4) + ".vcf"});
+        QVERIFY(whole.startsWith(stopped));
+        QVERIFY(stopped.endsWith('\n'));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestBcfOutput)
+#include "tst_bcfoutput.moc"
