@@ -1,6 +1,7 @@
 #include "arguments.h"
 
 #include "nearestnames.h"
+#include "optiontable.h"
 #include "selectionoptions.h"
 
 #include <algorithm>
@@ -10,66 +11,7 @@
 
 namespace {
 
-enum class Id { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly, TrimAltAlleles, UpdateInfo, Summary, Include, Exclude, Regions,
-                RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads, Quiet, Help, Version };
-
-struct OptionSpec
-{
-    Id id;
-    const char *name;
-    bool takesValue;
-};
-
-const OptionSpec optionSpecs[] = {
-    {Id::Output, "-o", true},
-    {Id::Output, "--output", true},
-    {Id::Format, "-O", true},
-    {Id::Format, "--output-type", true},
-    {Id::Index, "--index", true},
-    {Id::NoIndex, "--no-index", false},
-    {Id::Samples, "-s", true},
-    {Id::Samples, "--samples", true},
-    {Id::SamplesFile, "-S", true},
-    {Id::SamplesFile, "--samples-file", true},
-    {Id::GroupsFile, "-G", true},
-    {Id::GroupsFile, "--groups-file", true},
-    {Id::KeepTags, "-k", true},
-    {Id::KeepTags, "--keep-tags", true},
-    {Id::AltOnly, "--alt-only", false},
-    {Id::TrimAltAlleles, "-a", false},
-    {Id::TrimAltAlleles, "--trim-alt-alleles", false},
-    {Id::UpdateInfo, "--update-info", false},
-    {Id::Summary, "--summary", false},
-    {Id::Include, "-i", true},
-    {Id::Include, "--include", true},
-    {Id::Exclude, "-e", true},
-    {Id::Exclude, "--exclude", true},
-    {Id::Regions, "-r", true},
-    {Id::Regions, "--regions", true},
-    {Id::RegionsFile, "-R", true},
-    {Id::RegionsFile, "--regions-file", true},
-    {Id::RegionsOverlap, "--regions-overlap", true},
-    {Id::Targets, "-t", true},
-    {Id::Targets, "--targets", true},
-    {Id::TargetsFile, "-T", true},
-    {Id::TargetsFile, "--targets-file", true},
-    {Id::TargetsOverlap, "--targets-overlap", true},
-    {Id::Threads, "-@", true},
-    {Id::Threads, "--threads", true},
-    {Id::Quiet, "-q", false},
-    {Id::Help, "-h", false},
-    {Id::Help, "--help", false},
-    {Id::Version, "--version", false},
-};
-
-const OptionSpec *findOption(const QByteArray &name)
-{
-    for (const OptionSpec &spec : optionSpecs) {
-        if (name == spec.name)
-            return &spec;
-    }
-    return nullptr;
-}
+using Id = OptionId;
 
 // The one known option within two edits of name, if there is exactly one. A
 // single letter is a name of its own, not a typo of another.
@@ -80,14 +22,17 @@ QByteArray nearestOption(const QByteArray &name)
     int best = 3;
     QByteArray nearest;
     bool tied = false;
-    for (const OptionSpec &spec : optionSpecs) {
-        const int distance = editDistance(name, spec.name);
-        if (distance < best) {
-            best = distance;
-            nearest = spec.name;
-            tied = false;
-        } else if (distance == best) {
-            tied = true;
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        for (const char *known : {entry.shortName, entry.longName}) {
+            const int distance = *known ? editDistance(name, known) : best + 1;
+            if (distance < best) {
+                best = distance;
+                nearest = known;
+                tied = false;
+            } else if (distance == best) {
+                tied = true;
+            }
         }
     }
     return tied ? QByteArray() : nearest;
@@ -158,7 +103,7 @@ QByteArray givenBeforeText(const QByteArray &earlier, const QByteArray &name)
 {
     if (earlier == name)
         return name + " given twice";
-    if (findOption(earlier)->id == findOption(name)->id)
+    if (findOptionEntry(earlier) == findOptionEntry(name))
         return earlier + " given twice, the second time as " + name;
     return earlier + " and " + name + " exclude each other";
 }
@@ -179,7 +124,7 @@ SampleSource sampleSource(Id id)
     return id == Id::SamplesFile ? SampleSource::File : SampleSource::GroupsFile;
 }
 
-bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
+bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
                  Options &options)
 {
     switch (spec.id) {
@@ -244,6 +189,12 @@ bool applyOption(const OptionSpec &spec, const QByteArray &name, const QByteArra
     case Id::Quiet:
         options.quiet = true;
         return true;
+    case Id::Json:
+        options.json = true;
+        return true;
+    case Id::Plan:
+        options.plan = true;
+        return true;
     case Id::Help:
     case Id::Version:
         return true;
@@ -277,6 +228,18 @@ bool namesDescriptor(const QByteArray &path)
             return true;
     }
     return false;
+}
+
+// BCF files are encoded from the input's own fields; lines rewritten per
+// file (-a, --update-info) are written as VCF text only.
+bool checkCombinations(Options &options)
+{
+    const OutputSpec &split = options.split;
+    const bool bcf = split.format == OutputSpec::Format::Bcf || split.format == OutputSpec::Format::UncompressedBcf;
+    if (bcf && (split.trimAltAlleles || split.updateInfo))
+        return refuse(options, QByteArray("-O b and -O u do not take ")
+                                   + (split.trimAltAlleles ? "-a" : "--update-info") + " yet: write VCF (-O z)");
+    return true;
 }
 
 bool checkInput(Options &options)
@@ -331,19 +294,20 @@ Parse parseArguments(int argc, char **argv, Options &options)
             value = arg.mid(2);
             joined = true;
         }
-        const OptionSpec *spec = findOption(name);
+        const OptionEntry *spec = findOptionEntry(name);
         if (!spec) {
             const QByteArray nearest = nearestOption(name);
             return refused("unknown option " + name
                            + (nearest.isEmpty() ? QByteArray() : " (did you mean " + nearest + "?)"));
         }
-        if (!spec->takesValue && joined)
+        const bool takesValue = *spec->value != '\0';
+        if (!takesValue && joined)
             return refused(name + " takes no value");
-        if (spec->takesValue && !joined) {
+        if (takesValue && !joined) {
             if (++i < argc)
                 value = argv[i];
         }
-        if (spec->takesValue && value.isEmpty())
+        if (takesValue && value.isEmpty())
             return refused(name + " needs a value");
         if (spec->id == Id::Help)
             return Parse::Help;
@@ -352,5 +316,5 @@ Parse parseArguments(int argc, char **argv, Options &options)
         if (!applyOption(*spec, name, value, seen, options))
             return Parse::Refused;
     }
-    return checkInput(options) ? Parse::Run : Parse::Refused;
+    return checkCombinations(options) && checkInput(options) ? Parse::Run : Parse::Refused;
 }

@@ -16,6 +16,8 @@ struct Options
     OutputSpec split;
     int threads = 0;  // 0: the processors the process may run on
     bool quiet = false;
+    bool json = false;  // the outcome as JSON on stdout
+    bool plan = false;  // only the plan, nothing created
     QByteArray problem;  // why the arguments were refused, one line without its end
 };
 

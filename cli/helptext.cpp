@@ -1,117 +1,108 @@
 #include "helptext.h"
 
-const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
-                         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
-                         "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
-const char helpText[] =
+namespace {
+
+const char description[] =
     "Splits a multi-sample VCF file (plain, gzip-compressed: BGZF or gzip, or\n"
     "BCF) into one VCF file per sample (or per group, -G). INFO (AC, AN, AF ...) is copied from the\n"
-    "cohort as it stands, not recomputed for the sample, unless --update-info.\n"
+    "cohort as it stands, not recomputed for the sample.\n"
     "\n"
     "The files go into a new directory beside FILE, named after it with\n"
     "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
     "its path is printed on stdout as soon as it exists. FILE - reads\n"
     "standard input, and then needs -o DIR.\n"
-    "\n"
-    "  -o, --output DIR write the files into DIR instead: a new folder or an\n"
-    "                   empty one; a name ending .vcf, .bcf or .gz is refused\n"
-    "  -O, --output-type v|z|zN|b|bN|u\n"
-    "                   plain .vcf files (v) or BGZF-compressed .vcf.gz files\n"
-    "                   (z; zN: compression level N, 0 to 9, 5 by default);\n"
-    "                   BCF files (b, bN), each with its .csi, or uncompressed\n"
-    "                   BCF without index (u); without -O, compressed VCF\n"
-    "                   when FILE is compressed\n"
-    "  --index tbi|csi  the index beside each compressed file: .tbi (default)\n"
-    "                   or .csi; .csi anyway where a position is beyond .tbi\n"
-    "  --no-index       write no index files\n"
-    "  -s, --samples [^]LIST\n"
-    "                   only these samples (comma-separated) get a file; with\n"
-    "                   ^, all samples but these\n"
-    "  -S, --samples-file FILE\n"
-    "                   one file a line: SAMPLE[,SAMPLE...] in the order the\n"
-    "                   file holds them, then optionally NEW_NAME[,...] (-\n"
-    "                   keeps the names) and the file's name (- or none: the\n"
-    "                   first new name, else the first sample); columns split\n"
-    "                   as -G's, # lines skipped (bcftools +split -S)\n"
-    "  -G, --groups-file FILE\n"
-    "                   one file per group instead: lines of SAMPLE, NEW_NAME\n"
-    "                   (- keeps the name) and FILE[,FILE...], tab-separated\n"
-    "                   (or by spaces); each FILE gets the samples that list\n"
-    "                   it, in input order, renamed where NEW_NAME is given\n"
-    "  -k, --keep-tags LIST\n"
-    "                   keep only these tags: INFO, FORMAT (FMT), INFO/TAG,\n"
-    "                   FORMAT/TAG, or a bare TAG of the kind before it\n"
-    "                   (FMT/GT,AD); the rest, and their ##INFO/##FORMAT\n"
-    "                   lines, are dropped; at least one FORMAT tag\n"
-    "  --alt-only       a line whose FORMAT starts with GT goes to a file only\n"
-    "                   when a sample's GT in it holds an allele other than 0\n"
-    "                   (the GT of the input, even when -k drops it)\n"
-    "  -a, --trim-alt-alleles\n"
-    "                   leave out of each file's line the ALT alleles none of\n"
-    "                   its samples carries in GT, renumbering GT and the\n"
-    "                   Number=A, R and G values of INFO and FORMAT with them,\n"
-    "                   as bcftools view -s SAMPLES -a (ALT \".\" when none is\n"
-    "                   left); after -k: without GT kept, nothing is trimmed\n"
-    "  --update-info    each file's INFO/AC and AN from its own genotypes, as\n"
-    "                   bcftools view -s writes them, and AF and NS where the\n"
-    "                   header defines them, as bcftools +fill-tags; other\n"
-    "                   INFO is kept as it stands; ##INFO lines for AC and AN\n"
-    "                   are added when missing\n"
-    "  --summary        write summary.tsv beside the files: per file its\n"
-    "                   samples, data lines, alt_lines, het, hom_alt and\n"
-    "                   missing genotypes (README.md defines them); a stopped\n"
-    "                   run's tells what its files hold\n"
-    "  -i, --include EXPR, -e, --exclude EXPR\n"
-    "                   a line goes to a file only when EXPR holds (-i) or\n"
-    "                   does not (-e) for it, as bcftools +split -i/-e; a GT\n"
-    "                   or FMT test holds when it does for one of the file's\n"
-    "                   samples. EXPR: QUAL or N_ALT < <= = == != >= > NUMBER,\n"
-    "                   QUAL = != \".\"; TYPE = != ~ !~ \"snp\" \"mnp\" \"indel\"\n"
-    "                   \"ref\" \"other\" \"bnd\" \"overlap\" (as bcftools view);\n"
-    "                   FILTER = != ~ !~ \"NAME[;NAME]\" (\".\": none); ID = !=\n"
-    "                   \"TEXT\"; INFO/TAG, INFO/TAG[N], FMT/TAG, FMT/TAG[*:N]\n"
-    "                   or a bare TAG the header declares once, compared with\n"
-    "                   a NUMBER (any value), = != \"TEXT\", or = != \".\"\n"
-    "                   (missing or not); GT = != \"ref\" \"alt\" \"mis\" \"het\"\n"
-    "                   \"hom\" \"HET\" \"HOM\" \"RR\" \"RA\" \"AR\" \"AA\" \"R\" \"A\";\n"
-    "                   & | (one sample), && || (any samples), & before &&\n"
-    "                   before | before ||; ( ), !( ) without GT or FMT in it.\n"
-    "                   Missing values compare false, but != true. Not taken:\n"
-    "                   functions (SUM, binom ...), arithmetic, regex on INFO,\n"
-    "                   @file, POS, ILEN, MAF, N_MISSING, FMT/TAG[S:N]\n"
-    "  -r, --regions CHR|CHR:POS|CHR:FROM-|CHR:FROM-TO[,...]\n"
-    "                   only the data lines that meet a region (1-based,\n"
-    "                   inclusive; CHR:POS is one position, CHR:FROM- runs to\n"
-    "                   the contig's end), as bcftools view -r; each line once;\n"
-    "                   {CHR} takes a name with colons as it stands, and\n"
-    "                   20:1,000-2,000 is 20:1000-2000 (as tabix reads it)\n"
-    "  -R, --regions-file FILE\n"
-    "                   the same from a file (gzip too) of tab-separated CHR,\n"
-    "                   POS or CHR, FROM, TO lines ('#', track and browser\n"
-    "                   lines skipped); *.bed and *.bed.gz are BED: 0-based,\n"
-    "                   half-open; read through the index of a compressed FILE\n"
-    "                   (.tbi or .csi; .csi for BCF) when one is beside it\n"
-    "  --regions-overlap 0|1|2\n"
-    "                   what meets a region: 0 or pos, POS alone; 1 or record\n"
-    "                   (default), POS over REF or to INFO/END; 2 or variant,\n"
-    "                   the record less the bases REF shares with every ALT\n"
-    "  -t, --targets [^]CHR|CHR:POS|CHR:FROM-|CHR:FROM-TO[,...]\n"
-    "  -T, --targets-file [^]FILE\n"
-    "                   as -r and -R, but the whole FILE is read, POS alone\n"
-    "                   decides by default, and ^ keeps the lines that meet\n"
-    "                   none; with regions too, a line must meet both\n"
-    "  --targets-overlap 0|1|2\n"
-    "                   as --regions-overlap, for the targets (default 0)\n"
-    "  -@, --threads N  write and compress the files on N threads (default: the\n"
-    "                   processors this process may run on); the files are\n"
-    "                   the same whatever N\n"
-    "  -q               print only a failure, a warning (\"Not indexed: ...\",\n"
-    "                   \"Note: ...\") or the \"Stopped: ...\" line\n"
-    "  --help           show this help\n"
-    "  --version        show the version\n"
-    "Long options take their value as --name=VALUE too.\n"
+    "\n";
+
+const char exitStatus[] =
+    "Long options take their value after = too: --index=csi.\n"
     "\n"
     "Exit status: 0 done (also when the files could not be indexed), 1 failed,\n"
     "2 usage error, 129/130/143 stopped by SIGHUP/SIGINT/SIGTERM (the files\n"
     "written so far are kept, each complete; the last line, \"Stopped: ...\",\n"
     "tells which data lines they hold and whether their indexes were kept).\n";
+
+// Where an option's text starts, and where lines end.
+constexpr int textColumn = 19;
+constexpr int lineWidth = 79;
+
+// The text's words in lines of at most lineWidth, each indented to the text
+// column; the first line's indent is left to the caller.
+QByteArray wrapped(const QByteArray &text)
+{
+    const QByteArray indent(textColumn, ' ');
+    QByteArray lines;
+    int column = textColumn;
+    for (const QByteArray &word : text.split(' ')) {
+        if (column > textColumn && column + 1 + word.size() > lineWidth) {
+            lines += '\n' + indent;
+            column = textColumn;
+        } else if (column > textColumn) {
+            lines += ' ';
+            ++column;
+        }
+        lines += word;
+        column += int(word.size());
+    }
+    return lines + '\n';
+}
+
+QByteArray withValue(const char *name, const OptionEntry &entry)
+{
+    const QByteArray value(entry.value);
+    return value.isEmpty() ? QByteArray(name) : QByteArray(name) + ' ' + value;
+}
+
+// "  -o, --output DIR write ...", or the names alone on their line when they
+// reach the text column.
+QByteArray optionHelp(const OptionEntry &entry)
+{
+    QByteArray head = "  " + withValue(optionNames(entry).constData(), entry);
+    if (*entry.help == '\0')
+        return head + '\n';
+    if (head.size() < textColumn)
+        head = head.leftJustified(textColumn, ' ');
+    else
+        head += '\n' + QByteArray(textColumn, ' ');
+    return head + wrapped(entry.help);
+}
+
+} // namespace
+
+QByteArray optionNames(const OptionEntry &entry)
+{
+    const QByteArray shortName(entry.shortName);
+    const QByteArray longName(entry.longName);
+    if (shortName.isEmpty() || longName.isEmpty())
+        return shortName + longName;
+    return shortName + ", " + longName;
+}
+
+QList<QByteArray> usageItems()
+{
+    QList<QByteArray> items;
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        const QByteArray name = withValue(*entry.shortName ? entry.shortName : entry.longName, entry);
+        if (entry.usage == Usage::OrPrevious && !items.isEmpty())
+            items.last().insert(items.last().size() - 1, " | " + name);
+        else if (entry.usage != Usage::Hidden)
+            items.append('[' + name + ']');
+    }
+    return items;
+}
+
+QByteArray usageLine()
+{
+    QByteArray line = "Usage: ostrel-split";
+    for (const QByteArray &item : usageItems())
+        line += ' ' + item;
+    return line + " FILE\n";
+}
+
+QByteArray helpText()
+{
+    QByteArray text = description;
+    for (int i = 0; i < optionCount; ++i)
+        text += optionHelp(optionTable[i]);
+    return text + exitStatus;
+}

@@ -1,9 +1,22 @@
 #ifndef HELPTEXT_H
 #define HELPTEXT_H
 
-// What ostrel-split says of itself: the usage line, which also follows every
-// refusal, and the --help text.
-extern const char usageLine[];
-extern const char helpText[];
+// What ostrel-split says of itself, made from its option table: the usage
+// line, which also follows every refusal, and the --help text.
+
+#include "optiontable.h"
+
+#include <QByteArray>
+#include <QList>
+
+// "-o, --output" or "-q" or "--index".
+QByteArray optionNames(const OptionEntry &entry);
+// The options between "ostrel-split" and "FILE" on the usage line, each in
+// brackets: "[-o DIR]", "[--index tbi|csi | --no-index]".
+QList<QByteArray> usageItems();
+// "Usage: ostrel-split [-o DIR] ... FILE", with its line end.
+QByteArray usageLine();
+// What follows the usage line for --help.
+QByteArray helpText();
 
 #endif // HELPTEXT_H

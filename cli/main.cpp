@@ -4,9 +4,11 @@
 #include "arguments.h"
 #include "helptext.h"
 #include "openfilelimit.h"
+#include "outcomejson.h"
 #include "processsetup.h"
 #include "progressline.h"
 #include "split.h"
+#include "splitplan.h"
 #include "splittexts.h"
 
 #include <QByteArray>
@@ -38,10 +40,9 @@ bool isIgnored(int signalNumber)
 
 // The sample folder goes to stdout, alone on its line, so that a script can
 // take it: dir=$(ostrel-split -q x.vcf).
-void printFolder(const QByteArray &path)
+void printOut(const QByteArray &text)
 {
-    const QByteArray line = path + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
     std::fflush(stdout);
 }
 
@@ -61,34 +62,34 @@ public:
     void started(int sampleCount) override { event(startedText(sampleCount)); }
     void linesDone(qint64 lines, int sampleCount) override { event(linesDoneText(lines, sampleCount)); }
     void progressed(qint64 done, qint64 total) override { progressLine.show(done, total); }
-    void directoryCreated(const QByteArray &path) override { printFolder(path); }
+    // With --json, the folder is in the JSON, which stdout holds alone.
+    void directoryCreated(const QByteArray &path) override
+    {
+        if (!options.json)
+            printOut(path + '\n');
+    }
 
     void finish(const SplitOutcome &outcome)
     {
         progressLine.clear();
-        if (outcome.status == SplitOutcome::Status::Failed) {
-            printLine(failureText(outcome));
-            if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
-                printLine(QStringLiteral("  ") + detail);
-            if (const QString step = commandLineNextStepText(outcome, !options.outputDirectory.isEmpty());
-                !step.isEmpty())
-                printLine(QStringLiteral("  ") + step);
-            return;
+        const OutcomeSetting setting{options.input, !options.outputDirectory.isEmpty(), true};
+        for (const OutcomeText &text : outcomeTexts(outcome, setting)) {
+            if (text.kind == OutcomeText::Kind::Done && options.quiet)
+                continue;
+            printLine(detailed(text) ? QStringLiteral("  ") + text.text : text.text);
+            // After "Not indexed: ...", the command that mends it.
+            if (!text.nextStep.isEmpty())
+                printLine(text.nextStep);
         }
-        // A run that could not index its files, or whose lines are ragged,
-        // is done, but the user should know.
-        if (keptFiles(outcome)) {
-            for (const QString &warning : commandLineWarningTexts(outcome, options.input))
-                printLine(warning);
-        }
-        // Also a stop that came before any file was made is told.
-        if (outcome.status == SplitOutcome::Status::Stopped)
-            printLine(stoppedText(outcome));
-        else if (!options.quiet)
-            printLine(doneText());
     }
 
 private:
+    // What follows a failure stands under it, indented.
+    static bool detailed(const OutcomeText &text)
+    {
+        return text.kind == OutcomeText::Kind::FailureDetail || text.kind == OutcomeText::Kind::NeedsOtherFolder;
+    }
+
     void event(const QString &text)
     {
         if (options.quiet)
@@ -169,6 +170,27 @@ private:
     std::thread watcher;
 };
 
+// --plan: the folder, then each file a line, its name and its samples
+// tab-separated; or the JSON. Its failure is told as a run's.
+int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &options, int signalNumber)
+{
+    const SplitOutcome outcome = planAsOutcome(plan);
+    printer.finish(outcome);
+    if (options.json) {
+        printOut(planJson(plan, options.input));
+    } else if (outcome.status == SplitOutcome::Status::Done) {
+        if (!options.quiet)
+            printLine(plannedText(int(plan.files.size()), plan.passes));
+        QByteArray lines = plan.directory + '\n';
+        for (const WrittenFile &file : plan.files)
+            lines += file.name + '\t' + file.samples.join('\t') + '\n';
+        printOut(lines);
+    }
+    if (signalNumber != 0)
+        return 128 + signalNumber;
+    return outcome.status == SplitOutcome::Status::Failed ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,8 +202,7 @@ int main(int argc, char **argv)
     Options options;
     switch (parseArguments(argc, argv, options)) {
     case Parse::Help:
-        std::fputs(usageLine, stdout);
-        std::fputs(helpText, stdout);
+        printOut(usageLine() + helpText());
         return 0;
     case Parse::Version:
         std::puts("ostrel-split " OSTREL_VERSION);
@@ -189,7 +210,7 @@ int main(int argc, char **argv)
     case Parse::Refused:
         // The reason, then the usage line: what was wrong, then what is right.
         std::fputs(("ostrel-split: " + options.problem + '\n').constData(), stderr);
-        std::fputs(usageLine, stderr);
+        std::fputs(usageLine().constData(), stderr);
         return 2;
     case Parse::Run:
         break;
@@ -204,7 +225,10 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     SplitLimits limits;
     limits.threads = options.threads;
-    SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
+    const SplitRequest request{options.input, options.outputDirectory, options.split, limits};
+    if (options.plan)
+        return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
+    SplitOutcome outcome = splitVcf(request, printer);
     const int signalNumber = stopOnSignal.finish();
     // A signal taken after the run's last look at the stop flag still makes
     // the exit status a stop's, so the last line must say so too.
@@ -212,6 +236,8 @@ int main(int argc, char **argv)
         outcome.status = SplitOutcome::Status::Stopped;
 
     printer.finish(outcome);
+    if (options.json)
+        printOut(outcomeJson(outcome, options.input, signalNumber));
     if (signalNumber != 0)
         return 128 + signalNumber;
     return exitStatus(outcome);

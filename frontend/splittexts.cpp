@@ -269,19 +269,6 @@ QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
     return text;
 }
 
-} // namespace
-
-QString startedText(int sampleCount)
-{
-    return QStringLiteral("Processing ") + QString::number(sampleCount) + QStringLiteral(" samples");
-}
-
-QString linesDoneText(qint64 lines, int sampleCount)
-{
-    return QStringLiteral("Finished with ") + QString::number(lines) + QStringLiteral(" lines for ")
-        + QString::number(sampleCount) + QStringLiteral(" samples");
-}
-
 QStringList warningTexts(const SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -299,11 +286,11 @@ QStringList warningTexts(const SplitOutcome &outcome)
     return texts;
 }
 
-QList<WarningText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath)
+QList<OutcomeText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath)
 {
-    QList<WarningText> warnings;
+    QList<OutcomeText> warnings;
     for (const QString &text : warningTexts(outcome))
-        warnings.append({text, QString()});
+        warnings.append({OutcomeText::Kind::Warning, text, QString()});
     // "Not indexed: ..." comes first.
     if (sortingMends(outcome.notIndexed)) {
         warnings.first().nextStep = QStringLiteral("To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz ")
@@ -312,50 +299,10 @@ QList<WarningText> warningsWithNextSteps(const SplitOutcome &outcome, const QByt
     return warnings;
 }
 
-QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath)
-{
-    QStringList texts;
-    for (const WarningText &warning : warningsWithNextSteps(outcome, inputPath)) {
-        texts.append(warning.text);
-        if (!warning.nextStep.isEmpty())
-            texts.append(warning.nextStep);
-    }
-    return texts;
-}
-
 bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven)
 {
     return outcome.status == SplitOutcome::Status::Failed && !outputDirectoryGiven
         && outcome.failure.kind == Failure::Kind::CreateDirectory;
-}
-
-QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven)
-{
-    return needsOtherFolder(outcome, outputDirectoryGiven) ? QStringLiteral("choose a folder with -o DIR") : QString();
-}
-
-bool keptFiles(const SplitOutcome &outcome)
-{
-    return outcome.status != SplitOutcome::Status::Failed && !outcome.directory.isEmpty();
-}
-
-QString doneText()
-{
-    return QStringLiteral("Done");
-}
-
-QString failureText(const SplitOutcome &outcome)
-{
-    return failureMessage(outcome.failure);
-}
-
-QStringList outcomeTexts(const SplitOutcome &outcome)
-{
-    if (outcome.status == SplitOutcome::Status::Failed)
-        return {failureText(outcome)};
-    if (!keptFiles(outcome))
-        return {};
-    return warningTexts(outcome) << doneText();
 }
 
 QString failureDetailText(const SplitOutcome &outcome)
@@ -367,6 +314,55 @@ QString failureDetailText(const SplitOutcome &outcome)
     if (reason.isEmpty())
         return QString();
     return QFile::decodeName(failure.path) + QStringLiteral(": ") + reason;
+}
+
+} // namespace
+
+QString startedText(int sampleCount)
+{
+    return QStringLiteral("Processing ") + QString::number(sampleCount) + QStringLiteral(" samples");
+}
+
+QString linesDoneText(qint64 lines, int sampleCount)
+{
+    return QStringLiteral("Finished with ") + QString::number(lines) + QStringLiteral(" lines for ")
+        + QString::number(sampleCount) + QStringLiteral(" samples");
+}
+
+QString plannedText(int fileCount, int passes)
+{
+    return QStringLiteral("Planned: %1 files in %2 %3")
+        .arg(fileCount)
+        .arg(passes)
+        .arg(passes == 1 ? QStringLiteral("pass") : QStringLiteral("passes"));
+}
+
+bool keptFiles(const SplitOutcome &outcome)
+{
+    return outcome.status != SplitOutcome::Status::Failed && !outcome.directory.isEmpty();
+}
+
+QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSetting &setting)
+{
+    using Kind = OutcomeText::Kind;
+    QList<OutcomeText> texts;
+    if (outcome.status == SplitOutcome::Status::Failed) {
+        texts.append({Kind::Failure, failureMessage(outcome.failure), QString()});
+        if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
+            texts.append({Kind::FailureDetail, detail, QString()});
+        if (needsOtherFolder(outcome, setting.outputDirectoryGiven))
+            texts.append({Kind::NeedsOtherFolder, QStringLiteral("choose a folder with -o DIR"), QString()});
+        return texts;
+    }
+    // A stop that is told is told even when it came before any file was made.
+    const bool tellStop = outcome.status == SplitOutcome::Status::Stopped && setting.tellStop;
+    if (keptFiles(outcome))
+        texts = warningsWithNextSteps(outcome, setting.inputPath);
+    if (tellStop)
+        texts.append({Kind::Stopped, stoppedText(outcome), QString()});
+    else if (keptFiles(outcome))
+        texts.append({Kind::Done, QStringLiteral("Done"), QString()});
+    return texts;
 }
 
 QString stoppedText(const SplitOutcome &outcome)

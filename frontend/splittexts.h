@@ -14,39 +14,40 @@ QString startedText(int sampleCount);
 // "Finished with N lines for M samples"
 QString linesDoneText(qint64 lines, int sampleCount);
 
+// "Planned: N files in P passes", of a plan made from the header alone.
+QString plannedText(int fileCount, int passes);
+
 // The run ended keeping its files: done, or stopped with each file
 // complete.
 bool keptFiles(const SplitOutcome &outcome);
 
-// What a run says at its end, after its events: the warnings and "Done"
-// when it kept its files, or the failure.
-QStringList outcomeTexts(const SplitOutcome &outcome);
-// "Not indexed: ..." and "Note: ...", in that order.
-QStringList warningTexts(const SplitOutcome &outcome);
-// A warning and what to do about it: "To index, sort the input first:
-// bcftools sort -Oz -o sorted.vcf.gz FILE" after "Not indexed: ..." where
-// sorting the input would mend it; otherwise no next step.
-struct WarningText
+// One text of a run's end and what it is, so that each front end can show
+// it in its place.
+struct OutcomeText
 {
+    enum class Kind {
+        Failure,
+        FailureDetail,     // "PATH: REASON", right after the failure
+        NeedsOtherFolder,  // no folder beside the input: the command line's words; the window asks instead
+        Warning,           // "Not indexed: ...", "Note: ..."; nextStep: what to do about it, if anything
+        Stopped,           // where the stop left the files
+        Done,
+    };
+    Kind kind;
     QString text;
     QString nextStep;
 };
-QList<WarningText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath);
-// warningsWithNextSteps() for the command line: each next step on a line
-// of its own after its warning.
-QStringList commandLineWarningTexts(const SplitOutcome &outcome, const QByteArray &inputPath);
-QString doneText();
-QString failureText(const SplitOutcome &outcome);
-// The failure's path and the system's reason, "PATH: REASON"; empty when
-// the failure names no path.
-QString failureDetailText(const SplitOutcome &outcome);
-// No folder beside the input could be made, and none was given: the run
-// can go ahead only in a folder the user chooses.
-bool needsOtherFolder(const SplitOutcome &outcome, bool outputDirectoryGiven);
-// On the command line, what to do about the failure, after its detail:
-// "choose a folder with -o DIR" when no folder beside the input could be
-// made. Empty when there is nothing to add.
-QString commandLineNextStepText(const SplitOutcome &outcome, bool outputDirectoryGiven);
+// What the texts depend on besides the outcome.
+struct OutcomeSetting
+{
+    QByteArray inputPath;           // for the command a next step shows
+    bool outputDirectoryGiven = false;
+    bool tellStop = true;           // a stop ends with "Stopped: ...", else with "Done"
+};
+// What a run says at its end, after its events, in order: the failure, its
+// detail and the need of another folder; or, when it kept its files, the
+// warnings, then "Stopped: ..." (also when no file was made) or "Done".
+QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSetting &setting);
 
 // Where the stop left the files: "Stopped: no files were made" when it
 // came before the directory was made; "Stopped: the files hold the first N data

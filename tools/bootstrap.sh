@@ -20,6 +20,7 @@ ostrel_package_packages=(dpkg-dev)
 # checkers, an X server for the smoke test, and clang for the sanitizer builds.
 ostrel_test_packages=(
     tabix bcftools snakemake
+    bash-completion zsh
     desktop-file-utils shared-mime-info libglib2.0-bin groff-base lintian
     xvfb xauth xdotool libx11-dev
     clang libclang-rt-14-dev llvm

@@ -80,33 +80,38 @@ void Worker::splitFile()
     raiseOpenFileLimit();
     Observer observer(*this);
     const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits()}, observer);
-    if (outcome.status == SplitOutcome::Status::Failed) {
-        emit sendProgressMsg(failureText(outcome));
-        if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
-            emit sendFailureDetail(detail);
-        if (needsOtherFolder(outcome, !outputDirectory.isEmpty()))
-            emit otherFolderNeeded();
-        return;
-    }
-    // A reported stop is told even when it came before any file was made.
-    const bool reportStop = outcome.status == SplitOutcome::Status::Stopped && isStopReported();
-    if (!keptFiles(outcome) && !reportStop)
-        return;
-    for (const WarningText &warning : warningsWithNextSteps(outcome, filePath)) {
-        emit sendWarning(warning.text, warning.nextStep);
-        emit sendProgressMsg(warning.text);
-    }
-    if (reportStop) {
-        const QString report = stoppedText(outcome);
-        emit sendStopReport(report);
-        emit sendProgressMsg(report);
-    } else {
-        emit sendProgressMsg(doneText());
-    }
+    // A stop the window asked for without telling (it is closing) ends as done.
+    const OutcomeSetting setting{filePath, !outputDirectory.isEmpty(), isStopReported()};
+    for (const OutcomeText &text : outcomeTexts(outcome, setting))
+        tell(text);
     if (!outcome.files.isEmpty())
         emit filesWritten(outcome.files);
     if (keptFiles(outcome))
         emit filesKept();
+}
+
+// Each text as its signal, and as the status message where it is one.
+void Worker::tell(const OutcomeText &text)
+{
+    using Kind = OutcomeText::Kind;
+    switch (text.kind) {
+    case Kind::FailureDetail:
+        emit sendFailureDetail(text.text);
+        return;
+    case Kind::NeedsOtherFolder:
+        emit otherFolderNeeded();
+        return;
+    case Kind::Warning:
+        emit sendWarning(text.text, text.nextStep);
+        break;
+    case Kind::Stopped:
+        emit sendStopReport(text.text);
+        break;
+    case Kind::Failure:
+    case Kind::Done:
+        break;
+    }
+    emit sendProgressMsg(text.text);
 }
 
 bool Worker::isStopRequested()

@@ -8,6 +8,8 @@
 
 #include "split.h"
 
+struct OutcomeText;
+
 // One split run for the window: runs splitVcf() on the thread it lives on and
 // tells of it by signals, the outcome in the user's words.
 class Worker : public QObject
@@ -67,6 +69,7 @@ private:
     class Observer;
 
     void splitFile();
+    void tell(const OutcomeText &text);
     bool isStopRequested();
     bool isStopReported();
 

@@ -7,14 +7,6 @@
 
 namespace {
 
-// "S.vcf", then "S_2.vcf", ...
-QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension)
-{
-    if (attempt <= 1)
-        return stem + extension;
-    return stem + '_' + QByteArray::number(attempt) + extension;
-}
-
 Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
 {
     Failure failure;
@@ -25,6 +17,14 @@ Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
 }
 
 } // namespace
+
+// "S.vcf", then "S_2.vcf", ...
+QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension)
+{
+    if (attempt <= 1)
+        return stem + extension;
+    return stem + '_' + QByteArray::number(attempt) + extension;
+}
 
 QList<QByteArray> directoryCandidates(const QByteArray &inputPath)
 {

@@ -16,6 +16,9 @@
 // name_samples, name_samples2 ... name_samples10.
 QList<QByteArray> directoryCandidates(const QByteArray &inputPath);
 
+// A sample's file name: "S.vcf" at the first attempt, then "S_2.vcf", ...
+QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension);
+
 // What a run writes: its directory, one file per sample and their indexes.
 // It removes all of it, and only what it made, unless committed: a folder
 // the user gave empty stays.

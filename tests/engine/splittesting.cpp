@@ -170,8 +170,11 @@ SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory
 {
     const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits}, observer);
     if (observer.onMessage) {
-        for (const QString &message : outcomeTexts(outcome))
-            observer.onMessage(message);
+        // As the window tells a stop it did not report: "Done".
+        for (const OutcomeText &text : outcomeTexts(outcome, {input, !outputDirectory.isEmpty(), false})) {
+            if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
+                observer.onMessage(text.text);
+        }
     }
     return outcome;
 }

@@ -184,6 +184,7 @@ QMap<QString, MessageCase> messageCases()
         {"Processing N samples", cli("\"$SPLIT\" cohort.vcf")},
         {"Finished with K lines for N samples", cli("\"$SPLIT\" long.vcf")},
         {"Done", cli("\"$SPLIT\" cohort.vcf")},
+        {"Planned: N files in P passes", cli("ulimit -n 40; \"$SPLIT\" --plan wide.vcf")},
         {"Stopped: the files hold the first K data lines",
          cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -o out - & "
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},

@@ -118,8 +118,9 @@ void TestSplitCli::reportsOutcome_data()
 
     const QByteArray usage =
         "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
-        "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
-        "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
+        "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
+        "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] [--plan] "
+        "FILE\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -450,8 +451,9 @@ void TestSplitCli::printsHelp()
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
-             "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
-             "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE");
+             "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
+             "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] "
+             "[--plan] FILE");
     for (const QByteArray &option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
                                      "  -k, --keep-tags ", "  --alt-only ",

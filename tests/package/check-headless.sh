@@ -22,7 +22,9 @@ cmake --build "$work/build" -j"$(nproc)" >>"$work/log" 2>&1 || { cat "$work/log"
 cmake --install "$work/build" --prefix "$work/prefix" >>"$work/log" 2>&1 || { cat "$work/log" >&2; fail "install failed"; }
 
 installed=$(cd "$work/prefix" && find . -type f | sort | tr '\n' ' ')
-[ "$installed" = "./bin/ostrel-split ./share/man/man1/ostrel-split.1 " ] || fail "installed: $installed"
+expected="./bin/ostrel-split ./share/bash-completion/completions/ostrel-split ./share/man/man1/ostrel-split.1"
+expected+=" ./share/zsh/vendor-completions/_ostrel-split "
+[ "$installed" = "$expected" ] || fail "installed: $installed"
 built=$(cd "$work/build/bin" && ls | tr '\n' ' ')
 [ "$built" = "ostrel-split " ] || fail "built: $built"
 

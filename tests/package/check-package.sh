@@ -5,7 +5,7 @@
 # copyright, the changelog and the README, the unpacked ostrel-split splits
 # the bundled example as the build's own does, the desktop entry and the MIME
 # definition are valid and tell variant files from vCard contacts, and both
-# man pages format cleanly.
+# man pages format cleanly, and the shell completions are there.
 #
 # check-package.sh BUILD-FOLDER
 set -euo pipefail
@@ -83,5 +83,13 @@ for page in ostrel ostrel-split; do
     warnings=$(zcat "$share/man/man1/$page.1.gz" | groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$warnings" ] || fail "man page $page: $warnings"
 done
+
+# The completions made from the option table, where bash-completion and
+# Debian's zsh look for them; bash offers the values of --index from them.
+bash_completion=$share/bash-completion/completions/ostrel-split
+[ -f "$share/zsh/vendor-completions/_ostrel-split" ] || fail "no zsh completion"
+offered=$(bash -c 'source "$0"; COMP_WORDS=(ostrel-split --index ""); COMP_CWORD=2; _ostrel_split; echo "${COMPREPLY[*]}"' \
+              "$bash_completion") || fail "the bash completion does not load"
+[ "$offered" = "tbi csi" ] || fail "the bash completion offers \"$offered\" after --index"
 
 echo "package: $(basename "$deb") passes lintian, splits, and its documents, desktop entry and MIME types hold"

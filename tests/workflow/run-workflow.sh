@@ -92,6 +92,8 @@ run_workflow outdir=out >log 2>&1 || { cat log >&2; fail "the workflow failed"; 
 compare out whole
 [ "$(ls out.work/logs/split/g000 | wc -l)" -eq 15 ] || fail "not 15 regions: $(ls out.work/logs/split/g000 | wc -l)"
 [ "$(ls out.work/logs/join | tr '\n' ' ')" = "g000.log " ] || fail "not one join job: $(ls out.work/logs/join)"
+# The names come from ostrel-split's plan, which makes no files.
+[ "$(ls out.work/names | tr '\n' ' ')" = "g000.txt " ] || fail "the names job left: $(ls out.work/names)"
 [ ! -e out.work/pieces ] || [ -z "$(find out.work/pieces -type f)" ] || fail "pieces left in out.work/pieces"
 
 # The regions are the same from a .csi index: 21's length comes from its last

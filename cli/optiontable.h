@@ -1,0 +1,46 @@
+#ifndef OPTIONTABLE_H
+#define OPTIONTABLE_H
+
+// Every option of ostrel-split, once. The parser takes its names from here,
+// and --help, the man page's synopsis and OPTIONS, and the bash and zsh
+// completions are all made from it: an option is one entry.
+
+#include <QByteArray>
+
+enum class OptionId { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly,
+                      TrimAltAlleles, UpdateInfo, Summary, Include,
+                      Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
+                      Quiet, Json, Plan, Help, Version };
+
+// What a shell offers as the option's value.
+enum class Complete { Nothing, Words, File, Folder };
+
+// How the usage line shows the option: in brackets of its own, as an
+// alternative in the previous option's brackets, or not at all.
+enum class Usage { Own, OrPrevious, Hidden };
+
+struct OptionEntry
+{
+    OptionId id;
+    const char *shortName;  // "-o"; "" when none
+    const char *longName;   // "--output"; "" when none
+    // The value's syntax, "DIR", "tbi|csi", "[^]LIST": upper case is a
+    // placeholder, the rest is typed as it stands. "" for an option without.
+    const char *value;
+    // --help's text, one paragraph (wrapped when printed). "": described
+    // together with the next entry.
+    const char *help;
+    // The man page's paragraph, roff; "": the help text.
+    const char *man;
+    Complete complete;
+    const char *words;  // Complete::Words: the values, space-separated
+    Usage usage;
+};
+
+extern const OptionEntry optionTable[];
+extern const int optionCount;
+
+// The entry of "-o" or "--output", or null.
+const OptionEntry *findOptionEntry(const QByteArray &name);
+
+#endif // OPTIONTABLE_H

@@ -1,0 +1,123 @@
+#include "splitplan.h"
+
+#include "descriptors.h"
+#include "header.h"
+#include "linereader.h"
+#include "passplan.h"
+#include "samplefiles.h"
+#include "samplerefusal.h"
+#include "sourceopener.h"
+
+#include <QSet>
+
+#include <cerrno>
+
+namespace {
+
+Failure failureOf(Failure::Kind kind, const QByteArray &path, int code = 0)
+{
+    Failure why;
+    why.kind = kind;
+    why.path = path;
+    why.code = code;
+    return why;
+}
+
+// The first candidate nothing stands at yet: the one a run would make.
+QByteArray freeDirectory(FileSystem &fileSystem, const QByteArray &inputPath)
+{
+    const QList<QByteArray> candidates = directoryCandidates(inputPath);
+    for (const QByteArray &candidate : candidates) {
+        FileState state;
+        if (fileSystem.pathState(candidate, state) == -ENOENT)
+            return candidate;
+    }
+    return candidates.last();
+}
+
+// The files' names as a run gives them: a stem twice gets "_2", ...
+QList<QByteArray> fileNames(const QList<QByteArray> &stems, const char *extension)
+{
+    QSet<QByteArray> used;
+    QList<QByteArray> names;
+    for (const QByteArray &stem : stems) {
+        QByteArray name;
+        for (int attempt = 1; name.isEmpty() || used.contains(name); ++attempt)
+            name = sampleFileName(stem, attempt, extension);
+        used.insert(name);
+        names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
+SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
+{
+    const OutputSpec &spec = request.output;
+    FileSystem &fileSystem = request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real();
+    const StopCheck stop([&observer] { return observer.stopRequested(); });
+    SplitPlanOutcome outcome;
+    int error = 0;
+    std::unique_ptr<ByteSource> source = openSource(fileSystem, request.inputPath, nullptr, stop, error);
+    if (!source) {
+        outcome.stopped = error == ECANCELED;
+        if (!outcome.stopped)
+            outcome.failure = failureOf(Failure::Kind::OpenInput, request.inputPath, error);
+        return outcome;
+    }
+    LineReader input(std::move(source), LineReader::defaultChunkSize);
+    HeaderReader header;
+    const bool headerFound = readHeader(input, header);
+    const QList<QByteArray> &names = header.sampleNames();
+    if (!headerFound || names.size() < 2) {
+        outcome.stopped = !headerFound && input.stopped() && !input.failed();
+        if (input.failed())
+            outcome.failure = failureOf(Failure::Kind::ReadInput, request.inputPath, input.errorCode());
+        else if (!outcome.stopped)
+            outcome.failure = failureOf(headerFound ? Failure::Kind::TooFewSamples : Failure::Kind::NoColumnLine,
+                                        request.inputPath);
+        outcome.failure.count = headerFound ? names.size() : -1;
+        return outcome;
+    }
+
+    SamplePlan plan;
+    QByteArray subject;
+    QByteArray groupFile;
+    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
+                              spec.groups,        spec.setsGiven,      spec.sets};
+    if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+        refused != SampleRefusal::None) {
+        outcome.failure = sampleRefusalFailure(refused, subject, groupFile, names);
+        return outcome;
+    }
+    const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
+                                                            : openSampleCapacity(freeDescriptors());
+    PassPlan passPlan;
+    if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
+        outcome.failure = failureOf(Failure::Kind::PipeTooWide, QByteArray());
+        outcome.failure.count = plan.count();
+        outcome.failure.limit = capacity;
+        return outcome;
+    }
+    outcome.passes = passPlan.passes;
+    outcome.samplesPerPass = passPlan.samplesPerPass;
+    outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
+                                                          : request.outputDirectory;
+
+    const bool compressed = spec.format == OutputSpec::Format::Compressed
+        || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
+    const char *indexSuffix = !compressed || spec.index == OutputSpec::Index::None ? nullptr
+        : spec.index == OutputSpec::Index::Tbi                                     ? ".tbi"
+                                                                                   : ".csi";
+    const QList<QByteArray> fileNamesPlanned = fileNames(plan.fileStems, compressed ? ".vcf.gz" : ".vcf");
+    for (int i = 0; i < plan.count(); ++i) {
+        WrittenFile file;
+        file.name = fileNamesPlanned.at(i);
+        file.samples = plan.columnNames.at(i).split('\t');
+        if (indexSuffix)
+            file.indexName = file.name + indexSuffix;
+        outcome.files.append(file);
+    }
+    return outcome;
+}

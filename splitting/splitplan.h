@@ -1,0 +1,21 @@
+#ifndef SPLITPLAN_H
+#define SPLITPLAN_H
+
+#include "split.h"
+
+// What a run would write, from the input's header alone: the folder, each
+// file with its samples (and the index it would get), and the passes over
+// the input. Nothing is created.
+struct SplitPlanOutcome
+{
+    Failure failure;        // what would fail the run before anything is made
+    bool stopped = false;   // a stop came before the header was read
+    QByteArray directory;   // the folder given, or the first free one beside the input
+    QList<WrittenFile> files;  // no data lines counted
+    int passes = 0;
+    int samplesPerPass = 0;
+};
+
+SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer);
+
+#endif // SPLITPLAN_H

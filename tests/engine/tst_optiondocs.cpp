@@ -1,0 +1,286 @@
+// Every document of ostrel-split's options against its option table: --help,
+// the man page, the README's options section and the bash and zsh
+// completions name exactly the table's options and values; the bash
+// completion offers them.
+
+#include "helptext.h"
+#include "optiontable.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
+
+using OptionWords = QMap<QByteArray, QByteArray>;
+
+namespace {
+
+QByteArray readFile(const char *path)
+{
+    QFile file(QString::fromUtf8(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray helpOutput()
+{
+    QProcess process;
+    process.start(QStringLiteral(OSTREL_SPLIT), {"--help"});
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput();
+}
+
+// The man page as it reads: fonts gone, "\-" a dash.
+QByteArray manText()
+{
+    QByteArray page = readFile(OSTREL_MAN);
+    // Its examples show other programs' options too (bcftools view -f).
+    page.truncate(page.indexOf(".SH EXAMPLES"));
+    static const QRegularExpression fonts(QStringLiteral("\\\\f[BIR]"));
+    return QString::fromUtf8(page).remove(fonts).replace(QStringLiteral("\\-"), QStringLiteral("-")).toUtf8();
+}
+
+QByteArray readmeOptions()
+{
+    const QByteArray readme = readFile(OSTREL_README);
+    const qsizetype start = readme.indexOf("\n## ostrel-split options");
+    return readme.mid(start, readme.indexOf("\n## ", start + 1) - start);
+}
+
+// The options a text names: "-o", "--output", "-O" of "-Oz". Options of
+// other programs it quotes ("ulimit -f") are not ours, nor the unknown one
+// of an example refusal.
+QSet<QByteArray> namedOptions(const QByteArray &text)
+{
+    static const QRegularExpression foreign(QStringLiteral("\\b(ulimit|tabix|bgzip|bcftools sort|unknown option) -[\\w-]+"));
+    static const QRegularExpression option(QStringLiteral("(?<![\\w-])(--[a-z][a-z-]*[a-z]|-[A-Za-z@])"));
+    const QString plain = QString::fromUtf8(text).remove(foreign);
+    QSet<QByteArray> names;
+    for (const QRegularExpressionMatch &match : option.globalMatch(plain))
+        names.insert(match.captured(1).toUtf8());
+    return names;
+}
+
+QSet<QByteArray> tableNames()
+{
+    QSet<QByteArray> names;
+    for (int i = 0; i < optionCount; ++i) {
+        for (const char *name : {optionTable[i].shortName, optionTable[i].longName}) {
+            if (*name)
+                names.insert(name);
+        }
+    }
+    return names;
+}
+
+// "NAME a|b|c" as a text writes an option with its values.
+QMap<QByteArray, QSet<QByteArray>> namedValues(const QByteArray &text)
+{
+    static const QRegularExpression written(QStringLiteral("(?<![\\w-])(--?[A-Za-z@][a-z-]*) ([^\\s\\]`]*\\|[^\\s\\]`]*)"));
+    QMap<QByteArray, QSet<QByteArray>> values;
+    for (const QRegularExpressionMatch &match : written.globalMatch(QString::fromUtf8(text)))
+        values[match.captured(1).toUtf8()].insert(match.captured(2).toUtf8());
+    return values;
+}
+
+// The bash completion's words after each option, "-O|--output-type" ->
+// "v z ...", and the words it offers for "-".
+QMap<QByteArray, QByteArray> bashWords(const QByteArray &script)
+{
+    static const QRegularExpression after(QStringLiteral("\\n    ([^\\s)]+)\\)\\n\\s+COMPREPLY=\\(\\$\\(compgen -W '([^']*)'"));
+    QMap<QByteArray, QByteArray> words;
+    for (const QRegularExpressionMatch &match : after.globalMatch(QString::fromUtf8(script)))
+        words.insert(match.captured(1).toUtf8(), match.captured(2).toUtf8());
+    return words;
+}
+
+QMap<QByteArray, QByteArray> zshWords(const QByteArray &script)
+{
+    static const QRegularExpression after(QStringLiteral("(?:\\{([^}]*)\\}'|'(--?[\\w@-]+))\\[[^\\n]*\\]:[^:\\n]*:\\(([^)]*)\\)'"));
+    QMap<QByteArray, QByteArray> words;
+    for (const QRegularExpressionMatch &match : after.globalMatch(QString::fromUtf8(script))) {
+        const QString names = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
+        words.insert(names.toUtf8().replace(',', '|'), match.captured(3).toUtf8());
+    }
+    return words;
+}
+
+// The names a bash completion offers after "-", and those it knows values of.
+QByteArray bashOptions(const QByteArray &script)
+{
+    static const QRegularExpression offered(QStringLiteral("compgen -W '(-[^']*)'"));
+    const QString text = QString::fromUtf8(script);
+    return offered.match(text).captured(1).toUtf8() + ' ' + bashWords(script).keys().join(' ');
+}
+
+// A zsh completion's specifications less their descriptions.
+QByteArray zshOptions(const QByteArray &script)
+{
+    static const QRegularExpression description(QStringLiteral("\\[(?:\\\\.|[^\\]\\\\])*\\]"));
+    static const QRegularExpression specification(QStringLiteral("^    '.*\\["));
+    const QStringList specifications = QString::fromUtf8(script).split('\n').filter(specification);
+    return specifications.join('\n').remove(description).toUtf8();
+}
+
+QMap<QByteArray, QByteArray> tableWords()
+{
+    QMap<QByteArray, QByteArray> words;
+    for (int i = 0; i < optionCount; ++i) {
+        if (optionTable[i].complete == Complete::Words)
+            words.insert(optionNames(optionTable[i]).replace(", ", "|"), optionTable[i].words);
+    }
+    return words;
+}
+
+QByteArray completeInBash(const QByteArray &line)
+{
+    QProcess bash;
+    // The line's last word is the one completed: none after a space.
+    const QString script = QStringLiteral("source \"$0\"; read -ra COMP_WORDS <<<\"$1\"; "
+                                          "[[ $1 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$(( ${#COMP_WORDS[@]} - 1 )); "
+                                          "_ostrel_split; printf '%s ' \"${COMPREPLY[@]}\"");
+    bash.start(QStringLiteral(BASH), {"-c", script, QStringLiteral(OSTREL_BASH_COMPLETION), QString::fromUtf8(line)});
+    bash.waitForFinished(60000);
+    return bash.readAllStandardOutput().trimmed();
+}
+
+} // namespace
+
+class TestOptionDocs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void namesTheTableOptions_data();
+    void namesTheTableOptions();
+    void writesTheTableValues_data();
+    void writesTheTableValues();
+    void completesTheTableValues_data();
+    void completesTheTableValues();
+    void bashCompletes_data();
+    void bashCompletes();
+    void readmeShowsTheUsage();
+    void completionsParse_data();
+    void completionsParse();
+};
+
+void TestOptionDocs::namesTheTableOptions_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("--help") << helpOutput();
+    QTest::newRow("man page") << manText();
+    QTest::newRow("README") << readmeOptions();
+    // A completion names its options where it offers them.
+    QTest::newRow("bash") << bashOptions(readFile(OSTREL_BASH_COMPLETION));
+    QTest::newRow("zsh") << zshOptions(readFile(OSTREL_ZSH_COMPLETION));
+}
+
+void TestOptionDocs::namesTheTableOptions()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(!text.isEmpty());
+    const QSet<QByteArray> named = namedOptions(text);
+    const QSet<QByteArray> table = tableNames();
+    QVERIFY2((named - table).isEmpty(), "not in the table: " + QList<QByteArray>((named - table).values()).join(' '));
+    QVERIFY2((table - named).isEmpty(), "not named: " + QList<QByteArray>((table - named).values()).join(' '));
+}
+
+void TestOptionDocs::writesTheTableValues_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("--help") << helpOutput();
+    QTest::newRow("man page") << manText();
+    QTest::newRow("README") << readmeOptions();
+}
+
+// Each option whose values are a choice (tbi|csi) is written with the
+// table's choice, and no option with another.
+void TestOptionDocs::writesTheTableValues()
+{
+    QFETCH(QByteArray, text);
+    const QMap<QByteArray, QSet<QByteArray>> written = namedValues(text);
+    for (auto it = written.cbegin(); it != written.cend(); ++it) {
+        const OptionEntry *entry = findOptionEntry(it.key());
+        QVERIFY2(entry, it.key().constData());
+        QCOMPARE(it.value(), QSet<QByteArray>{entry->value});
+    }
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        if (!QByteArray(entry.value).contains('|'))
+            continue;
+        const bool shown = written.value(entry.shortName).contains(entry.value)
+            || written.value(entry.longName).contains(entry.value);
+        QVERIFY2(shown, optionNames(entry) + " is not written with " + entry.value);
+    }
+}
+
+void TestOptionDocs::completesTheTableValues_data()
+{
+    QTest::addColumn<OptionWords>("words");
+    QTest::newRow("bash") << bashWords(readFile(OSTREL_BASH_COMPLETION));
+    QTest::newRow("zsh") << zshWords(readFile(OSTREL_ZSH_COMPLETION));
+}
+
+void TestOptionDocs::completesTheTableValues()
+{
+    QFETCH(OptionWords, words);
+    QMap<QByteArray, QByteArray> values = words;
+    values.remove(QByteArray());
+    // bash's list after "-" is the options themselves.
+    for (auto it = values.begin(); it != values.end();) {
+        it = it.value().startsWith('-') ? values.erase(it) : std::next(it);
+    }
+    QCOMPARE(values, tableWords());
+}
+
+void TestOptionDocs::bashCompletes_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("offered");
+    for (auto [names, words] : tableWords().asKeyValueRange()) {
+        for (const QByteArray &name : names.split('|'))
+            QTest::newRow(name.constData()) << "ostrel-split " + name + ' ' << words;
+    }
+    QTest::newRow("a long name begun") << QByteArray("ostrel-split --reg")
+                                       << QByteArray("--regions --regions-file --regions-overlap");
+    QTest::newRow("a value begun") << QByteArray("ostrel-split -q --targets-overlap r") << QByteArray("record");
+    QTest::newRow("a value of the user's") << QByteArray("ostrel-split -s ") << QByteArray();
+}
+
+void TestOptionDocs::bashCompletes()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, offered);
+    QCOMPARE(completeInBash(line), offered);
+}
+
+// The README's synopsis is the usage line, laid out over several lines.
+void TestOptionDocs::readmeShowsTheUsage()
+{
+    const QByteArray options = readmeOptions();
+    const qsizetype start = options.indexOf("```\n") + 4;
+    const QByteArray synopsis = options.mid(start, options.indexOf("```", start) - start).simplified();
+    QCOMPARE(synopsis, usageLine().mid(int(qstrlen("Usage: "))).simplified());
+}
+
+void TestOptionDocs::completionsParse_data()
+{
+    QTest::addColumn<QString>("shell");
+    QTest::addColumn<QString>("script");
+    QTest::newRow("bash") << QStringLiteral(BASH) << QStringLiteral(OSTREL_BASH_COMPLETION);
+    QTest::newRow("zsh") << QStringLiteral(ZSH) << QStringLiteral(OSTREL_ZSH_COMPLETION);
+}
+
+void TestOptionDocs::completionsParse()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, script);
+    QProcess process;
+    process.start(shell, {"-n", script});
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+    QCOMPARE(process.exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestOptionDocs)
+#include "tst_optiondocs.moc"

@@ -1,0 +1,289 @@
+// ostrel-split --json and --plan: the outcome of each kind of run as the JSON
+// programs read, and a plan that names the files a run then writes, without
+// creating anything.
+
+#include "splittesting.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// ostrel-split ARGUMENTS in directory, behind a shell line ("ulimit -n 40").
+Run runJson(const QStringList &arguments, const QString &directory, const QString &shellSetup = QString())
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    process.start(QStringLiteral("/bin/sh"), QStringList{"-c", shellSetup + "\nexec \"$0\" \"$@\"", OSTREL_SPLIT} + arguments);
+    process.waitForFinished(120000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QJsonObject parsed(const QByteArray &out)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(out, &error);
+    if (error.error != QJsonParseError::NoError)
+        qWarning("not JSON (%s): %s", qPrintable(error.errorString()), out.constData());
+    return document.object();
+}
+
+// Data lines of a VCF, as bcftools counts them.
+qint64 bcftoolsDataLines(const QString &path)
+{
+    QProcess bcftools;
+    bcftools.start(QStringLiteral(BCFTOOLS), {"view", "-H", path});
+    bcftools.waitForFinished(60000);
+    return bcftools.readAllStandardOutput().count('\n');
+}
+
+QStringList names(const QJsonArray &array, const char *key)
+{
+    QStringList list;
+    for (const QJsonValue &each : array)
+        list.append(key ? each.toObject().value(QLatin1String(key)).toString() : each.toString());
+    return list;
+}
+
+qsizetype columnLineIndex(const QList<QByteArray> &lines)
+{
+    return std::find_if(lines.cbegin(), lines.cend(), [](const QByteArray &line) { return line.startsWith("#CHROM"); })
+        - lines.cbegin();
+}
+
+// The input's lines with those at two positions swapped: not indexable.
+QByteArray unsorted(const QByteArray &vcf)
+{
+    QList<QByteArray> lines = vcf.split('\n');
+    const qsizetype first = columnLineIndex(lines) + 1;
+    lines.swapItemsAt(first, first + 1);
+    return lines.join('\n');
+}
+
+} // namespace
+
+class TestOutcomeJson : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tellsEachOutcome_data();
+    void tellsEachOutcome();
+    void tellsAStop();
+    void plansWhatARunWrites_data();
+    void plansWhatARunWrites();
+    void refusesAPlanAsARun();
+};
+
+void TestOutcomeJson::tellsEachOutcome_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("shellSetup");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("failureKind");  // empty: none
+    QTest::addColumn<QString>("notIndexed");   // empty: indexed, or no index asked
+    QTest::addColumn<int>("fileCount");
+
+    const QByteArray three = makeVcf({"A", "B", "C"}, 30);
+    QTest::newRow("done") << three << QStringList{"-O", "z"} << QString() << 0 << "done" << QString() << QString() << 3;
+    QTest::newRow("done, plain") << three << QStringList() << QString() << 0 << "done" << QString() << QString() << 3;
+    QTest::newRow("not indexed") << unsorted(three) << QStringList{"-O", "z"} << QString() << 0 << "done" << QString()
+                                 << "linesNotIndexable" << 3;
+    QTest::newRow("failed: sample") << three << QStringList{"-s", "A,Z"} << QString() << 1 << "failed"
+                                    << "sampleNotFound" << QString() << 0;
+    QTest::newRow("failed: folder") << three << QStringList{"-o", "full"} << QStringLiteral("mkdir -p full; touch full/x")
+                                    << 1 << "failed" << "createDirectory" << QString() << 0;
+    const QByteArray wide = makeVcf(sampleNames(300), 20);
+    QTest::newRow("several passes") << wide << QStringList{"-O", "z"} << QStringLiteral("ulimit -n 40") << 0 << "done"
+                                    << QString() << QString() << 300;
+}
+
+void TestOutcomeJson::tellsEachOutcome()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QString, shellSetup);
+    QFETCH(int, exitCode);
+    QFETCH(QString, status);
+    QFETCH(QString, failureKind);
+    QFETCH(QString, notIndexed);
+    QFETCH(int, fileCount);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    const Run run = runJson(options + QStringList{"--json", "in.vcf"}, dir.path(), shellSetup);
+    QCOMPARE(run.exitCode, exitCode);
+    // stdout holds the JSON alone: no folder line before it.
+    QVERIFY2(run.out.startsWith('{'), run.out.constData());
+    const QJsonObject json = parsed(run.out);
+    QCOMPARE(json.value("status").toString(), status);
+    QCOMPARE(json.value("stop").isNull(), true);
+    QCOMPARE(json.value("failure").toObject().value("kind").toString(), failureKind);
+    QCOMPARE(json.value("notIndexed").toObject().value("kind").toString(), notIndexed);
+    // Each warning is a message of the run's stderr too.
+    for (const QString &warning : names(json.value("warnings").toArray(), nullptr))
+        QVERIFY2(run.err.contains(warning.toUtf8()), qPrintable(warning));
+    QCOMPARE(json.value("warnings").toArray().isEmpty(), notIndexed.isEmpty());
+
+    const QJsonArray files = json.value("files").toArray();
+    QCOMPARE(files.size(), fileCount);
+    if (!failureKind.isEmpty()) {
+        QVERIFY(json.value("folder").isNull());
+        const QJsonObject failure = json.value("failure").toObject();
+        QVERIFY(run.err.contains(failure.value("text").toString().toUtf8() + '\n'));
+        if (failureKind == "createDirectory") {
+            QCOMPARE(failure.value("detail").toString(), QStringLiteral("full: Directory not empty"));
+            QVERIFY(run.err.endsWith("\n  full: Directory not empty\n"));
+        }
+        else
+            QCOMPARE(failure.value("subject").toString(), QStringLiteral("Z"));
+        return;
+    }
+    const QString folder = json.value("folder").toString();
+    QCOMPARE(QDir(dir.path()).absoluteFilePath(folder), dir.filePath("in.vcf_samples"));
+    QStringList written = QDir(dir.filePath(folder)).entryList(QDir::Files);
+    for (const QJsonValue &value : files) {
+        const QJsonObject file = value.toObject();
+        const QString name = file.value("name").toString();
+        QVERIFY(written.removeOne(name));
+        QCOMPARE(file.value("samples").toArray().size(), 1);
+        QVERIFY(name.startsWith(file.value("samples").toArray().first().toString() + '.'));
+        QCOMPARE(file.value("dataLines").toInteger(), bcftoolsDataLines(dir.filePath(folder + '/' + name)));
+        if (file.value("index").isString())
+            QVERIFY(written.removeOne(file.value("index").toString()));
+        else
+            QVERIFY(!notIndexed.isEmpty() || !options.contains("z"));
+    }
+    QCOMPARE(written, QStringList());
+}
+
+// A run stopped by SIGTERM while it waits for a pipe's next lines.
+void TestOutcomeJson::tellsAStop()
+{
+    QTemporaryDir dir;
+    const QByteArray vcf = makeVcf({"A", "B"}, 10);
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    // Standard input stays open: the run waits for more lines.
+    process.start(QStringLiteral(OSTREL_SPLIT), {"--json", "-o", "out", "-"});
+    process.write(vcf);
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("out/B.vcf")); }, 30000));
+    QTest::qWait(200);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 128 + SIGTERM);
+    const QJsonObject json = parsed(process.readAllStandardOutput());
+    QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
+    const QJsonObject stop = json.value("stop").toObject();
+    QCOMPARE(stop.value("signal").toInt(), SIGTERM);
+    QCOMPARE(stop.value("completeFiles").toInt() + stop.value("partialFiles").toInt() + stop.value("emptyFiles").toInt(), 2);
+    const QString stopped = stop.value("text").toString();
+    QVERIFY2(stopped.startsWith("Stopped: the files "), qPrintable(stopped));
+    QVERIFY(process.readAllStandardError().endsWith(stopped.toUtf8() + '\n'));
+    QVERIFY(json.value("failure").isNull());
+    QCOMPARE(names(json.value("files").toArray(), "name"), QStringList({"A.vcf", "B.vcf"}));
+}
+
+void TestOutcomeJson::plansWhatARunWrites_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("shellSetup");
+    QTest::addColumn<bool>("severalPasses");
+
+    const QByteArray three = makeVcf({"A", "B", "A"}, 12);
+    QTest::newRow("plain") << three << QStringList() << QString() << false;
+    QTest::newRow("compressed, indexed") << three << QStringList{"-O", "z"} << QString() << false;
+    QTest::newRow("csi") << three << QStringList{"-O", "z", "--index", "csi"} << QString() << false;
+    QTest::newRow("chosen") << three << QStringList{"-s", "^B"} << QString() << false;
+    QTest::newRow("samples file") << three << QStringList{"-S", "sets.txt"}
+                                  << QStringLiteral("printf 'B\\tbee\\nA,B - pair\\n' > sets.txt") << false;
+    QTest::newRow("groups") << three << QStringList{"-G", "groups.txt"}
+                            << QStringLiteral("printf 'A\\t-\\tg1\\nB\\tb\\tg1,g2\\n' > groups.txt") << false;
+    QTest::newRow("folder taken") << three << QStringList() << QStringLiteral("mkdir -p in.vcf_samples") << false;
+    QTest::newRow("several passes") << makeVcf(sampleNames(300), 5) << QStringList{"-O", "z"}
+                                    << QStringLiteral("ulimit -n 40") << true;
+}
+
+// The plan creates nothing; the run then writes exactly its files, into
+// its folder, in the passes it told.
+void TestOutcomeJson::plansWhatARunWrites()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QString, shellSetup);
+    QFETCH(bool, severalPasses);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), input);
+    const Run plan = runJson(options + QStringList{"--plan", "--json", "in.vcf"}, dir.path(), shellSetup);
+    QCOMPARE(plan.exitCode, 0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QJsonObject json = parsed(plan.out);
+    QCOMPARE(json.value("status").toString(), QStringLiteral("planned"));
+    const int passes = json.value("passes").toInt();
+    QCOMPARE(passes > 1, severalPasses);
+    QVERIFY(passes >= 1);
+
+    const Run text = runJson(options + QStringList{"--plan", "in.vcf"}, dir.path(), shellSetup);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    const Run run = runJson(options + QStringList{"-q", "in.vcf"}, dir.path(), shellSetup);
+    QCOMPARE(run.exitCode, 0);
+    const QString folder = json.value("folder").toString();
+    QCOMPARE(run.out, folder.toUtf8() + '\n');
+    QStringList written = QDir(dir.filePath(folder)).entryList(QDir::Files);
+    QByteArray lines = folder.toUtf8() + '\n';
+    for (const QJsonValue &value : json.value("files").toArray()) {
+        const QJsonObject file = value.toObject();
+        const QString name = file.value("name").toString();
+        QVERIFY2(written.removeOne(name), qPrintable(name));
+        if (!file.value("index").isNull())
+            QVERIFY2(written.removeOne(file.value("index").toString()), qPrintable(name));
+        // The samples as the file's column line names them.
+        const QByteArray columns = readDirectory(dir.filePath(folder)).value(name.toUtf8());
+        const QStringList samples = names(file.value("samples").toArray(), nullptr);
+        if (!name.endsWith(".gz")) {
+            const QList<QByteArray> fileLines = columns.split('\n');
+            const QByteArray columnLine = fileLines.at(columnLineIndex(fileLines));
+            QCOMPARE(QString::fromUtf8(columnLine).split('\t').mid(9), samples);
+        }
+        lines += name.toUtf8() + '\t' + samples.join('\t').toUtf8() + '\n';
+    }
+    QCOMPARE(written, QStringList());
+    QCOMPARE(text.out, lines);
+    QCOMPARE(text.err, "Planned: " + QByteArray::number(json.value("files").toArray().size()) + " files in "
+                 + QByteArray::number(passes) + (passes == 1 ? " pass\n" : " passes\n"));
+}
+
+void TestOutcomeJson::refusesAPlanAsARun()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 3));
+    const Run plan = runJson({"--plan", "--json", "-s", "Z", "in.vcf"}, dir.path());
+    QCOMPARE(plan.exitCode, 1);
+    const QJsonObject json = parsed(plan.out);
+    QCOMPARE(json.value("status").toString(), QStringLiteral("failed"));
+    QCOMPARE(json.value("failure").toObject().value("kind").toString(), QStringLiteral("sampleNotFound"));
+    QCOMPARE(plan.err, json.value("failure").toObject().value("text").toString().toUtf8() + '\n');
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in.vcf"});
+}
+
+QTEST_GUILESS_MAIN(TestOutcomeJson)
+#include "tst_outcomejson.moc"
