@@ -11,7 +11,7 @@
 #include "processors.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
-#include "sourceopener.h"
+#include "inputopener.h"
 
 #include <cerrno>
 #include <memory>
@@ -36,14 +36,26 @@ Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int c
     return why;
 }
 
-GzipReading gzipReading(const SplitLimits &limits)
+InputReading inputReading(const SplitLimits &limits)
 {
-    GzipReading reading;
+    InputReading reading;
     if (limits.readAheadSize > 0)
-        reading.bufferSize = limits.readAheadSize;
+        reading.gzip.bufferSize = limits.readAheadSize;
     if (limits.readAheadFrom > 0)
-        reading.threadFrom = limits.readAheadFrom;
+        reading.gzip.threadFrom = limits.readAheadFrom;
+    if (limits.chunkSize > 0)
+        reading.chunkSize = limits.chunkSize;
     return reading;
+}
+
+RegionChoice regionChoice(const OutputSpec &spec)
+{
+    return {spec.selectRegions, spec.regions, spec.regionsOverlap, false};
+}
+
+RegionChoice targetChoice(const OutputSpec &spec)
+{
+    return {spec.selectTargets, spec.targets, spec.targetsOverlap, spec.excludeTargets};
 }
 
 SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
@@ -110,30 +122,19 @@ private:
 SplitOutcome SplitRun::run()
 {
     const QByteArray &inputPath = request.inputPath;
-    std::unique_ptr<RegionFilter> regions;
-    if (spec.selectRegions)
-        regions = std::make_unique<RegionFilter>(spec.regions, spec.regionsOverlap);
-    std::unique_ptr<RegionFilter> targets;
-    if (spec.selectTargets)
-        targets = std::make_unique<RegionFilter>(spec.targets, spec.targetsOverlap, spec.excludeTargets);
+    OpenedInput opened;
     int error = 0;
-    std::unique_ptr<ByteSource> source =
-        openSource(fileSystem, inputPath, regions.get(), stop, error, gzipReading(request.limits));
-    if (!source)
+    if (!openInput(fileSystem, inputPath, regionChoice(spec), targetChoice(spec), stop, inputReading(request.limits),
+                   opened, error))
         return error == ECANCELED ? stoppedEarly() : fail(failure(Failure::Kind::OpenInput, inputPath, error));
-    const size_t chunkSize = request.limits.chunkSize ? request.limits.chunkSize : LineReader::defaultChunkSize;
-    LineReader input(std::move(source), chunkSize);
-
-    HeaderReader header;
-    const bool headerFound = readHeader(input, header);
+    LineReader &input = *opened.lines;
+    const HeaderReader &header = opened.header;
     const QList<QByteArray> &names = header.sampleNames();
-    if (!headerFound || names.size() < 2)
-        return failHeader(input, headerFound ? names.size() : -1);
-    const QList<QByteArray> declared = declaredContigs(header.block());
-    for (RegionFilter *filter : {regions.get(), targets.get()}) {
-        if (filter)
-            filter->resolveNames(declared);
-    }
+    if (!opened.headerFound || names.size() < 2)
+        return failHeader(input, opened.headerFound ? names.size() : -1);
+    RegionFilter *const regions = opened.regions.get();
+    RegionFilter *const targets = opened.targets.get();
+    const QList<QByteArray> &declared = opened.declaredContigs;
 
     SamplePlan plan;
     QByteArray subject;
@@ -181,7 +182,7 @@ SplitOutcome SplitRun::run()
         indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
 
     PassEvents events(observer);
-    LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
+    LineScreen screen(events, regions, targets, checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
@@ -226,7 +227,7 @@ SplitOutcome SplitRun::run()
     // A region of a contig the input does not hold selects nothing, which
     // the user should hear of.
     if (!written.stop.stopped)
-        tellAbsentContigs(regions.get(), targets.get(), input.indexedContigs(), declared, outcome);
+        tellAbsentContigs(regions, targets, input.indexedContigs(), declared, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.directory = files.directory();
