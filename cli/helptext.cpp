@@ -2,7 +2,7 @@
 
 const char usageLine[] = "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9] [--index tbi|csi | --no-index] "
                          "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-r REGIONS] [-R FILE] [--regions-overlap 0|1|2] "
-                         "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE\n";
+                         "[-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] FILE...\n";
 const char helpText[] =
     "Splits a multi-sample VCF file (plain, gzip-compressed: BGZF or gzip, or\n"
     "BCF) into one VCF file per sample (or per group, -G). INFO (AC, AN, AF ...) is copied from the\n"
@@ -12,6 +12,13 @@ const char helpText[] =
     "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
     "its path is printed on stdout as soon as it exists. FILE - reads\n"
     "standard input, and then needs -o DIR.\n"
+    "\n"
+    "Several FILEs (one per chromosome, say) are read one after the other, as\n"
+    "bcftools concat joins them: each sample's file holds every FILE's lines in\n"
+    "the order given, under the first FILE's header with the others' missing\n"
+    "##contig, ##INFO, ##FORMAT, ##FILTER (and other) lines added. They must\n"
+    "name the same samples in the same order and define each INFO and FORMAT\n"
+    "tag with the same Number and Type, and they need -o DIR.\n"
     "\n"
     "  -o, --output DIR write the files into DIR instead: a new folder or an\n"
     "                   empty one; a name ending .vcf, .bcf or .gz is refused\n"

@@ -204,7 +204,8 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     SplitLimits limits;
     limits.threads = options.threads;
-    SplitOutcome outcome = splitVcf({options.input, options.outputDirectory, options.split, limits}, printer);
+    SplitOutcome outcome =
+        splitVcf({options.input, options.outputDirectory, options.split, limits, options.moreInputs}, printer);
     const int signalNumber = stopOnSignal.finish();
     // A signal taken after the run's last look at the stop flag still makes
     // the exit status a stop's, so the last line must say so too.

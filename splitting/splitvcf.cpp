@@ -11,7 +11,8 @@
 #include "processors.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
-#include "inputopener.h"
+#include "inputchain.h"
+#include "openinputs.h"
 
 #include <cerrno>
 #include <memory>
@@ -36,28 +37,6 @@ Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int c
     return why;
 }
 
-InputReading inputReading(const SplitLimits &limits)
-{
-    InputReading reading;
-    if (limits.readAheadSize > 0)
-        reading.gzip.bufferSize = limits.readAheadSize;
-    if (limits.readAheadFrom > 0)
-        reading.gzip.threadFrom = limits.readAheadFrom;
-    if (limits.chunkSize > 0)
-        reading.chunkSize = limits.chunkSize;
-    return reading;
-}
-
-RegionChoice regionChoice(const OutputSpec &spec)
-{
-    return {spec.selectRegions, spec.regions, spec.regionsOverlap, false};
-}
-
-RegionChoice targetChoice(const OutputSpec &spec)
-{
-    return {spec.selectTargets, spec.targets, spec.targetsOverlap, spec.excludeTargets};
-}
-
 SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
 {
     SplitOutcome outcome;
@@ -66,22 +45,26 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
-// The contigs that regions or targets name and the input does not hold: they
-// select nothing, which the user should hear of. Targets left out name
-// nothing to look for.
-void tellAbsentContigs(const RegionFilter *regions, const RegionFilter *targets, const QList<QByteArray> &indexed,
-                       const QList<QByteArray> &declared, SplitOutcome &outcome)
+// The contigs that regions or targets name and no input holds: they select
+// nothing, which the user should hear of. Targets left out name nothing to
+// look for.
+void tellAbsentContigs(const InputChain &inputs, SplitOutcome &outcome)
 {
     // Targets see only the lines in the regions: the contigs held are what
-    // either saw.
+    // either saw, of any input.
     QList<QByteArray> held;
-    for (const RegionFilter *filter : {regions, targets}) {
-        for (const QByteArray &name : filter ? filter->heldContigs(indexed, declared) : QList<QByteArray>()) {
-            if (!held.contains(name))
-                held.append(name);
+    for (int i = 0; i < inputs.count(); ++i) {
+        const OpenedInput &input = inputs.input(i);
+        for (const RegionFilter *filter : {input.regions.get(), input.targets.get()}) {
+            const QList<QByteArray> indexed = input.lines->indexedContigs();
+            for (const QByteArray &name : filter ? filter->heldContigs(indexed, input.declaredContigs) : QList<QByteArray>()) {
+                if (!held.contains(name))
+                    held.append(name);
+            }
         }
     }
-    for (const RegionFilter *filter : {regions, targets}) {
+    const OpenedInput &first = inputs.input(0);
+    for (const RegionFilter *filter : {first.regions.get(), first.targets.get()}) {
         for (const QByteArray &absent : filter && !filter->excludes() ? filter->absentContigs(held) : QList<QByteArray>()) {
             if (!outcome.absentContigs.contains(absent))
                 outcome.absentContigs.append(absent);
@@ -110,7 +93,6 @@ public:
 private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
-    SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
 
     const SplitRequest &request;
     const OutputSpec &spec;
@@ -121,20 +103,14 @@ private:
 
 SplitOutcome SplitRun::run()
 {
-    const QByteArray &inputPath = request.inputPath;
-    OpenedInput opened;
-    int error = 0;
-    if (!openInput(fileSystem, inputPath, regionChoice(spec), targetChoice(spec), stop, inputReading(request.limits),
-                   opened, error))
-        return error == ECANCELED ? stoppedEarly() : fail(failure(Failure::Kind::OpenInput, inputPath, error));
-    LineReader &input = *opened.lines;
-    const HeaderReader &header = opened.header;
+    RunInputs opened;
+    if (const Failure why = openRunInputs(fileSystem, request, stop, opened))
+        return fail(why);
+    if (opened.stopped)
+        return stoppedEarly();
+    InputChain input(std::move(opened.inputs));
+    const HeaderReader &header = input.input(0).header;
     const QList<QByteArray> &names = header.sampleNames();
-    if (!opened.headerFound || names.size() < 2)
-        return failHeader(input, opened.headerFound ? names.size() : -1);
-    RegionFilter *const regions = opened.regions.get();
-    RegionFilter *const targets = opened.targets.get();
-    const QList<QByteArray> &declared = opened.declaredContigs;
 
     SamplePlan plan;
     QByteArray subject;
@@ -144,9 +120,9 @@ SplitOutcome SplitRun::run()
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
         refused != SampleRefusal::None)
         return fail(sampleRefusalFailure(refused, subject, groupFile, names));
-    const QByteArray headerBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
+    const QByteArray headerBlock = spec.keepTags ? keptHeader(opened.headerBlock, spec.keptTags) : opened.headerBlock;
     const bool compressed = spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
+        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
     const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
@@ -167,7 +143,7 @@ SplitOutcome SplitRun::run()
 
     SampleFileSet files(fileSystem, compressed, spec.compressionLevel);
     const Failure noDirectory = request.outputDirectory.isEmpty()
-        ? files.createDirectory(directoryCandidates(inputPath))
+        ? files.createDirectory(directoryCandidates(request.inputPath))
         : files.useDirectory(request.outputDirectory);
     if (noDirectory)
         return fail(noDirectory);
@@ -182,7 +158,7 @@ SplitOutcome SplitRun::run()
         indexes = indexWritersFor(plan.count(), headerBlock, spec.index, indexBudget);
 
     PassEvents events(observer);
-    LineScreen screen(events, regions, targets, checkIndex ? &tabix : nullptr,
+    LineScreen screen(events, nullptr, nullptr, checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
@@ -194,14 +170,13 @@ SplitOutcome SplitRun::run()
                           spec.filter.isEmpty() ? nullptr : &spec.filter,
                           spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
-                          header.lineCount() + 1,
                           threads,
                           checkIndex ? indexes.data() : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;
         if (why.kind == Failure::Kind::ReadInput)
-            why.path = inputPath;
+            why.path = input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
         return fail(why);
     }
 
@@ -227,27 +202,14 @@ SplitOutcome SplitRun::run()
     // A region of a contig the input does not hold selects nothing, which
     // the user should hear of.
     if (!written.stop.stopped)
-        tellAbsentContigs(regions, targets, input.indexedContigs(), declared, outcome);
+        tellAbsentContigs(input, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
+    outcome.firstRaggedInput = screen.firstRaggedInput();
     outcome.directory = files.directory();
     outcome.indexPaths = files.indexPaths();
     files.commit();
     return outcome;
-}
-
-// No column line (a stop or a read error may have come first), or too few
-// samples on it.
-SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount)
-{
-    if (input.failed())
-        return fail(failure(Failure::Kind::ReadInput, request.inputPath, input.errorCode()));
-    if (sampleCount < 0 && input.stopped())
-        return stoppedEarly();
-    Failure why = failure(sampleCount < 0 ? Failure::Kind::NoColumnLine : Failure::Kind::TooFewSamples,
-                          request.inputPath);
-    why.count = sampleCount;
-    return fail(why);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ void Worker::splitFile()
 {
     raiseOpenFileLimit();
     Observer observer(*this);
-    const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits()}, observer);
+    const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits(), {}}, observer);
     if (outcome.status == SplitOutcome::Status::Failed) {
         emit sendProgressMsg(failureText(outcome));
         if (const QString detail = failureDetailText(outcome); !detail.isEmpty())

@@ -10,7 +10,7 @@
 class IndexWriter;
 class FilterExpression;
 class KeptTags;
-class LineReader;
+class InputChain;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
@@ -29,7 +29,6 @@ struct PassSetup
     const FilterExpression *filter = nullptr;  // none when null
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
-    qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;
 };
@@ -53,9 +52,9 @@ struct PassesResult
 };
 
 // Writes the data lines into the sample files, in one pass when every file
-// can be open at once, otherwise in passes over groups of samples. The input
-// stands at its first data line.
-PassesResult writeDataLines(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+// can be open at once, otherwise in passes over groups of samples. The inputs
+// stand at their first data lines.
+PassesResult writeDataLines(InputChain &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
                             PassListener &listener);
 
 #endif // PASSES_H

@@ -40,6 +40,9 @@ struct Failure
         SampleFileReplaced, // path
         OutOfMemory,
         NoThread,           // code (errno)
+        // Several inputs: path (the later input that differs from the first)
+        SamplesDiffer,      // count (the first sample that differs, from 1), subject (its name there; empty: none)
+        TagDefinitionDiffers,  // subject (its line that defines a tag otherwise than an earlier input)
     };
 
     Kind kind = Kind::None;

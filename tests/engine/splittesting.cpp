@@ -168,7 +168,7 @@ void MessageObserver::linesDone(qint64 lines, int sampleCount)
 SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
                       const OutputSpec &options, const SplitLimits &limits)
 {
-    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits}, observer);
+    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits, {}}, observer);
     if (observer.onMessage) {
         for (const QString &message : outcomeTexts(outcome))
             observer.onMessage(message);

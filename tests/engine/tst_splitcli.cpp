@@ -142,8 +142,8 @@ void TestSplitCli::reportsOutcome_data()
                                       << none;
     QTest::newRow("nothing near") << QStringList{"--jobs", "2", "in.vcf"} << 2
                                   << refused("unknown option --jobs") << QString() << none;
-    QTest::newRow("two files") << QStringList{"in.vcf", "one.vcf"} << 2
-                               << refused("one input file only (a second: one.vcf)") << QString() << none;
+    QTest::newRow("two files without -o") << QStringList{"in.vcf", "one.vcf"} << 2
+                                          << refused("several input files need -o DIR") << QString() << none;
     QTest::newRow("empty file name") << QStringList{""} << 2 << refused("empty input file name") << QString()
                                      << none;
     QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << refused("-o needs a value")
