@@ -262,3 +262,13 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
         return "failed: " + process.readAllStandardError();
     return process.readAllStandardOutput();
 }
+
+QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix)
+{
+    QByteArray kept;
+    for (const QByteArray &line : vcf.split('\n')) {
+        if (!line.startsWith(prefix) && !line.isEmpty())
+            kept += line + '\n';
+    }
+    return kept;
+}

@@ -69,12 +69,7 @@ QString fileOf(int chromosome, const Kind &kind)
 // and command.
 QByteArray withoutBcftoolsLines(const QByteArray &vcf)
 {
-    QByteArray kept;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.startsWith("##bcftools_") && !line.isEmpty())
-            kept += line + '\n';
-    }
-    return kept;
+    return linesWithout(vcf, "##bcftools_");
 }
 
 // What a compressed or plain file of ours holds, as text.

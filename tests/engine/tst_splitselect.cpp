@@ -192,12 +192,7 @@ const QByteArray cohort =
 // The column line and records of a VCF, without its ## lines.
 QByteArray columnLineAndRecords(const QByteArray &vcf)
 {
-    QByteArray kept;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.startsWith("##") && !line.isEmpty())
-            kept += line + '\n';
-    }
-    return kept;
+    return linesWithout(vcf, "##");
 }
 
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
