@@ -250,8 +250,15 @@ bool checkInput(Options &options)
         const QByteArray name = isStandardInput(options.input) ? QByteArray("standard input") : options.input;
         return refuse(options, "reading " + name + " needs -o DIR");
     }
+    // Beside which of several inputs the folder would go is unclear.
+    if (!options.moreInputs.isEmpty() && options.outputDirectory.isEmpty())
+        return refuse(options, "several input files need -o DIR");
     if (options.input == "-")
         options.input = "/dev/stdin";
+    for (QByteArray &more : options.moreInputs) {
+        if (more == "-")
+            more = "/dev/stdin";
+    }
     return true;
 }
 
@@ -275,9 +282,11 @@ Parse parseArguments(int argc, char **argv, Options &options)
         if (optionsEnded || arg == "-" || !arg.startsWith('-')) {
             if (arg.isEmpty())
                 return refused("empty input file name");
+            // Several inputs are read one after the other, as one.
             if (inputGiven)
-                return refused("one input file only (a second: " + arg + ")");
-            options.input = arg;
+                options.moreInputs.append(arg);
+            else
+                options.input = arg;
             inputGiven = true;
             continue;
         }

@@ -12,6 +12,7 @@
 struct Options
 {
     QByteArray input;  // the path to open: "/dev/stdin" for "-"
+    QList<QByteArray> moreInputs;  // read after input, in order
     QByteArray outputDirectory;
     OutputSpec split;
     int threads = 0;  // 0: the processors the process may run on

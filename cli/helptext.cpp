@@ -5,12 +5,19 @@ namespace {
 const char description[] =
     "Splits a multi-sample VCF file (plain, gzip-compressed: BGZF or gzip, or\n"
     "BCF) into one VCF file per sample (or per group, -G). INFO (AC, AN, AF ...) is copied from the\n"
-    "cohort as it stands, not recomputed for the sample.\n"
+    "cohort as it stands, not recomputed for the sample, unless --update-info.\n"
     "\n"
     "The files go into a new directory beside FILE, named after it with\n"
     "\"_samples\" appended (then \"_samples2\" ... \"_samples10\" if taken);\n"
     "its path is printed on stdout as soon as it exists. FILE - reads\n"
     "standard input, and then needs -o DIR.\n"
+    "\n"
+    "Several FILEs (one per chromosome, say) are read one after the other, as\n"
+    "bcftools concat joins them: each sample's file holds every FILE's lines in\n"
+    "the order given, under the first FILE's header with the others' missing\n"
+    "##contig, ##INFO, ##FORMAT, ##FILTER (and other) lines added. They must\n"
+    "name the same samples in the same order and define each INFO and FORMAT\n"
+    "tag with the same Number and Type, and they need -o DIR.\n"
     "\n";
 
 const char exitStatus[] =
@@ -96,7 +103,7 @@ QByteArray usageLine()
     QByteArray line = "Usage: ostrel-split";
     for (const QByteArray &item : usageItems())
         line += ' ' + item;
-    return line + " FILE\n";
+    return line + " FILE...\n";
 }
 
 QByteArray helpText()

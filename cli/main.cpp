@@ -225,7 +225,7 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     SplitLimits limits;
     limits.threads = options.threads;
-    const SplitRequest request{options.input, options.outputDirectory, options.split, limits};
+    const SplitRequest request{options.input, options.outputDirectory, options.split, limits, options.moreInputs};
     if (options.plan)
         return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
     SplitOutcome outcome = splitVcf(request, printer);

@@ -68,7 +68,7 @@ QByteArray manSynopsis()
     QByteArray roff = ".B ostrel-split\n";
     for (const QByteArray &item : usageItems())
         roff += roffSyntax(item) + ' ';
-    return roff + "\\fIFILE\\fR\n";
+    return roff + "\\fIFILE\\fR...\n";
 }
 
 // "-o|--output", as a case pattern.
@@ -171,5 +171,5 @@ QByteArray zshCompletion()
             script += "    '" + QByteArray(*entry.shortName ? entry.shortName : entry.longName) + described + "' \\\n";
         }
     }
-    return script + "    '1:FILE:_files'\n";
+    return script + "    '*:FILE:_files'\n";
 }

@@ -174,6 +174,10 @@ QString failureMessage(const Failure &failure)
         return QStringLiteral("Unable to start a thread: ") + systemReason(failure.code);
     case Kind::BcfRefused:
         return bcfRefusalText(failure);
+    case Kind::SamplesDiffer:
+        return QStringLiteral("The inputs name other samples");
+    case Kind::TagDefinitionDiffers:
+        return QStringLiteral("The inputs define a tag differently");
     }
     return QString();
 }
@@ -194,6 +198,13 @@ QString failureReason(const Failure &failure)
         return QStringLiteral("no line starts with #C (the column line)");
     case Kind::TooFewSamples:
         return QStringLiteral("the column line names %1 sample(s), not two or more").arg(failure.count);
+    case Kind::SamplesDiffer:
+        return failure.subject.isEmpty()
+            ? QStringLiteral("it has no sample %1, as the first input has").arg(failure.count)
+            : QStringLiteral("its sample %1 is %2, not the first input's").arg(failure.count).arg(shownName(failure.subject));
+    case Kind::TagDefinitionDiffers:
+        return QStringLiteral("its line %1 gives another Number or Type than the first input's")
+            .arg(QString::fromUtf8(failure.subject));
     default:
         return QString();
     }
@@ -279,9 +290,13 @@ QStringList warningTexts(const SplitOutcome &outcome)
     if (!outcome.absentContigs.isEmpty())
         texts.append(absentContigsText(outcome));
     if (outcome.raggedLines > 0) {
-        texts.append(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line %2")
+        // With several inputs, the line of the one it lies in, counted from 1.
+        const QString input = outcome.firstRaggedInput > 0
+            ? QStringLiteral(" of input %1").arg(outcome.firstRaggedInput + 1) : QString();
+        texts.append(QStringLiteral("Note: %1 data lines do not have one field per sample; the first is line %2%3")
                          .arg(outcome.raggedLines)
-                         .arg(outcome.firstRaggedLine));
+                         .arg(outcome.firstRaggedLine)
+                         .arg(input));
     }
     return texts;
 }

@@ -106,6 +106,9 @@ struct SplitRequest
     QByteArray outputDirectory;
     OutputSpec output;
     SplitLimits limits;
+    // Inputs read after inputPath, in order, as one: the same samples in the
+    // same order, their headers merged as `bcftools concat` merges them.
+    QList<QByteArray> moreInputPaths;
 };
 
 // Whoever drives a run hears of it here, on the run's thread.
@@ -160,9 +163,11 @@ struct SplitOutcome
     Failure failure;
     NotIndexed notIndexed;
     // Data lines without one field per sample, and the first one's line
-    // number (header lines included, from 1).
+    // number (header lines included, from 1) in its input (from 0: the
+    // request's inputPath, then moreInputPaths).
     qint64 raggedLines = 0;
     qint64 firstRaggedLine = 0;
+    int firstRaggedInput = 0;
     QByteArray directory;  // empty when none was made or it was removed
     // After a stop: the first completeFiles files hold every data line, the
     // next partialFiles the first partialLines, the last emptyFiles none. A

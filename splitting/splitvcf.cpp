@@ -14,8 +14,9 @@
 #include "processors.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
+#include "inputchain.h"
+#include "openinputs.h"
 #include "scatter.h"
-#include "sourceopener.h"
 #include "writtenfiles.h"
 
 #include <cerrno>
@@ -41,16 +42,6 @@ Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int c
     return why;
 }
 
-GzipReading gzipReading(const SplitLimits &limits)
-{
-    GzipReading reading;
-    if (limits.readAheadSize > 0)
-        reading.bufferSize = limits.readAheadSize;
-    if (limits.readAheadFrom > 0)
-        reading.threadFrom = limits.readAheadFrom;
-    return reading;
-}
-
 SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
 {
     SplitOutcome outcome;
@@ -59,22 +50,26 @@ SplitOutcome ended(SplitOutcome::Status status, const Failure &why = Failure())
     return outcome;
 }
 
-// The contigs that regions or targets name and the input does not hold: they
-// select nothing, which the user should hear of. Targets left out name
-// nothing to look for.
-void tellAbsentContigs(const RegionFilter *regions, const RegionFilter *targets, const QList<QByteArray> &indexed,
-                       const QList<QByteArray> &declared, SplitOutcome &outcome)
+// The contigs that regions or targets name and no input holds: they select
+// nothing, which the user should hear of. Targets left out name nothing to
+// look for.
+void tellAbsentContigs(const InputChain &inputs, SplitOutcome &outcome)
 {
     // Targets see only the lines in the regions: the contigs held are what
-    // either saw.
+    // either saw, of any input.
     QList<QByteArray> held;
-    for (const RegionFilter *filter : {regions, targets}) {
-        for (const QByteArray &name : filter ? filter->heldContigs(indexed, declared) : QList<QByteArray>()) {
-            if (!held.contains(name))
-                held.append(name);
+    for (int i = 0; i < inputs.count(); ++i) {
+        const OpenedInput &input = inputs.input(i);
+        for (const RegionFilter *filter : {input.regions.get(), input.targets.get()}) {
+            const QList<QByteArray> indexed = input.lines->indexedContigs();
+            for (const QByteArray &name : filter ? filter->heldContigs(indexed, input.declaredContigs) : QList<QByteArray>()) {
+                if (!held.contains(name))
+                    held.append(name);
+            }
         }
     }
-    for (const RegionFilter *filter : {regions, targets}) {
+    const OpenedInput &first = inputs.input(0);
+    for (const RegionFilter *filter : {first.regions.get(), first.targets.get()}) {
         for (const QByteArray &absent : filter && !filter->excludes() ? filter->absentContigs(held) : QList<QByteArray>()) {
             if (!outcome.absentContigs.contains(absent))
                 outcome.absentContigs.append(absent);
@@ -103,7 +98,6 @@ public:
 private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
-    SplitOutcome failHeader(const LineReader &input, qsizetype sampleCount);
 
     const SplitRequest &request;
     const OutputSpec &spec;
@@ -114,31 +108,14 @@ private:
 
 SplitOutcome SplitRun::run()
 {
-    const QByteArray &inputPath = request.inputPath;
-    std::unique_ptr<RegionFilter> regions;
-    if (spec.selectRegions)
-        regions = std::make_unique<RegionFilter>(spec.regions, spec.regionsOverlap);
-    std::unique_ptr<RegionFilter> targets;
-    if (spec.selectTargets)
-        targets = std::make_unique<RegionFilter>(spec.targets, spec.targetsOverlap, spec.excludeTargets);
-    int error = 0;
-    std::unique_ptr<ByteSource> source =
-        openSource(fileSystem, inputPath, regions.get(), stop, error, gzipReading(request.limits));
-    if (!source)
-        return error == ECANCELED ? stoppedEarly() : fail(failure(Failure::Kind::OpenInput, inputPath, error));
-    const size_t chunkSize = request.limits.chunkSize ? request.limits.chunkSize : LineReader::defaultChunkSize;
-    LineReader input(std::move(source), chunkSize);
-
-    HeaderReader header;
-    const bool headerFound = readHeader(input, header);
+    RunInputs opened;
+    if (const Failure why = openRunInputs(fileSystem, request, stop, opened))
+        return fail(why);
+    if (opened.stopped)
+        return stoppedEarly();
+    InputChain input(std::move(opened.inputs));
+    const HeaderReader &header = input.input(0).header;
     const QList<QByteArray> &names = header.sampleNames();
-    if (!headerFound || names.size() < 2)
-        return failHeader(input, headerFound ? names.size() : -1);
-    const QList<QByteArray> declared = declaredContigs(header.block());
-    for (RegionFilter *filter : {regions.get(), targets.get()}) {
-        if (filter)
-            filter->resolveNames(declared);
-    }
 
     FilterExpression filter = spec.filter;
     Failure filterTag = failure(Failure::Kind::FilterTag);
@@ -156,7 +133,7 @@ SplitOutcome SplitRun::run()
     if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
         refused != SampleRefusal::None)
         return fail(sampleRefusalFailure(refused, subject, groupFile, names));
-    const QByteArray keptBlock = spec.keepTags ? keptHeader(header.block(), spec.keptTags) : header.block();
+    const QByteArray keptBlock = spec.keepTags ? keptHeader(opened.headerBlock, spec.keptTags) : opened.headerBlock;
     // Files without GT have no genotypes of their own to put in INFO or count.
     const bool genotypesKept = !spec.keepTags || spec.keptTags.keepsFormat("GT", 2);
     const InfoUpdate infoUpdate = infoUpdateFor(keptBlock);
@@ -165,7 +142,7 @@ SplitOutcome SplitRun::run()
     const bool counted = spec.countGenotypes || spec.writeSummary;
     const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
     const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
+        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
         && spec.format != OutputSpec::Format::UncompressedBcf;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
@@ -189,7 +166,7 @@ SplitOutcome SplitRun::run()
     const int level = spec.format == OutputSpec::Format::UncompressedBcf ? 0 : spec.compressionLevel;
     SampleFileSet files(fileSystem, compressed, level, bcf);
     const Failure noDirectory = request.outputDirectory.isEmpty()
-        ? files.createDirectory(directoryCandidates(inputPath))
+        ? files.createDirectory(directoryCandidates(request.inputPath))
         : files.useDirectory(request.outputDirectory);
     if (noDirectory)
         return fail(noDirectory);
@@ -204,7 +181,7 @@ SplitOutcome SplitRun::run()
         indexes = indexWritersFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
 
     PassEvents events(observer);
-    LineScreen screen(events, regions.get(), targets.get(), checkIndex ? &tabix : nullptr,
+    LineScreen screen(events, nullptr, nullptr, checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(spec.trimAltAlleles ? headerBlock : QByteArray());
@@ -219,7 +196,6 @@ SplitOutcome SplitRun::run()
                           spec.excludeFilter,
                           spec.keepTags ? &spec.keptTags : nullptr,
                           spec.trimAltAlleles ? &alleleNumbers : nullptr,
-                          header.lineCount() + 1,
                           threads,
                           checkIndex ? indexes.data() : nullptr,
                           updateInfo ? &infoUpdate : nullptr,
@@ -230,7 +206,7 @@ SplitOutcome SplitRun::run()
     if (written.failure) {
         Failure why = written.failure;
         if (why.kind == Failure::Kind::ReadInput)
-            why.path = inputPath;
+            why.path = input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
         return fail(why);
     }
 
@@ -256,9 +232,10 @@ SplitOutcome SplitRun::run()
     // A region of a contig the input does not hold selects nothing, which
     // the user should hear of.
     if (!written.stop.stopped)
-        tellAbsentContigs(regions.get(), targets.get(), input.indexedContigs(), declared, outcome);
+        tellAbsentContigs(input, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
+    outcome.firstRaggedInput = screen.firstRaggedInput();
     outcome.directory = files.directory();
     outcome.indexPaths = files.indexPaths();
     outcome.files = writtenFiles(files, plan, tallies, counted);
@@ -270,20 +247,6 @@ SplitOutcome SplitRun::run()
     }
     files.commit();
     return outcome;
-}
-
-// No column line (a stop or a read error may have come first), or too few
-// samples on it.
-SplitOutcome SplitRun::failHeader(const LineReader &input, qsizetype sampleCount)
-{
-    if (input.failed())
-        return fail(failure(Failure::Kind::ReadInput, request.inputPath, input.errorCode()));
-    if (sampleCount < 0 && input.stopped())
-        return stoppedEarly();
-    Failure why = failure(sampleCount < 0 ? Failure::Kind::NoColumnLine : Failure::Kind::TooFewSamples,
-                          request.inputPath);
-    why.count = sampleCount;
-    return fail(why);
 }
 
 } // namespace

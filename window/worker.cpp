@@ -79,7 +79,7 @@ void Worker::splitFile()
 {
     raiseOpenFileLimit();
     Observer observer(*this);
-    const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits()}, observer);
+    const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits(), {}}, observer);
     // A stop the window asked for without telling (it is closing) ends as done.
     const OutcomeSetting setting{filePath, !outputDirectory.isEmpty(), isStopReported()};
     for (const OutcomeText &text : outcomeTexts(outcome, setting))

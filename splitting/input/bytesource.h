@@ -7,6 +7,11 @@
 #include <QByteArray>
 #include <QList>
 
+#include <string>
+#include <unordered_map>
+
+class RegionFilter;
+
 // Where the input's bytes come from: the file as it is, or what it holds
 // once decompressed. Reads return a byte count (0 at the end) or minus an
 // errno or ReadFault code; -ECANCELED when a stop ended a wait for data.
@@ -29,6 +34,14 @@ public:
     // (0: unknown, a pipe).
     virtual qint64 bytesRead() const = 0;
     virtual qint64 fileSize() const = 0;
+    // A source read through an index hands out its header, then, from this
+    // call on (and after a rewind), only the data lines that meet regions,
+    // found through the index, each once and in file order. Called once the
+    // column line is handed out, before more is read; contigLengths are the
+    // header's (declaredContigLengths()). False when the index does not fit
+    // the file, which is then to be read whole. A whole read hands out
+    // every line: the regions are chosen after it.
+    virtual bool narrowTo(const RegionFilter &, const std::unordered_map<std::string, long long> &) { return true; }
     // The contigs an index read through knows; empty for a whole read.
     virtual QList<QByteArray> indexedContigs() const { return {}; }
 };

@@ -46,23 +46,29 @@ bool holdsRecords(const hts_idx_t *index, int tid)
     return hts_idx_get_stat(index, tid, &mapped, &unmapped) < 0 || mapped + unmapped > 0;
 }
 
-// The largest virtual offset at which a chunk of the index ends: the end of
-// the last record it knows, in file order. Contigs without records are
-// passed over: a BCF header may name thousands.
-uint64_t lastRecordEnd(const hts_idx_t *index)
+// The largest virtual offset at which a chunk of the index ends within
+// each contig's first `reachOf(tid)` bases: the end of the last record it
+// knows there, in file order. Contigs without records are passed over: a
+// BCF header may name thousands.
+uint64_t lastRecordEnd(const hts_idx_t *index, const std::function<hts_pos_t(int)> &reachOf)
 {
-    // A query's cost follows the bins it spans: a .tbi reaches no further.
-    const hts_pos_t reach = hts_idx_fmt(const_cast<hts_idx_t *>(index)) == HTS_FMT_TBI ? tbiReach : HTS_POS_MAX;
     uint64_t end = 0;
     for (int tid = 0; tid < hts_idx_nseq(index); ++tid) {
         if (!holdsRecords(index, tid))
             continue;
-        hts_itr_t *wholeContig = hts_itr_query(index, tid, 0, reach, nullptr);
-        for (int i = 0; wholeContig && i < wholeContig->n_off; ++i)
-            end = std::max(end, wholeContig->off[i].v);
-        hts_itr_destroy(wholeContig);
+        hts_itr_t *contig = hts_itr_query(index, tid, 0, reachOf(tid), nullptr);
+        for (int i = 0; contig && i < contig->n_off; ++i)
+            end = std::max(end, contig->off[i].v);
+        hts_itr_destroy(contig);
     }
     return end;
+}
+
+// Whether nothing follows the offset in the file.
+bool endsAt(BGZF *file, uint64_t offset)
+{
+    char next;
+    return bgzf_seek(file, int64_t(offset), SEEK_SET) == 0 && bgzf_read(file, &next, 1) == 0;
 }
 
 } // namespace
@@ -99,11 +105,32 @@ htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
     return file;
 }
 
-bool indexCoversFile(BGZF *file, const hts_idx_t *index)
+bool indexCoversFile(BGZF *file, const hts_idx_t *index, const std::function<hts_pos_t(int)> &declaredLength)
 {
-    char next;
-    const bool covers = bgzf_seek(file, int64_t(lastRecordEnd(index)), SEEK_SET) == 0 && bgzf_read(file, &next, 1) == 0;
+    // A query's cost follows the bins it spans: a .tbi reaches no further.
+    const hts_pos_t reach = hts_idx_fmt(const_cast<hts_idx_t *>(index)) == HTS_FMT_TBI ? tbiReach : HTS_POS_MAX;
+    // Records mostly lie within their contig's declared length: asked for
+    // that alone, the index walks a few of its bins. Only where more data
+    // follows is every bin asked, so a record past that length is found.
+    const auto declared = [&](int tid) {
+        const hts_pos_t length = declaredLength(tid);
+        return length > 0 ? std::min(length + 1, reach) : reach;
+    };
+    bool covers = endsAt(file, lastRecordEnd(index, declared));
+    if (!covers)
+        covers = endsAt(file, lastRecordEnd(index, [reach](int) { return reach; }));
     return bgzf_seek(file, 0, SEEK_SET) == 0 && covers;
+}
+
+std::vector<hts_pos_t> lengthsByIndex(const QList<QByteArray> &names,
+                                      const std::unordered_map<std::string, long long> &lengths)
+{
+    std::vector<hts_pos_t> byIndex;
+    for (const QByteArray &name : names) {
+        const auto found = lengths.find(name.toStdString());
+        byIndex.push_back(found == lengths.end() ? 0 : hts_pos_t(found->second));
+    }
+    return byIndex;
 }
 
 std::vector<IndexQuery> queriesOf(const RegionFilter &regions, const hts_idx_t *index,

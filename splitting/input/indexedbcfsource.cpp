@@ -1,7 +1,6 @@
 #include "indexedbcfsource.h"
 
 #include "bcftext.h"
-#include "header.h"
 #include "indexaccess.h"
 
 #include <htslib/bgzf.h>
@@ -32,24 +31,21 @@ public:
         fileSystem.close(fd);
     }
 
-    // Reads the header, which names the contigs and tells how the index
-    // numbers them.
-    bool start(RegionFilter &regions)
+    // The header is read (the first fill), which names the contigs and tells
+    // how the index numbers them. The index fits the file when it covers it
+    // and every region's records can be read: one made for another file
+    // would give other records than a read of the whole file, or fail
+    // part-way.
+    bool narrowTo(const RegionFilter &regions, const std::unordered_map<std::string, long long> &lengths) override
     {
-        if (startText() <= 0)
+        if (!header)
             return false;
-        // As a read of the whole file does: a header, the same for both, names them.
-        regions.resolveNames(declaredContigs(QByteArray::fromRawData(text.s, qsizetype(text.l))));
         queries = queriesOf(regions, index, [this](const char *name) { return bcf_hdr_name2id(header, name); });
-        return true;
-    }
-
-    // Whether the index fits the file: it covers it, and every region's
-    // records can be read. One made for another file would give other
-    // records than a read of the whole file, or fail part-way.
-    bool fitsIndex()
-    {
-        return indexCoversFile(file->fp.bgzf, index)
+        QList<QByteArray> names;
+        for (int tid = 0; tid < hts_idx_nseq(index); ++tid)
+            names.append(tid < header->n[BCF_DT_CTG] ? bcf_hdr_id2name(header, tid) : "");
+        const std::vector<hts_pos_t> declared = lengthsByIndex(names, lengths);
+        return indexCoversFile(file->fp.bgzf, index, [&declared](int tid) { return declared[size_t(tid)]; })
             && std::all_of(queries.cbegin(), queries.cend(), [this](const IndexQuery &query) { return readsAll(query); });
     }
 
@@ -120,8 +116,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 RegionFilter &regions, int &error)
+std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path, int &error)
 {
     // BCF is indexed by CSI only.
     QByteArray indexPath;
@@ -138,9 +133,5 @@ std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const Q
         fileSystem.close(fd);
         return nullptr;
     }
-    auto source = std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index);
-    // An index that does not fit the file is not trusted: the whole file is read.
-    if (!source->start(regions) || !source->fitsIndex())
-        return nullptr;
-    return source;
+    return std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index);
 }

@@ -2,17 +2,13 @@
 #define INDEXEDBCFSOURCE_H
 
 #include "bytesource.h"
-#include "regions.h"
 
 #include <memory>
 
-// What the regions need of a BCF file with an up-to-date path.csi beside it:
-// its header, then the records that meet a region, found through the index,
-// each once and in file order. A region whose whole text is a contig of the
-// header is taken as that contig, as a whole read does. Null, with error 0, when the file is no
-// regular BCF file or has no such index; null with an errno code when it
-// cannot be opened.
-std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path,
-                                                 RegionFilter &regions, int &error);
+// A BCF file with an up-to-date path.csi beside it: its header, then, once
+// narrowed, the records of the regions (see ByteSource::narrowTo()). Null, with error 0, when
+// the file is no regular BCF file or has no such index; null with an errno
+// code when it cannot be opened.
+std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path, int &error);
 
 #endif // INDEXEDBCFSOURCE_H

@@ -1,6 +1,5 @@
 #include "indexedsource.h"
 
-#include "header.h"
 #include "indexaccess.h"
 #include "vcfline.h"
 
@@ -34,9 +33,8 @@ QList<QByteArray> contigNamesOf(tbx_t *index)
 class IndexedSource final : public ByteSource
 {
 public:
-    IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index,
-                  std::vector<IndexQuery> queries)
-        : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index), queries(std::move(queries))
+    IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index)
+        : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index)
     {
     }
 
@@ -80,6 +78,8 @@ public:
     qint64 fileSize() const override { return 0; }
 
     QList<QByteArray> indexedContigs() const override { return contigNamesOf(index); }
+
+    bool narrowTo(const RegionFilter &regions, const std::unordered_map<std::string, long long> &lengths) override;
 
 private:
     // Puts the next header line or line of a region, with its LF, into line.
@@ -125,7 +125,7 @@ private:
     const FileState opened;
     htsFile *const file;
     tbx_t *const index;
-    const std::vector<IndexQuery> queries;
+    std::vector<IndexQuery> queries;
     size_t nextQuery = 0;
     hts_itr_t *iterator = nullptr;
     bool inHeader = true;
@@ -148,14 +148,14 @@ bool lineAgrees(const kstring_t &line, const IndexQuery &query)
     return linePosition(line.s, end) > 0;
 }
 
-// The header lines, each with its LF, and whether the first data line's
-// contig (if any) is one the index knows.
-bool readFileStart(htsFile *file, tbx_t *index, QByteArray &header)
+// Whether the first data line's contig (if any) is one the index knows:
+// read from where the file stands, past any further '#' lines.
+bool firstContigKnown(htsFile *file, tbx_t *index)
 {
     kstring_t line{0, 0, nullptr};
     int result = 0;
-    while ((result = hts_getline(file, KS_SEP_LINE, &line)) >= 0 && line.l > 0 && line.s[0] == '#')
-        header.append(line.s, qsizetype(line.l)).append('\n');
+    while ((result = hts_getline(file, KS_SEP_LINE, &line)) >= 0 && line.l > 0 && line.s[0] == '#') {
+    }
     bool known = result == -1;
     if (result >= 0) {
         const char *const tab = static_cast<const char *>(std::memchr(line.s, '\t', line.l));
@@ -185,10 +185,22 @@ bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<IndexQu
     return agrees && bgzf_seek(hts_get_bgzfp(file), 0, SEEK_SET) == 0;
 }
 
+// The header lines are handed out: the file stands after the column line,
+// where the lines that follow it are read from again.
+bool IndexedSource::narrowTo(const RegionFilter &regions, const std::unordered_map<std::string, long long> &lengths)
+{
+    BGZF *const bgzf = hts_get_bgzfp(file);
+    const int64_t afterHeader = bgzf_tell(bgzf);
+    queries = queriesOf(regions, index->idx, [this](const char *name) { return tbx_name2id(index, name); });
+    const std::vector<hts_pos_t> declared = lengthsByIndex(contigNamesOf(index), lengths);
+    const bool fits = firstContigKnown(file, index) && indexAgreesWithLines(file, index, queries)
+        && indexCoversFile(bgzf, index->idx, [&declared](int tid) { return size_t(tid) < declared.size() ? declared[size_t(tid)] : 0; });
+    return fits && bgzf_seek(bgzf, afterHeader, SEEK_SET) == 0;
+}
+
 } // namespace
 
-std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path,
-                                              RegionFilter &regions, int &error)
+std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path, int &error)
 {
     QByteArray indexPath;
     const int fd = openWithCurrentIndex(fileSystem, path, {".csi", ".tbi"}, indexPath, error);
@@ -198,18 +210,7 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
     htsFile *file = openWithHtslib(fileSystem, fd, path);
     const bool isBgzf = file && hts_get_format(file)->compression == bgzf;
     tbx_t *index = isBgzf ? tbx_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
-    std::vector<IndexQuery> queries;
-    const bool usable = index && fileSystem.state(fd, opened) == 0;
-    QByteArray header;
-    bool trusted = usable && readFileStart(file, index, header);
-    if (trusted) {
-        // As a read of the whole file does: a header, the same for both, names them.
-        regions.resolveNames(declaredContigs(header));
-        queries = queriesOf(regions, index->idx, [index](const char *name) { return tbx_name2id(index, name); });
-        trusted = indexAgreesWithLines(file, index, queries) && indexCoversFile(hts_get_bgzfp(file), index->idx);
-    }
-    // An index that does not fit the file is not trusted: the whole file is read.
-    if (!trusted) {
+    if (!index || fileSystem.state(fd, opened) != 0) {
         if (index)
             tbx_destroy(index);
         if (file)
@@ -217,5 +218,5 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         fileSystem.close(fd);
         return nullptr;
     }
-    return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index, std::move(queries));
+    return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index);
 }

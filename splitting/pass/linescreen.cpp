@@ -35,6 +35,15 @@ void LineScreen::startPass(bool first, int passSamples)
     passKeptLineCount = 0;
 }
 
+void LineScreen::startInput(int index, RegionFilter *inputRegions, RegionFilter *inputTargets, qint64 inputHeaderLines)
+{
+    regions = inputRegions;
+    targets = inputTargets;
+    headerLines = inputHeaderLines;
+    inputStartLine = passLineCount;
+    input = index;
+}
+
 LineScreen::Kept LineScreen::screen(const char *lines, size_t size)
 {
     bool stopped = false;
@@ -95,8 +104,10 @@ void LineScreen::countIfRagged(const char *line, const char *lineEnd)
 {
     if (hasFieldPerSample(line, lineEnd))
         return;
-    if (raggedLineCount++ == 0)
-        firstRagged = headerLines + passLineCount;
+    if (raggedLineCount++ == 0) {
+        firstRagged = headerLines + passLineCount - inputStartLine;
+        raggedInput = input;
+    }
 }
 
 // A line with one field per sample has as many tabs as the column line.

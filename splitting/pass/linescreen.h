@@ -41,6 +41,10 @@ public:
 
     // passSamples: how many samples the pass writes.
     void startPass(bool first, int passSamples);
+    // The lines that follow are another input's, read with its own regions
+    // and targets (resolved against its contig names); its lines are
+    // numbered from its own header's.
+    void startInput(int index, RegionFilter *inputRegions, RegionFilter *inputTargets, qint64 inputHeaderLines);
 
     // The lines of a run of whole lines to write, up to a stop.
     // intervals[i]: the i-th kept line's place (contig -1 when tabix could
@@ -62,8 +66,9 @@ public:
     qint64 passLines() const { return passLineCount; }
     qint64 passKeptLines() const { return passKeptLineCount; }
     qint64 raggedLines() const { return raggedLineCount; }
-    // Counted from 1, header lines included.
+    // Counted from 1, header lines included, in the input it lies in (from 0).
     qint64 firstRaggedLine() const { return firstRagged; }
+    int firstRaggedInput() const { return raggedInput; }
 
 private:
     void take(const char *line, const char *lineEnd, const char *next);
@@ -74,12 +79,15 @@ private:
     PassListener &listener;
     bool isKept(const char *line, const char *lineEnd);
 
-    RegionFilter *const regions;
-    RegionFilter *const targets;
+    RegionFilter *regions;
+    RegionFilter *targets;
     TabixCheck *const tabixCheck;
     TabixIntervals *const intervals;
     const int sampleColumns;
-    const qint64 headerLines;
+    qint64 headerLines;
+    int input = 0;
+    qint64 inputStartLine = 0;  // passLineCount where the input's lines start
+    int raggedInput = 0;
     bool firstPass = true;
     int passSampleCount = 0;
     qint64 passLineCount = 0;

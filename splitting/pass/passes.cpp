@@ -1,6 +1,6 @@
 #include "passes.h"
 
-#include "linereader.h"
+#include "inputchain.h"
 #include "linescreen.h"
 #include "passplan.h"
 #include "samplefiles.h"
@@ -80,7 +80,7 @@ private:
 class Passes
 {
 public:
-    Passes(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+    Passes(InputChain &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
            PassListener &listener)
         : input(input)
         , screen(screen)
@@ -98,6 +98,7 @@ private:
 
     bool openGroup(int first, SampleGroup &group);
     bool skipToDataLines();
+    void screenInput(int index);
     PassResult runPass(SampleGroup &group, int pass);
     bool closeGroup(SampleGroup &group);
     void failReading(int code)
@@ -106,12 +107,13 @@ private:
         result.failure.code = code;
     }
 
-    LineReader &input;
+    InputChain &input;
     LineScreen &screen;
     SampleFileSet &files;
     const PassSetup &setup;
     ProgressMeter progress;
     PassesResult result;
+    int screened = 0;  // the input whose lines the screen reads
 };
 
 PassesResult Passes::run()
@@ -186,15 +188,15 @@ bool Passes::openGroup(int first, SampleGroup &group)
 
 bool Passes::skipToDataLines()
 {
-    if (!input.checkUnchanged() || !input.rewind())
-        return false;
-    const char *line;
-    size_t size;
-    for (qint64 skipped = 0; skipped < setup.headerLines; ++skipped) {
-        if (!input.nextLine(line, size))
-            return !input.failed();
-    }
-    return true;
+    return input.checkUnchanged() && input.rewind();
+}
+
+// The screen reads each input's lines with its own regions and targets.
+void Passes::screenInput(int index)
+{
+    const OpenedInput &opened = input.input(index);
+    screen.startInput(index, opened.regions.get(), opened.targets.get(), opened.header.lineCount() + 1);
+    screened = index;
 }
 
 // Takes the input in runs of whole lines. Each run is screened line by line
@@ -202,10 +204,13 @@ bool Passes::skipToDataLines()
 Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
 {
     screen.startPass(pass == 0, int(group.files.size()));
+    screenInput(0);
     Scatter scatter(group, setup.threads);
     const char *lines;
     size_t size;
     while (input.nextLines(lines, size)) {
+        if (input.current() != screened)
+            screenInput(input.current());
         const LineScreen::Kept kept = screen.screen(lines, size);
         if (kept.cut) {
             // A file that shrank as it was read ends where it was cut.
@@ -241,7 +246,7 @@ bool Passes::closeGroup(SampleGroup &group)
 
 } // namespace
 
-PassesResult writeDataLines(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+PassesResult writeDataLines(InputChain &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
                             PassListener &listener)
 {
     return Passes(input, screen, files, setup, listener).run();

@@ -13,7 +13,7 @@ class FilterExpression;
 struct FileTally;
 struct InfoUpdate;
 class KeptTags;
-class LineReader;
+class InputChain;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
@@ -33,7 +33,6 @@ struct PassSetup
     bool excludeFilter = false;
     const KeptTags *keptTags = nullptr;  // all tags kept when null
     const AlleleNumbers *trimAlleles = nullptr;  // ALTs no sample carries kept when null
-    qint64 headerLines = 0;  // the column line included
     int threads = 2;  // that write the files, the calling one included
     IndexWriter *indexes = nullptr;
     const InfoUpdate *infoUpdate = nullptr;  // INFO as in the input when null
@@ -61,9 +60,9 @@ struct PassesResult
 };
 
 // Writes the data lines into the sample files, in one pass when every file
-// can be open at once, otherwise in passes over groups of samples. The input
-// stands at its first data line.
-PassesResult writeDataLines(LineReader &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
+// can be open at once, otherwise in passes over groups of samples. The inputs
+// stand at their first data lines.
+PassesResult writeDataLines(InputChain &input, LineScreen &screen, SampleFileSet &files, const PassSetup &setup,
                             PassListener &listener);
 
 #endif // PASSES_H

@@ -28,6 +28,14 @@ private:
 // The IDs of the block's ##contig lines, in order.
 QList<QByteArray> declaredContigs(const QByteArray &block);
 
+// The header of several inputs read as one, as `bcftools concat` merges
+// them: the first's lines, and after them each later input's ##KEY=<ID=...>
+// line whose KEY and ID none has yet, and each ##key=value line whose key
+// none has. Returns the block, or an empty one when a later input defines an
+// INFO or FORMAT tag with another Number or Type than an earlier one: then
+// conflict is that later line.
+QByteArray mergedHeaderBlock(const QList<QByteArray> &blocks, QByteArray &conflict, int &conflictInput);
+
 // The header part of one sample's file: the block and the column line that
 // names only that sample.
 QByteArray sampleHeader(const QByteArray &block, const QByteArray &sampleName);

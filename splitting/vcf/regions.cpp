@@ -241,30 +241,25 @@ bool isBedFileName(const QByteArray &path)
     return name.endsWith(".bed") || name.endsWith(".bed.gz");
 }
 
-RegionFilter::RegionFilter(const QList<Region> &regions, RegionOverlap overlap, bool exclude)
-    : given(regions), overlap(overlap), exclude(exclude)
+QList<Region> resolvedRegions(const QList<Region> &regions, const QList<QByteArray> &contigNames)
 {
-    merge();
-}
-
-void RegionFilter::resolveNames(const QList<QByteArray> &contigNames)
-{
-    bool changed = false;
-    for (Region &region : given) {
-        if (!region.wholeName.isEmpty() && contigNames.contains(region.wholeName)) {
+    QList<Region> resolved = regions;
+    for (Region &region : resolved) {
+        if (!region.wholeName.isEmpty() && contigNames.contains(region.wholeName))
             region = Region{region.wholeName, 1, Region::contigEnd, QByteArray()};
-            changed = true;
-        }
     }
-    if (changed)
-        merge();
+    return resolved;
 }
 
-void RegionFilter::merge()
+RegionFilter::RegionFilter(const QList<Region> &regions, RegionOverlap overlap, bool exclude)
+    : overlap(overlap), exclude(exclude)
 {
-    merged.clear();
-    lastKnown = false;
-    for (const Region &region : std::as_const(given)) {
+    merge(regions);
+}
+
+void RegionFilter::merge(const QList<Region> &regions)
+{
+    for (const Region &region : regions) {
         auto contig = std::find_if(merged.begin(), merged.end(),
                                    [&](const Contig &c) { return c.name == region.contig; });
         if (contig == merged.end())
@@ -289,13 +284,9 @@ void RegionFilter::merge()
 
 const RegionFilter::Contig *RegionFilter::findContig(const char *name, size_t size)
 {
-    if (!lastKnown || lastName.size() != size || std::memcmp(lastName.data(), name, size) != 0) {
-        lastName.assign(name, size);
-        lastKnown = true;
+    const int previous = seen.last();
+    if (seen.idOf(name, size) != previous) {
         // Lines come in runs of a contig: this runs once a run.
-        const QByteArray contigName(name, qsizetype(size));
-        if (!seen.contains(contigName))
-            seen.append(contigName);
         lastContig = nullptr;
         for (const Contig &contig : merged) {
             if (size_t(contig.name.size()) == size && std::memcmp(contig.name.constData(), name, size) == 0)
@@ -327,7 +318,10 @@ bool RegionFilter::meets(const Contig &contig, const char *line, const char *end
 QList<QByteArray> RegionFilter::heldContigs(const QList<QByteArray> &indexed, const QList<QByteArray> &declared) const
 {
     QList<QByteArray> held = declared;
-    for (const QList<QByteArray> &names : {indexed, seen}) {
+    QList<QByteArray> read;
+    for (const std::string &name : seen.names())
+        read.append(QByteArray::fromStdString(name));
+    for (const QList<QByteArray> &names : {indexed, read}) {
         for (const QByteArray &name : names) {
             if (!held.contains(name))
                 held.append(name);

@@ -1,6 +1,8 @@
 #ifndef REGIONS_H
 #define REGIONS_H
 
+#include "contigruns.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -44,6 +46,11 @@ bool parseRegionsFile(const QByteArray &text, bool bed, QList<Region> &regions, 
 // Whether a regions file named path is BED, as htslib tells it: by its name.
 bool isBedFileName(const QByteArray &path);
 
+// The regions as an input reads them: each whose whole text is one of the
+// input's contig names (its ##contig lines) taken as that whole contig;
+// without such a line, the last colon ends the contig name.
+QList<Region> resolvedRegions(const QList<Region> &regions, const QList<QByteArray> &contigNames);
+
 // What of a data line has to meet a region for the line to be kept, as
 // bcftools' --regions-overlap and --targets-overlap read it: POS alone; the
 // record, from POS over REF (or to INFO's END); or the variant, the record
@@ -51,8 +58,9 @@ bool isBedFileName(const QByteArray &path);
 enum class RegionOverlap { Position, Record, Variant };
 
 // Tells whether a data line meets one of the regions (or, excluding, none of
-// them). The regions are sorted per contig and overlapping ones merged,
-// contigs in the order first given.
+// them). The regions, resolved against the input's contig names before, are
+// sorted per contig and overlapping ones merged, contigs in the order first
+// given; they do not change after.
 class RegionFilter
 {
 public:
@@ -70,11 +78,6 @@ public:
     explicit RegionFilter(const QList<Region> &regions, RegionOverlap overlap = RegionOverlap::Record,
                           bool exclude = false);
 
-    // Takes each region whose whole text is one of the input's contig names
-    // (its ##contig lines) as that whole contig; without such a line, the
-    // last colon ends the contig name.
-    void resolveNames(const QList<QByteArray> &contigNames);
-
     // line: a data line without its LF. A POS that is not a plain number
     // lies in no region.
     bool contains(const char *line, const char *end);
@@ -89,20 +92,17 @@ public:
 
 private:
     const Contig *findContig(const char *name, size_t size);
-    void merge();
+    void merge(const QList<Region> &regions);
 
     bool meets(const Contig &contig, const char *line, const char *end) const;
 
-    QList<Region> given;
     const RegionOverlap overlap;
     const bool exclude;
     std::vector<Contig> merged;
-    // The last line's contig: lines come in runs of one contig.
-    std::string lastName;
+    // The contigs of the lines contains() was asked about, and the ranges of
+    // the last line's.
+    ContigRuns seen;
     const Contig *lastContig = nullptr;
-    bool lastKnown = false;
-    // The contigs of the lines contains() was asked about, in first-seen order.
-    QList<QByteArray> seen;
 };
 
 #endif // REGIONS_H

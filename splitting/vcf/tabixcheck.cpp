@@ -4,8 +4,6 @@
 #include "vcfline.h"
 
 #include <algorithm>
-#include <cstring>
-#include <string_view>
 
 void TabixCheck::addHeader(const QByteArray &header)
 {
@@ -42,16 +40,13 @@ void TabixCheck::add(const char *line, size_t fixedFieldsSize)
         fail(Problem::Kind::PosNotNumber, line, end);
         return;
     }
-    const std::string_view name(line, size_t(contigEnd - line));
-    if (!started || name != contig) {
-        if (started)
-            earlierContigs.insert(contig);
-        if (earlierContigs.count(std::string(name)) != 0) {
+    const int previous = contigs.last();
+    const size_t known = contigs.names().size();
+    if (const int contig = contigs.idOf(line, size_t(contigEnd - line)); contig != previous) {
+        if (size_t(contig) < known) {
             fail(Problem::Kind::ContigLinesApart, line, end);
             return;
         }
-        contig.assign(name);
-        started = true;
         lastStart = 0;
     }
     // tabix orders by the 0-based start, so POS 0 and 1 tie.

@@ -1,11 +1,11 @@
 #ifndef TABIXCHECK_H
 #define TABIXCHECK_H
 
+#include "contigruns.h"
+
 #include <QByteArray>
 
 #include <cstddef>
-#include <string>
-#include <unordered_set>
 
 // Follows the data lines as a run passes them, for what keeps the sample files
 // from getting a tabix index: a POS that is not a plain number, a contig whose
@@ -54,9 +54,7 @@ private:
 
     const bool readsEnd;
     Problem problem;
-    std::string contig;
-    bool started = false;
-    std::unordered_set<std::string> earlierContigs;
+    ContigRuns contigs;
     long long lastStart = 0;
     long long maxEnd = 0;
 };

@@ -122,46 +122,62 @@ bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval
     }
     if (!hasPosition)
         return false;
-    interval.contig = contigId(name, nameSize);
+    interval.contig = contigs.idOf(name, nameSize);
     interval.beg = beg;
     interval.end = last;
     return true;
 }
 
-int TabixIntervals::contigId(const char *name, size_t size)
+namespace {
+
+// The length a ##contig line gives, as tabix reads it; 0 for none.
+long long contigLineLength(std::string_view line)
 {
-    if (last >= 0 && std::string_view(names[size_t(last)]) == std::string_view(name, size))
-        return last;
-    key.assign(name, size);
-    const auto found = ids.find(key);
-    if (found != ids.end())
-        return last = found->second;
-    last = int(names.size());
-    names.push_back(key);
-    ids.emplace(key, last);
-    return last;
+    const size_t key = line.find("length", 8);
+    if (key == std::string_view::npos)
+        return 0;
+    const char *p = line.data() + key + 6;
+    const char *const end = line.data() + line.size();
+    while (p != end && (*p == ' ' || *p == '='))
+        ++p;
+    bool read = false;
+    return std::max(readNumber(p, end, 10, read), 0LL);
 }
 
-int tabixCsiLevels(const char *header, size_t size)
+// Calls take(line) for each ##contig line of the header.
+template<typename Take>
+void forEachContigLine(const char *header, size_t size, Take take)
 {
-    long long longest = 0;
     const std::string_view text(header, size);
     for (size_t start = 0; start < text.size();) {
         const size_t lineEnd = std::min(text.find('\n', start), text.size());
         const std::string_view line = text.substr(start, lineEnd - start);
         start = lineEnd + 1;
-        if (line.substr(0, 8) != "##contig")
-            continue;
-        const size_t key = line.find("length", 8);
-        if (key == std::string_view::npos)
-            continue;
-        const char *p = line.data() + key + 6;
-        const char *const end = line.data() + line.size();
-        while (p != end && (*p == ' ' || *p == '='))
-            ++p;
-        bool read = false;
-        longest = std::max(longest, readNumber(p, end, 10, read));
+        if (line.substr(0, 8) == "##contig")
+            take(line);
     }
+}
+
+} // namespace
+
+std::unordered_map<std::string, long long> declaredContigLengths(const char *header, size_t size)
+{
+    std::unordered_map<std::string, long long> lengths;
+    forEachContigLine(header, size, [&](std::string_view line) {
+        const size_t id = line.find("ID=");
+        const long long length = contigLineLength(line);
+        if (id == std::string_view::npos || length <= 0)
+            return;
+        const size_t nameEnd = std::min(line.find(',', id), line.find('>', id));
+        lengths.emplace(std::string(line.substr(id + 3, std::min(nameEnd, line.size()) - id - 3)), length);
+    });
+    return lengths;
+}
+
+int tabixCsiLevels(const char *header, size_t size)
+{
+    long long longest = 0;
+    forEachContigLine(header, size, [&](std::string_view line) { longest = std::max(longest, contigLineLength(line)); });
     int levels = csiBaseLevels;
     // Room for the longest contig and a little more, as tabix gives it.
     const int64_t needed = saturatingAdd(longest, 256);

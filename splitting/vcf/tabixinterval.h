@@ -2,6 +2,8 @@
 #define TABIXINTERVAL_H
 
 #include <cstddef>
+#include "contigruns.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -31,8 +33,7 @@ constexpr long long tbiReach = 1LL << (tabixMinShift + 3 * tbiLevels);
 long long readInfoEnd(const char *info, const char *infoEnd);
 
 // Reads data lines as tabix reads them and numbers their contigs in the order
-// they first appear. A new contig name costs an allocation; lines of a contig
-// already seen do not allocate.
+// they first appear.
 class TabixIntervals
 {
 public:
@@ -44,17 +45,16 @@ public:
     // tabix would refuse the line: no POS column, or no number at its start.
     bool read(const char *line, size_t size, TabixInterval &interval);
 
-    const std::vector<std::string> &contigNames() const { return names; }
+    const std::vector<std::string> &contigNames() const { return contigs.names(); }
 
 private:
-    int contigId(const char *name, size_t size);
-
     const bool readsEnd;
-    std::vector<std::string> names;
-    std::unordered_map<std::string, int> ids;
-    std::string key;
-    int last = -1;
+    ContigRuns contigs;
 };
+
+// The lengths the header's ##contig lines give, by ID, as tabix reads them;
+// those without one are left out.
+std::unordered_map<std::string, long long> declaredContigLengths(const char *header, size_t size);
 
 // The number of CSI levels `tabix -C` (min_shift 14) gives a VCF whose header
 // is `header`: enough for the longest ##contig length, at least 6.

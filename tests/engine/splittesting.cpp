@@ -168,7 +168,7 @@ void MessageObserver::linesDone(qint64 lines, int sampleCount)
 SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
                       const OutputSpec &options, const SplitLimits &limits)
 {
-    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits}, observer);
+    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits, {}}, observer);
     if (observer.onMessage) {
         // As the window tells a stop it did not report: "Done".
         for (const OutcomeText &text : outcomeTexts(outcome, {input, !outputDirectory.isEmpty(), false})) {
@@ -266,12 +266,17 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
     return process.readAllStandardOutput();
 }
 
-QByteArray columnLineAndRecords(const QByteArray &vcf)
+QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix)
 {
     QByteArray kept;
     for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.startsWith("##") && !line.isEmpty())
+        if (!line.startsWith(prefix) && !line.isEmpty())
             kept += line + '\n';
     }
     return kept;
+}
+
+QByteArray columnLineAndRecords(const QByteArray &vcf)
+{
+    return linesWithout(vcf, "##");
 }

@@ -113,6 +113,9 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.
 QByteArray makeVcf(const QStringList &samples, int lines);
+
+// A VCF's non-empty lines but those that start with prefix, each ended by LF.
+QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix);
 QStringList sampleNames(int count);
 
 // A VCF's column line and records: what two tools that write different

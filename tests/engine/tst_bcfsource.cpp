@@ -6,12 +6,14 @@
 #include "indexedbcfsource.h"
 #include "memoryfilesystem.h"
 #include "splittesting.h"
+#include "tabixinterval.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -117,13 +119,15 @@ Opened openBcf(FileSystem &fileSystem, const QByteArray &path, const StopCheck &
 
 // All the source gives, read in pieces of the given size; error is the
 // failed read's code, or 0.
-QByteArray readAll(ByteSource &source, size_t piece, int &error)
+// What source hands out in reads of piece bytes, up to its end or `most` bytes.
+QByteArray readAll(ByteSource &source, size_t piece, int &error, qsizetype most = -1)
 {
     QByteArray all;
     QByteArray buffer(qsizetype(piece), '\0');
     error = 0;
     for (;;) {
-        const ssize_t got = source.read(buffer.data(), piece);
+        const size_t wanted = most < 0 ? piece : std::min(piece, size_t(most - all.size()));
+        const ssize_t got = wanted > 0 ? source.read(buffer.data(), wanted) : 0;
         if (got < 0)
             error = int(-got);
         if (got <= 0)
@@ -397,10 +401,14 @@ void TestBcfSource::readsRegionsThroughIndex()
     QVERIFY(parseRegions(regions, list, problem));
     RegionFilter filter(list);
     int error = -1;
-    std::unique_ptr<ByteSource> source = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path), filter, error);
+    std::unique_ptr<ByteSource> source = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path), error);
     QVERIFY(source);
     QCOMPARE(error, 0);
-    QCOMPARE(readAll(*source, 1000, error), expected);
+    // The header first, then what the regions hold once the source is told them.
+    const QByteArray header = run({"view", "--no-version", "-h", path});
+    QCOMPARE(readAll(*source, 1000, error, header.size()), header);
+    QVERIFY(source->narrowTo(filter, declaredContigLengths(header.constData(), size_t(header.size()))));
+    QCOMPARE(header + readAll(*source, 1000, error), expected);
     QCOMPARE(error, 0);
     QCOMPARE(source->rewind(), 0);
     QCOMPARE(readAll(*source, 1 << 16, error), expected);

@@ -1,6 +1,6 @@
 #include "linereader.h"
 #include "memoryfilesystem.h"
-#include "sourceopener.h"
+#include "inputopener.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -47,7 +47,7 @@ void TestProgress::readerTellsLinesHandedOut()
     int error = 0;
     GzipReading reading;
     reading.threadFrom = 0;
-    LineReader input(openSource(fileSystem, "/mem/in.vcf", nullptr, StopCheck(), error, reading));
+    LineReader input(openSource(fileSystem, "/mem/in.vcf", StopCheck(), error, reading));
     QCOMPARE(error, 0);
     const qint64 size = input.fileSize();
 

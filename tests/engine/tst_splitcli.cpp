@@ -120,7 +120,7 @@ void TestSplitCli::reportsOutcome_data()
         "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
         "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
         "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] [--plan] "
-        "FILE\n";
+        "FILE...\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
     const QByteArrayList plain{"A.vcf", "B.vcf"};
     const QByteArrayList compressed{"A.vcf.gz", "B.vcf.gz"};
@@ -143,8 +143,8 @@ void TestSplitCli::reportsOutcome_data()
                                       << none;
     QTest::newRow("nothing near") << QStringList{"--jobs", "2", "in.vcf"} << 2
                                   << refused("unknown option --jobs") << QString() << none;
-    QTest::newRow("two files") << QStringList{"in.vcf", "one.vcf"} << 2
-                               << refused("one input file only (a second: one.vcf)") << QString() << none;
+    QTest::newRow("two files without -o") << QStringList{"in.vcf", "one.vcf"} << 2
+                                          << refused("several input files need -o DIR") << QString() << none;
     QTest::newRow("empty file name") << QStringList{""} << 2 << refused("empty input file name") << QString()
                                      << none;
     QTest::newRow("-o without directory") << QStringList{"in.vcf", "-o"} << 2 << refused("-o needs a value")
@@ -453,7 +453,7 @@ void TestSplitCli::printsHelp()
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | --no-index] "
              "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
              "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] "
-             "[--plan] FILE");
+             "[--plan] FILE...");
     for (const QByteArray &option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
                                      "  -k, --keep-tags ", "  --alt-only ",

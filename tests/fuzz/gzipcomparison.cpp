@@ -2,7 +2,7 @@
 
 #include "bytesource.h"
 #include "memoryfilesystem.h"
-#include "sourceopener.h"
+#include "inputopener.h"
 #include "splittesting.h"
 
 #include <htslib/bgzf.h>
@@ -250,7 +250,7 @@ QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
         reading.bufferSize = std::max<size_t>(size_t(gzipCase.data.size()) / 3, 1);
         reading.threadFrom = 1;
         const std::unique_ptr<ByteSource> source =
-            openSource(fileSystem, inputPath, nullptr, StopCheck(), error, reading);
+            openSource(fileSystem, inputPath, StopCheck(), error, reading);
         if (!source)
             return QStringLiteral("the engine could not open the file: %1").arg(codeName(error));
         // Halfway, a rewind must start over whatever the decompressing thread is doing.

@@ -3,7 +3,7 @@
 #include "header.h"
 #include "linereader.h"
 #include "memoryfilesystem.h"
-#include "sourceopener.h"
+#include "inputopener.h"
 
 #include <QStringList>
 
@@ -106,7 +106,7 @@ QString headerDifference(const HeaderCase &headerCase)
     QString difference;
     {
         int error = 0;
-        std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, nullptr, StopCheck(), error);
+        std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, StopCheck(), error);
         if (!source)
             return QStringLiteral("the engine could not open the text: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
         // As for the split fuzzer, the default is a chunk that takes the whole text.

@@ -1,0 +1,101 @@
+#include "openinputs.h"
+
+#include "split.h"
+
+#include <cerrno>
+
+namespace {
+
+Failure failure(Failure::Kind kind, const QByteArray &path, int code = 0)
+{
+    Failure why;
+    why.kind = kind;
+    why.path = path;
+    why.code = code;
+    return why;
+}
+
+InputReading inputReading(const SplitLimits &limits)
+{
+    InputReading reading;
+    if (limits.readAheadSize > 0)
+        reading.gzip.bufferSize = limits.readAheadSize;
+    if (limits.readAheadFrom > 0)
+        reading.gzip.threadFrom = limits.readAheadFrom;
+    if (limits.chunkSize > 0)
+        reading.chunkSize = limits.chunkSize;
+    return reading;
+}
+
+RegionChoice regionChoice(const OutputSpec &spec)
+{
+    return {spec.selectRegions, spec.regions, spec.regionsOverlap, false};
+}
+
+RegionChoice targetChoice(const OutputSpec &spec)
+{
+    return {spec.selectTargets, spec.targets, spec.targetsOverlap, spec.excludeTargets};
+}
+
+// No column line (a stop or a read error may have come first), or too few
+// samples on it. None when a stop explains it.
+Failure headerFailure(const OpenedInput &input, const QByteArray &path, bool &stopped)
+{
+    const LineReader &lines = *input.lines;
+    if (lines.failed())
+        return failure(Failure::Kind::ReadInput, path, lines.errorCode());
+    stopped = !input.headerFound && lines.stopped();
+    if (stopped)
+        return Failure();
+    Failure why = failure(input.headerFound ? Failure::Kind::TooFewSamples : Failure::Kind::NoColumnLine, path);
+    why.count = input.headerFound ? input.header.sampleNames().size() : -1;
+    return why;
+}
+
+// The first sample of later that is not the first input's, at its place.
+Failure samplesDiffer(const QList<QByteArray> &first, const QList<QByteArray> &later, const QByteArray &path)
+{
+    for (qsizetype i = 0; i < std::max(first.size(), later.size()); ++i) {
+        if (i >= first.size() || i >= later.size() || first.at(i) != later.at(i)) {
+            Failure why = failure(Failure::Kind::SamplesDiffer, path);
+            why.count = i + 1;
+            why.subject = later.value(i);
+            return why;
+        }
+    }
+    return Failure();
+}
+
+} // namespace
+
+Failure openRunInputs(FileSystem &fileSystem, const SplitRequest &request, const StopCheck &stop, RunInputs &opened)
+{
+    const QList<QByteArray> paths = QList<QByteArray>{request.inputPath} + request.moreInputPaths;
+    QList<QByteArray> blocks;
+    for (const QByteArray &path : paths) {
+        OpenedInput input;
+        int error = 0;
+        if (!openInput(fileSystem, path, regionChoice(request.output), targetChoice(request.output), stop,
+                       inputReading(request.limits), input, error)) {
+            opened.stopped = error == ECANCELED;
+            return opened.stopped ? Failure() : failure(Failure::Kind::OpenInput, path, error);
+        }
+        if (!input.headerFound || input.header.sampleNames().size() < 2)
+            return headerFailure(input, path, opened.stopped);
+        if (!opened.inputs.empty()) {
+            if (const Failure why = samplesDiffer(opened.inputs.front().header.sampleNames(), input.header.sampleNames(), path))
+                return why;
+        }
+        blocks.append(input.header.block());
+        opened.inputs.push_back(std::move(input));
+    }
+    QByteArray conflict;
+    int conflictInput = 0;
+    opened.headerBlock = mergedHeaderBlock(blocks, conflict, conflictInput);
+    if (opened.headerBlock.isEmpty()) {
+        Failure why = failure(Failure::Kind::TagDefinitionDiffers, paths.at(conflictInput));
+        why.subject = conflict;
+        return why;
+    }
+    return Failure();
+}
