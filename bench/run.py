@@ -175,13 +175,14 @@ class Bench:
                 lines = max(1, round(lines * self.args.scale))
                 shapes[f"{samples}x{lines}-{form}"] = samples
                 self.bench_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit)
-        comparisons = []
+        comparisons, timed = [], {(shape, label) for shape, label, *_ in self.results}
         for ours, theirs, targets, condition in table.COMPARISONS:
             for level in table.LEVELS if "{level}" in ours else [table.LEVELS[0]]:
                 fill = {"level": level, "first": table.LEVELS[0]}
                 comparisons += [(shape, ours.format(**fill), theirs.format(**fill), targets)
                                 for shape, samples in shapes.items()
-                                if condition is None or holds(condition, samples)]
+                                if (condition is None or holds(condition, samples)) and
+                                {(shape, ours.format(**fill)), (shape, theirs.format(**fill))} <= timed]
         folder = Path(self.args.report or (self.cache if self.args.quick else TOP / "docs"))
         report.write_runs(folder, self.conditions(), self.results, self.sizes, comparisons)
 
