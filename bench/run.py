@@ -92,13 +92,10 @@ class Bench:
         runs in a subshell that its launcher leaves to this process (a child
         subreaper): a child of this process itself would count this process's
         own memory in its peak, from before its exec."""
-        def lowered():
-            if limit:
-                resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
         pid_read, pid_write = os.pipe()
         start = time.monotonic()
         subprocess.run(["bash", "-c", f"( {command} ) & echo $! >&{pid_write}"], stdout=log, stderr=log,
-                       pass_fds=(pid_write,), preexec_fn=lowered, check=True)
+                       pass_fds=(pid_write,), preexec_fn=open_file_limit(limit), check=True)
         os.close(pid_write)
         with os.fdopen(pid_read) as pid:
             _, status, usage = os.wait4(int(pid.read()), 0)
@@ -245,6 +242,12 @@ class Bench:
                 "medians of the rounds, peak RSS the largest; ratios are ours / theirs"]
 
 
+def open_file_limit(limit):
+    """What a child runs before its program: the open file limit lowered, soft
+    and hard, when there is one."""
+    return lambda: limit and resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
+
+
 def holds(condition, samples):
     """A shape's condition as the table writes it: "samples <= 100"."""
     _, op, value = condition.split()
@@ -255,10 +258,8 @@ def planned_passes(argv, limit):
     """The passes a run makes, as `ostrel-split --plan` tells them (JSON);
     None from a build without --plan. The only place that asks the program
     what it plans: the planner's constants are never copied here."""
-    def lowered():
-        if limit:
-            resource.setrlimit(resource.RLIMIT_NOFILE, (limit, limit))
-    done = subprocess.run([argv[0], "--plan", *argv[1:]], capture_output=True, preexec_fn=lowered)
+    done = subprocess.run([argv[0], "--plan", *argv[1:]], capture_output=True,
+                          preexec_fn=open_file_limit(limit))
     try:
         return json.loads(done.stdout).get("passes") if done.returncode == 0 else None
     except (ValueError, AttributeError):
