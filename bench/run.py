@@ -154,6 +154,9 @@ class Bench:
                 if round_ == 1 and status == 0:
                     self.sizes[(name, label)] = size_of(out)
                 outputs[label] = out
+                if label == "ostrel-split" and status != 0:
+                    remove(out)
+                    return  # the floors are made of its output
                 if label == "ostrel-split" and "text" not in files:
                     files["text"] = str(self.work / "text.vcf")
                     concatenate(out, files["text"])
