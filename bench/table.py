@@ -1,0 +1,117 @@
+"""What bench/run.py times: the shapes, the runs and the targets they are held to.
+
+Commands are bash command lines; {ostrel}, {input}, {out}, {groups},
+{region} and {level} are filled in (quoted) for each shape. A run's input is
+the shape's file as "vcf", "gz" (bgzipped, with .tbi) or "bcf" (with .csi),
+"text" (ostrel-split's plain output of the shape, concatenated, for the
+deflate floor), or "output:LABEL" (the output folder of the run LABEL in the
+same round).
+"""
+
+# samples, lines, FORMAT, open file limit for ostrel-split (None: the
+# machine's), and the option that adds it (None: always there). A shape is
+# named SAMPLESxLINES-FORMAT; --scale takes a fraction of the lines.
+SHAPES = {
+    "full": [
+        (100, 100000, "rich", None, None),
+        (2504, 5000, "gt", None, None),
+        (2504, 2000, "rich", None, None),
+        # Memory must not grow with the lines.
+        (100, 1000000, "rich", None, "long"),
+        # bcftools cannot keep 20,000 files open; ostrel-split writes in passes.
+        (20000, 2000, "gt", 1024, "wide"),
+    ],
+    "quick": [
+        (20, 2000, "rich", None, None),
+        (20, 2000, "gt", None, None),
+        (200, 500, "rich", None, None),
+        (20, 20000, "rich", None, "long"),
+        # Twice as many samples as the limit allows open files.
+        (2000, 200, "gt", 1024, "wide"),
+    ],
+}
+
+# The compression levels of the compressed runs, given explicitly so nothing
+# depends on ostrel-split's default; the first is the default today (README).
+LEVELS = (5, 6)
+
+INDEXED = '{{ %s; }} && find {out} -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf'
+BCF_INDEXED = '{{ %s; }} && find {out} -name "*.bcf" -print0 | xargs -0 -r -n 1 -P 2 bcftools index'
+# A typical per-file filter: a called ALT with depth.
+FILTER = "'FMT/DP>=10 & GT=\"alt\"'"
+
+# label, input, command, whose run: "ours" runs under the shape's open file
+# limit; "peer" runs are left out of shapes with a limit (bcftools keeps every
+# file open at once); "floor" runs are the floors. A condition on the shape
+# may follow.
+RUNS = [
+    ("ostrel-split", "vcf", "{ostrel} -q -o {out} {input}", "ours"),
+    ("floor (cp -r)", "output:ostrel-split", "cp -r {input} {out}", "floor"),
+    ("bcftools +split", "vcf", "bcftools +split -Ov -o {out} {input}", "peer"),
+    ("ostrel-split -O z{level} .gz", "gz", "{ostrel} -q -O z{level} -o {out} {input}", "ours"),
+    ("bgzip -@2 -l{level}", "text", "bgzip -@2 -l {level} -c {input} > {out}", "floor"),
+    ("bcftools +split -Oz + tabix", "gz", INDEXED % "bcftools +split -Oz -o {out} {input}", "peer"),
+    ("ostrel-split -O v .gz", "gz", "{ostrel} -q -O v -o {out} {input}", "ours"),
+    ("ostrel-split -G .gz", "gz", "{ostrel} -q -G {groups} -o {out} {input}", "ours"),
+    ("bcftools +split -G -Oz + tabix", "gz", INDEXED % "bcftools +split -G {groups} -Oz -o {out} {input}", "peer"),
+    ("ostrel-split -k FMT/GT .gz", "gz", "{ostrel} -q -k FMT/GT -o {out} {input}", "ours"),
+    ("bcftools +split -k FMT/GT -Oz + tabix", "gz", INDEXED % "bcftools +split -k FMT/GT -Oz -o {out} {input}",
+     "peer"),
+    ("ostrel-split .bcf", "bcf", "{ostrel} -q -o {out} {input}", "ours"),
+    ("bcftools +split -Oz + tabix .bcf", "bcf", INDEXED % "bcftools +split -Oz -o {out} {input}", "peer"),
+    ("ostrel-split -r .gz", "gz", "{ostrel} -q -r {region} -o {out} {input}", "ours"),
+    ("bcftools +split -r -Oz + tabix", "gz", INDEXED % "bcftools +split -r {region} -Oz -o {out} {input}", "peer"),
+    ("ostrel-split -i .gz", "gz", "{ostrel} -q -i " + FILTER + " -o {out} {input}", "ours"),
+    ("bcftools +split -i -Oz + tabix", "gz", INDEXED % ("bcftools +split -i " + FILTER + " -Oz -o {out} {input}"),
+     "peer"),
+    ("ostrel-split -O b .gz", "gz", "{ostrel} -q -O b -o {out} {input}", "ours"),
+    ("bcftools +split -Ob + index", "gz", BCF_INDEXED % "bcftools +split -Ob -o {out} {input}", "peer"),
+    ("ostrel-split --update-info .gz", "gz", "{ostrel} -q --update-info -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    ("ostrel-split --summary .gz", "gz", "{ostrel} -q --summary -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    ("ostrel-split -a .gz", "gz", "{ostrel} -q -a -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    # How one sample is taken out without a splitter: a bcftools run each.
+    ("bcftools view -s S -r loop + tabix", "gz",
+     "mkdir {out} && bcftools query -l {input} | while read -r s; do"
+     ' bcftools view -Oz -s "$s" -r {region} -o {out}/"$s".vcf.gz {input}'
+     ' && tabix -p vcf {out}/"$s".vcf.gz || exit 1; done', "peer", "samples <= 100"),
+]
+
+# ours, against, targets ("metric<=limit", metric wall or cpu (ratio of the
+# medians), size or rss (ratio), rssmb (ours, MB)), condition on the shape.
+# {level} stands for each of LEVELS, {first} for the first.
+COMPARISONS = [
+    ("ostrel-split", "floor (cp -r)", "wall<=1.2", None),
+    ("ostrel-split", "bcftools +split", "wall<=0.333 cpu<=0.2 rssmb<=100", None),
+    ("ostrel-split -O z{first} .gz", "bcftools +split -Oz + tabix", "wall<=0.167 size<=1.05 rssmb<=160",
+     "samples >= 2504"),
+    ("ostrel-split -O z{first} .gz", "bcftools +split -Oz + tabix", "wall<=0.333 size<=1.05", "samples < 2504"),
+    ("ostrel-split -O z{level} .gz", "bgzip -@2 -l{level}", "wall<=1.1 cpu<=1.1", None),
+    ("ostrel-split -O v .gz", "ostrel-split", "wall<=1.15", None),
+    ("ostrel-split -G .gz", "bcftools +split -G -Oz + tabix", "wall<=0.25", None),
+    ("ostrel-split -k FMT/GT .gz", "bcftools +split -k FMT/GT -Oz + tabix", "wall<=0.25", None),
+    ("ostrel-split .bcf", "bcftools +split -Oz + tabix .bcf", "wall<=0.333", None),
+    ("ostrel-split .bcf", "ostrel-split -O z{first} .gz", "wall<=1.3", None),
+    ("ostrel-split -i .gz", "bcftools +split -i -Oz + tabix", "wall<=0.25", None),
+    ("ostrel-split -O b .gz", "bcftools +split -Ob + index", "cpu<=0.333", None),
+    ("ostrel-split --update-info .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
+    ("ostrel-split --summary .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
+    ("ostrel-split -a .gz", "ostrel-split -O z{first} .gz", "cpu<=1.3", None),
+    ("ostrel-split -r .gz", "bcftools +split -r -Oz + tabix", "", None),
+    ("ostrel-split -r .gz", "bcftools view -s S -r loop + tabix", "", "samples <= 100"),
+]
+
+# The soak: the cohort sizes of real work, once each, from a bgzipped input.
+# label, samples, lines, span of positions (None: vcfgen's), open file limit,
+# the checks (see bench/outputcheck.py). Lines shrink with --scale.
+SOAK = [
+    ("2504 x {lines} GT", 2504, 1800000, 64000000, None, "regions"),
+    ("2504 x {lines} GT, ulimit -n 1024", 2504, 1800000, 64000000, 1024, "regions"),
+    ("100000 x {lines} GT", 100000, 2000, None, None, "samples"),
+]
+# --carried: the chromosome as it is split in practice, each file holding
+# the lines where its sample carries an ALT.
+CARRIED = [("2504 x {lines} GT, --alt-only -k FMT/GT", 2504, 1800000, 64000000, None, "regions samples")]
+CARRIED_OPTIONS = ["--alt-only", "-k", "FMT/GT"]
+CARRIED_RSS_MB = 400
+SOAK_QUERIES = 20
+SOAK_CHECKED_SAMPLES = 50
