@@ -2,11 +2,12 @@
 
 #include "descriptors.h"
 #include "header.h"
+#include "inputchain.h"
 #include "linereader.h"
+#include "openinputs.h"
 #include "passplan.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
-#include "sourceopener.h"
 
 #include <QSet>
 
@@ -58,28 +59,16 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     FileSystem &fileSystem = request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real();
     const StopCheck stop([&observer] { return observer.stopRequested(); });
     SplitPlanOutcome outcome;
-    int error = 0;
-    std::unique_ptr<ByteSource> source = openSource(fileSystem, request.inputPath, nullptr, stop, error);
-    if (!source) {
-        outcome.stopped = error == ECANCELED;
-        if (!outcome.stopped)
-            outcome.failure = failureOf(Failure::Kind::OpenInput, request.inputPath, error);
+    RunInputs opened;
+    if (const Failure why = openRunInputs(fileSystem, request, stop, opened)) {
+        outcome.failure = why;
         return outcome;
     }
-    LineReader input(std::move(source), LineReader::defaultChunkSize);
-    HeaderReader header;
-    const bool headerFound = readHeader(input, header);
-    const QList<QByteArray> &names = header.sampleNames();
-    if (!headerFound || names.size() < 2) {
-        outcome.stopped = !headerFound && input.stopped() && !input.failed();
-        if (input.failed())
-            outcome.failure = failureOf(Failure::Kind::ReadInput, request.inputPath, input.errorCode());
-        else if (!outcome.stopped)
-            outcome.failure = failureOf(headerFound ? Failure::Kind::TooFewSamples : Failure::Kind::NoColumnLine,
-                                        request.inputPath);
-        outcome.failure.count = headerFound ? names.size() : -1;
+    outcome.stopped = opened.stopped;
+    if (outcome.stopped)
         return outcome;
-    }
+    const InputChain input(std::move(opened.inputs));
+    const QList<QByteArray> &names = input.input(0).header.sampleNames();
 
     SamplePlan plan;
     QByteArray subject;
@@ -105,12 +94,13 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
                                                           : request.outputDirectory;
 
+    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
     const bool compressed = spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.isCompressed());
-    const char *indexSuffix = !compressed || spec.index == OutputSpec::Index::None ? nullptr
-        : spec.index == OutputSpec::Index::Tbi                                     ? ".tbi"
-                                                                                   : ".csi";
-    const QList<QByteArray> fileNamesPlanned = fileNames(plan.fileStems, compressed ? ".vcf.gz" : ".vcf");
+        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
+    const bool indexed = (compressed || spec.format == OutputSpec::Format::Bcf) && spec.index != OutputSpec::Index::None;
+    const char *indexSuffix = !indexed ? nullptr : spec.index == OutputSpec::Index::Tbi && !bcf ? ".tbi" : ".csi";
+    const QList<QByteArray> fileNamesPlanned =
+        fileNames(plan.fileStems, bcf ? ".bcf" : compressed ? ".vcf.gz" : ".vcf");
     for (int i = 0; i < plan.count(); ++i) {
         WrittenFile file;
         file.name = fileNamesPlanned.at(i);

@@ -1,8 +1,8 @@
 #include "samplenames.h"
 
 #include "header.h"
+#include "inputopener.h"
 #include "linereader.h"
-#include "sourceopener.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,7 +14,7 @@ int readNames(const QByteArray &path, const std::atomic_bool &stop, QStringList 
 {
     int error = 0;
     std::unique_ptr<ByteSource> source =
-        openSource(FileSystem::real(), path, nullptr, [&stop] { return stop.load(); }, error);
+        openSource(FileSystem::real(), path, [&stop] { return stop.load(); }, error);
     if (!source)
         return error;
     LineReader input(std::move(source));
