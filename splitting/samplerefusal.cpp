@@ -41,3 +41,13 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
         why.nearest = nearestNames(names, subject);
     return why;
 }
+
+Failure planRunFiles(const QList<QByteArray> &names, const OutputSpec &spec, SamplePlan &plan)
+{
+    QByteArray subject;
+    QByteArray groupFile;
+    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
+                              spec.groups,        spec.setsGiven,      spec.sets};
+    const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+    return refused == SampleRefusal::None ? Failure() : sampleRefusalFailure(refused, subject, groupFile, names);
+}

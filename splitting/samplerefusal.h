@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "sampleplan.h"
+#include "split.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,5 +12,9 @@
 // comes with the input's names nearest to it, for a typo.
 Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, const QByteArray &file,
                              const QList<QByteArray> &names);
+
+// The files of a run: plans them from the column line's names and the
+// request's choice of samples, or tells why it cannot.
+Failure planRunFiles(const QList<QByteArray> &names, const OutputSpec &spec, SamplePlan &plan);
 
 #endif // SAMPLEREFUSAL_H

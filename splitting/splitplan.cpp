@@ -15,15 +15,6 @@
 
 namespace {
 
-Failure failureOf(Failure::Kind kind, const QByteArray &path, int code = 0)
-{
-    Failure why;
-    why.kind = kind;
-    why.path = path;
-    why.code = code;
-    return why;
-}
-
 // The first candidate nothing stands at yet: the one a run would make.
 QByteArray freeDirectory(FileSystem &fileSystem, const QByteArray &inputPath)
 {
@@ -71,20 +62,13 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     const QList<QByteArray> &names = input.input(0).header.sampleNames();
 
     SamplePlan plan;
-    QByteArray subject;
-    QByteArray groupFile;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
-                              spec.groups,        spec.setsGiven,      spec.sets};
-    if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
-        refused != SampleRefusal::None) {
-        outcome.failure = sampleRefusalFailure(refused, subject, groupFile, names);
+    if ((outcome.failure = planRunFiles(names, spec, plan)))
         return outcome;
-    }
     const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
                                                             : openSampleCapacity(freeDescriptors());
     PassPlan passPlan;
     if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
-        outcome.failure = failureOf(Failure::Kind::PipeTooWide, QByteArray());
+        outcome.failure.kind = Failure::Kind::PipeTooWide;
         outcome.failure.count = plan.count();
         outcome.failure.limit = capacity;
         return outcome;

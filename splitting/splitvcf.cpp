@@ -126,13 +126,8 @@ SplitOutcome SplitRun::run()
     }
 
     SamplePlan plan;
-    QByteArray subject;
-    QByteArray groupFile;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
-                              spec.groups,        spec.setsGiven,      spec.sets};
-    if (const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
-        refused != SampleRefusal::None)
-        return fail(sampleRefusalFailure(refused, subject, groupFile, names));
+    if (const Failure refused = planRunFiles(names, spec, plan))
+        return fail(refused);
     const QByteArray keptBlock = spec.keepTags ? keptHeader(opened.headerBlock, spec.keptTags) : opened.headerBlock;
     // Files without GT have no genotypes of their own to put in INFO or count.
     const bool genotypesKept = !spec.keepTags || spec.keptTags.keepsFormat("GT", 2);

@@ -39,7 +39,19 @@ public:
         plannedPasses = std::max(plannedPasses, pass + 1);
         const auto written = qint64(double(std::min(readInPass, size)) * writtenShare(group));
         const qint64 passesDone = (qint64(pass) * size + written) / plannedPasses;
-        send(size > 0 ? passesDone * end / size : 0);
+        send(scaled(passesDone));
+    }
+
+    // A pass's files are complete once its group is closed: told at once
+    // when nothing was, else as often as the rest.
+    void passDone(int pass)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (sent > 0 && now - lastSent < interval)
+            return;
+        lastSent = now;
+        plannedPasses = std::max(plannedPasses, pass + 1);
+        send(scaled(qint64(pass + 1) * size / plannedPasses));
     }
 
     void finish() { send(end); }
@@ -48,6 +60,10 @@ private:
     static constexpr std::chrono::milliseconds interval{100};
     // One tenth of the whole for the indexes, read again or saved.
     static constexpr qint64 indexStepShare = 10;
+
+    // Bytes of the input done as a share of the bar short of the index step;
+    // in double, as the product passes qint64 for inputs past 3 GB.
+    qint64 scaled(qint64 done) const { return size > 0 ? qint64(double(done) * double(end) / double(size)) : 0; }
 
     // Of the bytes the group's files were given, those no longer in a buffer.
     static double writtenShare(const SampleGroup &group)
@@ -132,6 +148,8 @@ PassesResult Passes::run()
         const PassResult passResult = runPass(group, pass);
         if (passResult == PassResult::Failed || !closeGroup(group))
             return result;
+        if (passResult == PassResult::Completed)
+            progress.passDone(pass);
         stopped = passResult == PassResult::Stopped;
         if (stopped)
             result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
