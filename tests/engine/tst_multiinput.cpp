@@ -231,6 +231,14 @@ void TestMultiInput::concatenatesAsBcftools()
             QVERIFY(!lines.isEmpty());
             QCOMPARE(programOutput(TABIX, {"out/" + name, QString::fromLatin1(contig)}, dir.path()), lines);
         }
+        // And it is the index tabix makes of the file.
+        if (compressed) {
+            QFile::remove(dir.filePath("copy.vcf.gz.tbi"));
+            QFile::remove(dir.filePath("copy.vcf.gz"));
+            QVERIFY(QFile::copy(dir.filePath("out/" + name), dir.filePath("copy.vcf.gz")));
+            QCOMPARE(programOutput(TABIX, {"-p", "vcf", "copy.vcf.gz"}, dir.path()), QByteArray());
+            QCOMPARE(textOf(dir.filePath("copy.vcf.gz.tbi")), textOf(dir.filePath("out/" + name + ".tbi")));
+        }
     }
 }
 
