@@ -51,6 +51,10 @@ const char *failureKindName(Failure::Kind kind)
     case Kind::SampleFileReplaced: return "sampleFileReplaced";
     case Kind::OutOfMemory: return "outOfMemory";
     case Kind::NoThread: return "noThread";
+    case Kind::FilterTag: return "filterTag";
+    case Kind::BcfRefused: return "bcfRefused";
+    case Kind::SamplesDiffer: return "samplesDiffer";
+    case Kind::TagDefinitionDiffers: return "tagDefinitionDiffers";
     }
     return "";
 }
@@ -77,6 +81,12 @@ QJsonObject fileObject(const WrittenFile &file, bool withLines)
                        {"index", pathOrNull(file.indexName)}};
     if (withLines)
         object.insert("dataLines", file.dataLines);
+    if (const std::optional<GenotypeCounts> &counts = file.genotypes) {
+        object.insert("genotypes", QJsonObject{{"altLines", counts->altLines},
+                                               {"het", counts->het},
+                                               {"homAlt", counts->homAlt},
+                                               {"missing", counts->missing}});
+    }
     return object;
 }
 
@@ -101,8 +111,14 @@ QJsonValue failureObject(const SplitOutcome &outcome, const QList<OutcomeText> &
         object.insert("code", failure.code);
     if (!failure.subject.isEmpty())
         object.insert("subject", text(failure.subject));
-    if (failure.kind == Failure::Kind::TooFewSamples || failure.kind == Failure::Kind::PipeTooWide)
-        object.insert("count", failure.count);
+    using Kind = Failure::Kind;
+    // The kinds whose count is a fact: samples, files, the sample that
+    // differs, the line's POS, whether a bare tag is declared twice.
+    for (const Kind counted :
+         {Kind::TooFewSamples, Kind::PipeTooWide, Kind::SamplesDiffer, Kind::BcfRefused, Kind::FilterTag}) {
+        if (failure.kind == counted)
+            object.insert("count", failure.count);
+    }
     if (failure.kind == Failure::Kind::PipeTooWide)
         object.insert("limit", failure.limit);
     if (failure.kind == Failure::Kind::SampleNotFound)

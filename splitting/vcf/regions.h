@@ -19,7 +19,7 @@ struct Region
     qint64 to = contigEnd;
     // The whole text of a region with a colon: the contig it names when the
     // input has a contig of that name (HLA-A*01:01).
-    QByteArray wholeName;
+    QByteArray wholeName{};
 };
 
 // What is wrong with a malformed region (its text, or the line of a regions

@@ -110,6 +110,11 @@ void TestOutcomeJson::tellsEachOutcome_data()
                                     << "sampleNotFound" << QString() << 0;
     QTest::newRow("failed: folder") << three << QStringList{"-o", "full"} << QStringLiteral("mkdir -p full; touch full/x")
                                     << 1 << "failed" << "createDirectory" << QString() << 0;
+    QTest::newRow("failed: inputs differ")
+        << three << QStringList{"-o", "out", "other.vcf"}
+        << QStringLiteral("printf '##fileformat=VCFv4.2\\n#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO"
+                          "\\tFORMAT\\tX\\tY\\n' > other.vcf")
+        << 1 << "failed" << "samplesDiffer" << QString() << 0;
     const QByteArray wide = makeVcf(sampleNames(300), 20);
     QTest::newRow("several passes") << wide << QStringList{"-O", "z"} << QStringLiteral("ulimit -n 40") << 0 << "done"
                                     << QString() << QString() << 300;
@@ -152,7 +157,12 @@ void TestOutcomeJson::tellsEachOutcome()
             QCOMPARE(failure.value("detail").toString(), QStringLiteral("full: Directory not empty"));
             QVERIFY(run.err.endsWith("\n  full: Directory not empty\n"));
         }
-        else
+        else if (failureKind == "samplesDiffer") {
+            // The later input, and its first sample that is not the first input's.
+            QVERIFY(failure.value("path").toString().endsWith("in.vcf"));
+            QCOMPARE(failure.value("subject").toString(), QStringLiteral("A"));
+            QCOMPARE(failure.value("count").toInt(), 1);
+        } else
             QCOMPARE(failure.value("subject").toString(), QStringLiteral("Z"));
         return;
     }

@@ -60,7 +60,7 @@ void writeFixtures(const QDir &dir)
     write("taken.vcf", vcf);
     write("declared.vcf", changed("##source=test\n", "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
                                                      "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"));
-    for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+    for (const QString suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
         dir.mkdir("taken.vcf_samples" + suffix);
     dir.mkdir("full");
     write("full/mine.txt", "mine");

@@ -205,7 +205,7 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("--output-type c") << QStringList{"--output-type", "c", "in.vcf"} << 2
                                      << refused("--output-type takes v, z, z0 to z9, b, b0 to b9 or u, not c")
                                      << QString() << none;
-    for (const QString &file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
+    for (const QString file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
         QTest::newRow(qPrintable("-o " + file)) << QStringList{"-o", file, "in.vcf"} << 2
                                                 << refused("-o names a folder, not a file: " + file.toUtf8())
                                                 << QString() << none;
@@ -412,7 +412,7 @@ void TestSplitCli::reportsOutcome()
     QVERIFY(QDir(dir.path()).mkdir("existing"));
     QVERIFY(QFile::link("/dev", dir.filePath("devices")));
     writeFile(dir.filePath("taken.vcf"), makeVcf({"A", "B"}, 3));
-    for (const QString &suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
+    for (const QString suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
         QVERIFY(QDir(dir.path()).mkdir("taken.vcf_samples" + suffix));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
@@ -454,7 +454,7 @@ void TestSplitCli::printsHelp()
              "[-s [^]LIST | -S FILE | -G FILE] [-k LIST] [--alt-only] [-a] [--update-info] [--summary] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
              "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] "
              "[--plan] FILE...");
-    for (const QByteArray &option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
+    for (const QByteArray option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
                                      "  -s, --samples ", "  -S, --samples-file ", "  -G, --groups-file ",
                                      "  -k, --keep-tags ", "  --alt-only ",
                                      "  -r, --regions ", "  -R, --regions-file ", "  -q "}) {

@@ -689,7 +689,7 @@ void TestSplitRun::reportsWhyNotIndexed()
     expectedFiles.sort();
     QCOMPARE(entries(dir.filePath("out")), expectedFiles);
     const FileContents plain = readDirectory(dir.filePath("plain"));
-    for (const QByteArray &name : {"A.vcf", "B.vcf"})
+    for (const QByteArray name : {"A.vcf", "B.vcf"})
         QCOMPARE(readBgzfFile(QFile::encodeName(dir.filePath("out/" + name + ".gz"))), plain.value(name));
 }
 
@@ -844,7 +844,7 @@ void TestSplitRun::indexIsTabixs()
 
     QVERIFY(QDir().mkpath(dir.filePath("tabix")));
     QSet<QByteArray> lineSets;
-    for (const QString &name : {"A", "B", "C", "D", "E"}) {
+    for (const QString name : {"A", "B", "C", "D", "E"}) {
         const QString ours = dir.filePath("out/" + name + ".vcf.gz");
         const QString copy = dir.filePath("tabix/" + name + ".vcf.gz");
         QVERIFY(QFile::copy(ours, copy));
