@@ -1,5 +1,7 @@
 #include "splittexts.h"
 
+#include "notindexedtexts.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -208,45 +210,6 @@ QString failureReason(const Failure &failure)
     default:
         return QString();
     }
-}
-
-QString tabixProblemText(const TabixCheck::Problem &problem)
-{
-    using Kind = TabixCheck::Problem::Kind;
-    const char *what = "";
-    switch (problem.kind) {
-    case Kind::None:
-        return QString();
-    case Kind::HeaderLineWithoutHash:
-        return QStringLiteral("header line %1 does not start with #").arg(problem.headerLine);
-    case Kind::DataLineWithHash:
-        what = "data line starting with #";
-        break;
-    case Kind::PosLeadingZero:
-        what = "POS with a leading zero";
-        break;
-    case Kind::PosNotNumber:
-        what = "POS not a number";
-        break;
-    case Kind::ContigLinesApart:
-        what = "contig lines not contiguous";
-        break;
-    case Kind::PositionsNotSorted:
-        what = "positions not sorted";
-        break;
-    }
-    return QString::fromLatin1(what) + QStringLiteral(" at ") + QString::fromUtf8(problem.contig) + QLatin1Char(':')
-        + QString::fromUtf8(problem.pos);
-}
-
-QString notIndexedText(const SplitOutcome::NotIndexed &notIndexed)
-{
-    if (notIndexed.kind == SplitOutcome::NotIndexed::Kind::LinesNotIndexable)
-        return QStringLiteral("Not indexed: ") + tabixProblemText(notIndexed.problem);
-    const QByteArray &path = notIndexed.file;
-    return QStringLiteral("Not indexed: htslib could not index ")
-        + QString::fromLocal8Bit(path.mid(path.lastIndexOf('/') + 1)) + QStringLiteral(" (")
-        + systemReason(notIndexed.code) + QLatin1Char(')');
 }
 
 // "Note: no contig chr20 in the input (it has 20, 21, 22, X, Y)"

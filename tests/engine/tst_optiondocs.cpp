@@ -113,13 +113,13 @@ QByteArray bashOptions(const QByteArray &script)
     return offered.match(text).captured(1).toUtf8() + ' ' + bashWords(script).keys().join(' ');
 }
 
-// A zsh completion's specifications less their descriptions.
+// A zsh completion's argument lines (one per option) less their bracketed descriptions.
 QByteArray zshOptions(const QByteArray &script)
 {
     static const QRegularExpression description(QStringLiteral("\\[(?:\\\\.|[^\\]\\\\])*\\]"));
-    static const QRegularExpression specification(QStringLiteral("^    '.*\\["));
-    const QStringList specifications = QString::fromUtf8(script).split('\n').filter(specification);
-    return specifications.join('\n').remove(description).toUtf8();
+    static const QRegularExpression argumentLine(QStringLiteral("^    '.*\\["));
+    const QStringList argumentLines = QString::fromUtf8(script).split('\n').filter(argumentLine);
+    return argumentLines.join('\n').remove(description).toUtf8();
 }
 
 QMap<QByteArray, QByteArray> tableWords()
