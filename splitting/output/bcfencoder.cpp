@@ -2,7 +2,6 @@
 
 #include "keeptags.h"
 
-#include <htslib/hts_endian.h>
 #include <htslib/hts_log.h>
 #include <htslib/vcf.h>
 
@@ -42,6 +41,14 @@ char *appendBytes(char *out, const void *data, size_t size)
     return out + size;
 }
 
+// BCF's integers are little-endian, and the places they go are not aligned.
+char *appendLittleEndian(char *out, uint32_t value)
+{
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                    static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+    return appendBytes(out, bytes, sizeof bytes);
+}
+
 } // namespace
 
 QByteArray bcfFileHeader(const QByteArray &vcfHeader)
@@ -54,9 +61,9 @@ QByteArray bcfFileHeader(const QByteArray &vcfHeader)
     QByteArray bytes;
     if (formatted) {
         // BCF 2.2's magic, then the text's length with its NUL, then the text.
-        uint8_t length[4];
-        u32_to_le(uint32_t(text.l + 1), length);
-        bytes.append("BCF\2\2", 5).append(reinterpret_cast<const char *>(length), 4);
+        char length[4];
+        appendLittleEndian(length, uint32_t(text.l + 1));
+        bytes.append("BCF\2\2", 5).append(length, 4);
         bytes.append(text.s, qsizetype(text.l)).append('\0');
     }
     ks_free(&text);
@@ -178,10 +185,8 @@ bool BcfEncoder::write(OutputFile &file, const Field *fields, const int *columns
     if (!start && spill.size() < size)
         spill.resize(size);
     char *out = start ? start : spill.data();
-    for (const uint32_t value : fixed) {
-        u32_to_le(value, reinterpret_cast<uint8_t *>(out));
-        out += 4;
-    }
+    for (const uint32_t value : fixed)
+        out = appendLittleEndian(out, value);
     out = appendBytes(out, shared->shared.s, shared->shared.l);
     out = appendBytes(out, format->indiv.s, format->indiv.l);
     if (indexed)
