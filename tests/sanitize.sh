@@ -86,7 +86,8 @@ run_tsan() {
         return 1
     fi
     fresh_folder "$reports"
-    LD_PRELOAD=$preload TSAN_OPTIONS="$options:log_path=$reports/tsan" run_suite "$top/build-tsan" "$reports"
+    LD_PRELOAD=$preload TSAN_OPTIONS="$options:suppressions=$suppressions/tsan-suppressions.txt:log_path=$reports/tsan" \
+        run_suite "$top/build-tsan" "$reports"
 }
 
 # Inputs that find new paths are kept in build-fuzz/corpus (the split
