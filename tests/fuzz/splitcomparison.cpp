@@ -181,6 +181,10 @@ QString differenceFromReference(const SplitCase &splitCase)
     // reference does not model; the BCF tests cover that path.
     if (splitCase.input.startsWith(QByteArray("BCF\x02", 4)))
         return QString();
+    // Likewise a file that starts with gzip's magic is read as gzip, whatever
+    // follows; fuzz_gzip compares that reading with zlib's.
+    if (!splitCase.gzipInput && splitCase.input.startsWith("\x1f\x8b"))
+        return QString();
     MemoryFileSystem fileSystem;
     const SplitLimits settings = limitsFor(splitCase);
     OutputSpec options;
