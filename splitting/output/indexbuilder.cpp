@@ -1,9 +1,9 @@
 #include "indexbuilder.h"
 
+#include "htslibquiet.h"
 #include "indexwriter.h"
 #include "tabixinterval.h"
 
-#include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 #include <htslib/vcf.h>
 
@@ -17,8 +17,7 @@ namespace {
 class HtslibIndexFileMaker final : public IndexFileMaker
 {
 public:
-    // htslib's own messages would mix with the run's on stderr.
-    HtslibIndexFileMaker() { hts_set_log_level(HTS_LOG_OFF); }
+    HtslibIndexFileMaker() { silenceHtslib(); }
 
     int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {

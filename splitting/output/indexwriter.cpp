@@ -1,9 +1,9 @@
 #include "indexwriter.h"
 
+#include "htslibquiet.h"
 #include "tabixinterval.h"
 
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 
 #include <algorithm>
@@ -66,8 +66,7 @@ void IndexBudget::release(size_t bytes)
 IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget, int contigs)
     : kind(format), csiLevels(csiLevels), headerContigs(contigs), budget(budget)
 {
-    // A line htslib refuses is the run's to report, once, in its own words.
-    hts_set_log_level(HTS_LOG_OFF);
+    silenceHtslib();
     startContig();
 }
 
