@@ -16,7 +16,7 @@
 #include <optional>
 
 class FileSystem;
-class IndexFileMaker;
+class IndexFileWriter;
 
 // What a run produces: plain or BGZF-compressed VCF files, or BCF files,
 // which index the compressed ones get, and which data lines they hold.
@@ -90,7 +90,7 @@ struct SplitLimits
     size_t chunkSize = 0;                // input read size; a default when 0
     int maxOpenSamples = 0;              // sample files open at once; from the free descriptors when 0
     size_t bufferSize = 0;               // per open sample file; a share of a fixed budget when 0
-    IndexFileMaker *indexFileMaker = nullptr;  // htslib's when null
+    IndexFileWriter *indexFileWriter = nullptr;  // htslib's when null
     size_t indexMemory = 0;              // for indexes built while writing; a fixed budget when 0
     size_t readAheadSize = 0;            // each of a gzip input's read-ahead buffers; a default when 0
     qint64 readAheadFrom = 0;            // a gzip input's size from which a thread decompresses ahead; a default when 0

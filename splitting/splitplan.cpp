@@ -80,7 +80,7 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
 
     const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
     const bool compressed = spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
+        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
     const bool indexed = (compressed || spec.format == OutputSpec::Format::Bcf) && spec.index != OutputSpec::Index::None;
     const char *indexSuffix = !indexed ? nullptr : spec.index == OutputSpec::Index::Tbi && !bcf ? ".tbi" : ".csi";
     const QList<QByteArray> fileNamesPlanned =

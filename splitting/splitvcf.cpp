@@ -137,7 +137,7 @@ SplitOutcome SplitRun::run()
     const bool counted = spec.countGenotypes || spec.writeSummary;
     const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
     const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
+        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
     const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
         && spec.format != OutputSpec::Format::UncompressedBcf;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
@@ -170,10 +170,10 @@ SplitOutcome SplitRun::run()
         return fail(why);
 
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
-    std::vector<IndexWriter> indexes;
+    std::vector<InMemoryIndex> indexes;
     TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
-        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
+        indexes = inMemoryIndexesFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, nullptr, nullptr, checkIndex ? &tabix : nullptr,
@@ -214,9 +214,9 @@ SplitOutcome SplitRun::run()
     outcome.altOnly = spec.altOnly;
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !written.stop.stopped) {
-        IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker
-                                                              : IndexFileMaker::htslib();
-        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop);
+        IndexFileWriter &writer = request.limits.indexFileWriter ? *request.limits.indexFileWriter
+                                                              : IndexFileWriter::htslib();
+        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, writer, stop);
         // The passes left the index step's share.
         if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
             observer.progressed(input.fileSize(), input.fileSize());

@@ -72,7 +72,7 @@ public:
 
     bool isSeekable() const override { return true; }
     bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
-    bool isCompressed() const override { return true; }
+    bool wantsCompressedOutput() const override { return true; }
     // How far through the file a region read is has no meaning as a share of its size.
     qint64 bytesRead() const override { return 0; }
     qint64 fileSize() const override { return 0; }

@@ -8,7 +8,7 @@
 #include <cstddef>
 
 class AlleleNumbers;
-class IndexWriter;
+class InMemoryIndex;
 class FilterExpression;
 struct FileTally;
 struct InfoUpdate;
@@ -34,7 +34,7 @@ struct PassSetup
     const KeptTags *keptTags = nullptr;  // all tags kept when null
     const AlleleNumbers *trimAlleles = nullptr;  // ALTs no sample carries kept when null
     int threads = 2;  // that write the files, the calling one included
-    IndexWriter *indexes = nullptr;
+    InMemoryIndex *indexes = nullptr;
     const InfoUpdate *infoUpdate = nullptr;  // INFO as in the input when null
     FileTally *tallies = nullptr;  // one per file
     bool countGenotypes = false;

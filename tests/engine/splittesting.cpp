@@ -187,12 +187,12 @@ QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, S
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
                         const OutputSpec &options, const QByteArray &outputDirectory)
 {
-    static NoIndexFileMaker noIndexFileMaker;
+    static NoIndexFileWriter noIndexFileWriter;
     QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
-    if (!settings.indexFileMaker)
-        settings.indexFileMaker = &noIndexFileMaker;
+    if (!settings.indexFileWriter)
+        settings.indexFileWriter = &noIndexFileWriter;
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
     runSplit("/mem/in.vcf", outputDirectory, observer, options, settings);

@@ -1,7 +1,7 @@
 #ifndef SPLITTESTING_H
 #define SPLITTESTING_H
 
-#include "indexbuilder.h"
+#include "indexfilewriter.h"
 #include "split.h"
 
 #include <QByteArray>
@@ -68,11 +68,14 @@ SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory
                       const OutputSpec &options = OutputSpec(), const SplitLimits &limits = SplitLimits());
 
 // htslib indexes files on disk only: in memory, indexing fails.
-class NoIndexFileMaker final : public IndexFileMaker
+class NoIndexFileWriter final : public IndexFileWriter
 {
 public:
-    int writeIndex(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
-    int saveIndex(IndexWriter &, const QByteArray &, const std::vector<std::string> &) override { return -ENOTSUP; }
+    int writeFromFile(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
+    int writeFromMemory(InMemoryIndex &, const QByteArray &, const std::vector<std::string> &) override
+    {
+        return -ENOTSUP;
+    }
 };
 
 class Worker;
@@ -102,7 +105,7 @@ class MemoryFileSystem;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
 // (their file system is set to `fileSystem`, their index writer to a
-// NoIndexFileMaker unless given), into outputDirectory when given, and returns
+// NoIndexFileWriter unless given), into outputDirectory when given, and returns
 // the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings);

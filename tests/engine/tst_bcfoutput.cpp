@@ -363,10 +363,10 @@ void TestBcfOutput::stopLeavesWholeRecords()
     const QByteArray input = widerCohort(7, 400);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
-    NoIndexFileMaker noIndex;
+    NoIndexFileWriter noIndex;
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &noIndex;
+    limits.indexFileWriter = &noIndex;
     limits.threads = 2;
     limits.maxOpenSamples = openFiles;
     limits.chunkSize = 1024;

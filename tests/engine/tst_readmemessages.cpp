@@ -77,9 +77,9 @@ QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimit
     fault(fileSystem, limits);
     if (!observe)
         return runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits);
-    static NoIndexFileMaker noIndex;
+    static NoIndexFileWriter noIndex;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &noIndex;
+    limits.indexFileWriter = &noIndex;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 300));
     QStringList messages;
     MessageObserver observer;
@@ -133,10 +133,10 @@ QStringList runStopped(StopAt stopAt)
     fileSystem.files.insert("/mem/in.vcf", makeVcf(sampleNames(6), 6000));
     std::atomic<bool> stop{false};
     std::atomic<bool> indexesStop{false};
-    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
+    StoppingIndexFileWriter indexFileWriter(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &indexMaker;
+    limits.indexFileWriter = &indexFileWriter;
     OutputSpec options;
     // The first 3000 of the 6000 lines.
     options.selectRegions = stopAt == StopAt::InRegions;
@@ -165,7 +165,7 @@ QStringList runStopped(StopAt stopAt)
     // step's last write.
     int asksAfterIndexes = 0;
     observer.onStopRequest = [&] {
-        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 6 && ++asksAfterIndexes == 2)
+        if (stopAt == StopAt::AfterIndexing && indexFileWriter.written() == 6 && ++asksAfterIndexes == 2)
             stop = true;
         return stop.load();
     };

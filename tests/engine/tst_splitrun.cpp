@@ -96,20 +96,20 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
 
 enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing, AfterIndexing };
 
-// htslib's index maker, counting how it made the indexes.
-class CountingIndexFileMaker final : public IndexFileMaker
+// htslib's index file writer, counting how it wrote the indexes.
+class CountingIndexFileWriter final : public IndexFileWriter
 {
 public:
-    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    int writeFromFile(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
         ++reread;
-        return IndexFileMaker::htslib().writeIndex(path, indexPath, csi);
+        return IndexFileWriter::htslib().writeFromFile(path, indexPath, csi);
     }
-    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+    int writeFromMemory(InMemoryIndex &index, const QByteArray &indexPath,
                   const std::vector<std::string> &contigNames) override
     {
         ++saved;
-        return IndexFileMaker::htslib().saveIndex(index, indexPath, contigNames);
+        return IndexFileWriter::htslib().writeFromMemory(index, indexPath, contigNames);
     }
 
     std::atomic<int> reread{0};
@@ -416,17 +416,17 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     // A stop after indexing comes at the run's last look, the second after
     // the index step's last write.
     std::atomic<bool> indexesStop{false};
-    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
+    StoppingIndexFileWriter indexFileWriter(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
     int asksAfterIndexes = 0;
     report.onStopRequest = [&] {
-        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 3 && ++asksAfterIndexes == 2)
+        if (stopAt == StopAt::AfterIndexing && indexFileWriter.written() == 3 && ++asksAfterIndexes == 2)
             stop = true;
         return stop.load();
     };
     SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    settings.indexFileMaker = &indexMaker;
+    settings.indexFileWriter = &indexFileWriter;
     const OutputSpec options = compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec();
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
 
@@ -436,7 +436,7 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));
     // A stop while indexing ends it after the file at hand.
-    QCOMPARE(indexMaker.written(), indexFiles);
+    QCOMPARE(indexFileWriter.written(), indexFiles);
     auto written = fileSystem.filesIn("/mem/in.vcf_samples");
     if (stopAt == StopAt::AfterIndexing) {
         for (const QByteArray name : {"A", "B", "C"})
@@ -815,7 +815,7 @@ void TestSplitRun::indexIsTabixs()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), indexFixture(lastStart));
-    CountingIndexFileMaker maker;
+    CountingIndexFileWriter writer;
     OutputSpec options = compressedOutput(OutputSpec::Index(index));
     options.altOnly = altOnly;
     QByteArray offending;
@@ -827,7 +827,7 @@ void TestSplitRun::indexIsTabixs()
     limits.indexMemory = size_t(indexMemory);
     limits.bufferSize = size_t(bufferSize);
     limits.threads = 3;
-    limits.indexFileMaker = &maker;
+    limits.indexFileWriter = &writer;
     MessageObserver observer;
     const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
                                           QFile::encodeName(dir.filePath("out")), observer, options, limits);
@@ -835,12 +835,12 @@ void TestSplitRun::indexIsTabixs()
     QCOMPARE(int(outcome.notIndexed.kind), int(SplitOutcome::NotIndexed::Kind::None));
     QCOMPARE(outcome.indexPaths.size(), 5);
     if (reread >= 0) {
-        QCOMPARE(maker.reread.load(), reread);
+        QCOMPARE(writer.reread.load(), reread);
     } else {
-        QVERIFY(maker.reread.load() > 0);
-        QVERIFY(maker.reread.load() < 5);
+        QVERIFY(writer.reread.load() > 0);
+        QVERIFY(writer.reread.load() < 5);
     }
-    QCOMPARE(maker.saved.load() + maker.reread.load(), 5);
+    QCOMPARE(writer.saved.load() + writer.reread.load(), 5);
 
     QVERIFY(QDir().mkpath(dir.filePath("tabix")));
     QSet<QByteArray> lineSets;
