@@ -88,23 +88,27 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
     if (source == SampleSource::GroupsFile) {
         if (!readWholeFile(value, text, options))
             return false;
-        options.split.grouped = true;
-        options.split.groups = parseGroupsFile(text);
+        options.split.samples = SampleGroups{parseGroupsFile(text)};
         return true;
     }
     if (source == SampleSource::List) {
-        options.split.selectSamples = true;
-        options.split.samples = parseSampleList(value, options.split.excludeSamples);
+        bool exclude = false;
+        QList<QByteArray> names = parseSampleList(value, exclude);
         // An empty name leaves unclear which sample is meant.
-        return !options.split.samples.contains(QByteArray())
-            || refuse(options, name + ' ' + value + " has an empty sample name");
+        if (names.contains(QByteArray()))
+            return refuse(options, name + ' ' + value + " has an empty sample name");
+        options.split.samples =
+            exclude ? SampleChoice(ExcludedSamples{std::move(names)}) : SampleChoice(ListedSamples{std::move(names)});
+        return true;
     }
     if (!readWholeFile(value, text, options))
         return false;
-    options.split.setsGiven = true;
+    SampleSets sets;
     SamplesFileProblem problem;
-    return parseSamplesFile(text, options.split.sets, problem)
-        || refuse(options, samplesFileProblemText(value, problem));
+    if (!parseSamplesFile(text, sets.sets, problem))
+        return refuse(options, samplesFileProblemText(value, problem));
+    options.split.samples = std::move(sets);
+    return true;
 }
 
 bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options)

@@ -120,7 +120,7 @@ void saveChoices(QSettings &settings, const RunChoices &choices)
     settings.setValue(regionsKey, choices.regions);
 }
 
-bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem)
+bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice &samples, QString &problem)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -129,14 +129,15 @@ bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &
     }
     const QByteArray text = file.readAll();
     if (kind == RunChoices::Samples::GroupsFile) {
-        output.grouped = true;
-        output.groups = parseGroupsFile(text);
+        samples = SampleGroups{parseGroupsFile(text)};
         return true;
     }
+    SampleSets sets;
     SamplesFileProblem fault;
-    output.setsGiven = true;
-    if (parseSamplesFile(text, output.sets, fault))
+    if (parseSamplesFile(text, sets.sets, fault)) {
+        samples = std::move(sets);
         return true;
+    }
     problem = QString::fromUtf8(samplesFileProblemText(QFile::encodeName(path), fault));
     return false;
 }
@@ -154,14 +155,16 @@ bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &proble
     switch (choices.samples) {
     case RunChoices::Samples::All:
         break;
-    case RunChoices::Samples::Chosen:
-        output.selectSamples = true;
+    case RunChoices::Samples::Chosen: {
+        ListedSamples listed;
         for (const QString &name : choices.chosen)
-            output.samples.append(name.toUtf8());
+            listed.names.append(name.toUtf8());
+        output.samples = std::move(listed);
         break;
+    }
     case RunChoices::Samples::SamplesFile:
     case RunChoices::Samples::GroupsFile:
-        if (!applySampleFile(choices.samples, choices.sampleFile, output, problem))
+        if (!applySampleFile(choices.samples, choices.sampleFile, output.samples, problem))
             return false;
         break;
     }

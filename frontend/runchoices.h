@@ -45,9 +45,9 @@ void saveChoices(QSettings &settings, const RunChoices &choices);
 // The choices as the run's OutputSpec. False, with one line naming the file
 // or the text and the reason, when a samples file or the regions are refused.
 bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem);
-// Reads a samples (-S) or groups (-G) file into output as the command line
+// Reads a samples (-S) or groups (-G) file into samples as the command line
 // does; false with the reason in problem.
-bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem);
+bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice &samples, QString &problem);
 // False with the engine's reason when regions cannot be read as -r takes them.
 bool checkRegions(const QString &regions, QString &problem);
 

@@ -46,8 +46,6 @@ Failure planRunFiles(const QList<QByteArray> &names, const OutputSpec &spec, Sam
 {
     QByteArray subject;
     QByteArray groupFile;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
-                              spec.groups,        spec.setsGiven,      spec.sets};
-    const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+    const SampleRefusal refused = planSamples(names, spec.samples, plan, subject, &groupFile);
     return refused == SampleRefusal::None ? Failure() : sampleRefusalFailure(refused, subject, groupFile, names);
 }

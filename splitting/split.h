@@ -32,18 +32,9 @@ struct OutputSpec
     // for files about 2 % larger.
     int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
-    // Only these samples get a file, when selectSamples; all but these with
-    // excludeSamples.
-    bool selectSamples = false;
-    bool excludeSamples = false;
-    QList<QByteArray> samples;
-    // One file per set instead, when setsGiven: a samples file's lines.
-    bool setsGiven = false;
-    QList<SampleSet> sets;
-    // One file per group file named instead, holding the samples that list
-    // it, each under its new name where it has one.
-    bool grouped = false;
-    QList<GroupEntry> groups;
+    // Which samples get a file (all, listed, all but the listed), or which
+    // sets or groups of them, each under its new name where it has one.
+    SampleChoice samples;
     // Only these INFO and FORMAT tags are kept, when keepTags.
     bool keepTags = false;
     KeptTags keptTags;

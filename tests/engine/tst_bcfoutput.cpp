@@ -257,10 +257,9 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
     QFETCH(bool, keepTags);
     const QByteArray input = widerCohort(7, 400);
     OutputSpec options = bcfOutput();
-    if (grouped) {
-        options.grouped = true;
-        options.groups = {{"s1", "", {"x", "y"}}, {"s0", "", {"x"}}, {"s5", "", {"y", "z"}}, {"s6", "", {"z"}}};
-    }
+    if (grouped)
+        options.samples =
+            SampleGroups{{{"s1", "", {"x", "y"}}, {"s0", "", {"x"}}, {"s5", "", {"y", "z"}}, {"s6", "", {"z"}}}};
     if (keepTags) {
         options.keepTags = true;
         QByteArray offending;

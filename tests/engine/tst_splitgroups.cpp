@@ -69,8 +69,7 @@ QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
 OutputSpec grouped(const QByteArray &text)
 {
     OutputSpec options;
-    options.grouped = true;
-    options.groups = parseGroupsFile(text);
+    options.samples = SampleGroups{parseGroupsFile(text)};
     return options;
 }
 

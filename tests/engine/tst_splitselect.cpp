@@ -96,13 +96,11 @@ const QByteArray twinInput = "##fileformat=VCFv4.2\n"
 OutputSpec sampleChoice(const QByteArray &samples, bool fromFile)
 {
     OutputSpec options;
-    options.selectSamples = !fromFile;
-    options.setsGiven = fromFile;
+    SampleSets sets;
     SamplesFileProblem problem;
-    if (fromFile && !parseSamplesFile(samples, options.sets, problem))
+    if (fromFile && !parseSamplesFile(samples, sets.sets, problem))
         qFatal("unreadable samples file");
-    if (!fromFile)
-        options.samples = parseSampleList(samples, options.excludeSamples);
+    options.samples = fromFile ? SampleChoice(std::move(sets)) : sampleListChoice(samples);
     return options;
 }
 
@@ -395,8 +393,8 @@ void TestSplitSelect::keepsAltGenotypes()
 
     OutputSpec options;
     options.altOnly = true;
-    options.selectSamples = !samples.isEmpty();
-    options.samples = parseSampleList(samples, options.excludeSamples);
+    if (!samples.isEmpty())
+        options.samples = sampleListChoice(samples);
     options.selectRegions = !regions.isEmpty();
     RegionProblem problem;
     QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, problem));
@@ -557,8 +555,7 @@ void TestSplitSelect::readsRegionsFilePositions()
 OutputSpec everyChoice()
 {
     OutputSpec options;
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.samples = sampleListChoice("^B");
     options.altOnly = true;
     options.selectRegions = true;
     options.regions = {{"1", 1, 250}, {"X", 1, Region::contigEnd}};
@@ -642,8 +639,7 @@ void TestSplitSelect::stopsWithCompleteFiles()
     QTemporaryDir dir;
     writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
     OutputSpec options;
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.samples = sampleListChoice("^B");
     options.altOnly = altOnly;
     options.selectRegions = !regions.isEmpty();
     RegionProblem problem;
@@ -679,8 +675,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     options.selectRegions = true;
     RegionProblem problem;
     QVERIFY(parseRegions(regions, options.regions, problem));
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
+    options.samples = sampleListChoice("^B");
     const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
         + QStringList{"Done"};
     auto expected = expectedFiles(fullSplit(vcf), ids);
