@@ -31,7 +31,7 @@ RunChoices::Samples sampleKindOf(const QString &key)
     return RunChoices::Samples::All;
 }
 
-const FormatChoice &formatChoiceOf(OutputSpec::Format format)
+const FormatChoice &formatChoiceOf(OutputFiles::Format format)
 {
     for (const FormatChoice &choice : formatChoices()) {
         if (choice.format == format)
@@ -76,16 +76,16 @@ bool readRegions(const QString &text, QList<Region> &regions, QString &problem)
 
 bool RunChoices::isDefault() const
 {
-    return samples == Samples::All && outputFolder.isEmpty() && format == OutputSpec::Format::SameAsInput && !altOnly
+    return samples == Samples::All && outputFolder.isEmpty() && format == OutputFiles::Format::SameAsInput && !altOnly
         && regions.isEmpty();
 }
 
 const QList<FormatChoice> &formatChoices()
 {
     static const QList<FormatChoice> choices = {
-        {OutputSpec::Format::SameAsInput, QLatin1String("input"), QStringLiteral("as the input")},
-        {OutputSpec::Format::Plain, QLatin1String("plain"), QStringLiteral("plain")},
-        {OutputSpec::Format::Compressed, QLatin1String("compressed"), QStringLiteral("compressed")},
+        {OutputFiles::Format::SameAsInput, QLatin1String("input"), QStringLiteral("as the input")},
+        {OutputFiles::Format::Plain, QLatin1String("plain"), QStringLiteral("plain")},
+        {OutputFiles::Format::Compressed, QLatin1String("compressed"), QStringLiteral("compressed")},
     };
     return choices;
 }
@@ -148,10 +148,10 @@ bool checkRegions(const QString &regions, QString &problem)
     return readRegions(regions, parsed, problem);
 }
 
-bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem)
+bool applyChoices(const RunChoices &choices, SplitRequest &request, QString &problem)
 {
-    output.format = choices.format;
-    output.altOnly = choices.altOnly;
+    request.output.format = choices.format;
+    request.lines.altOnly = choices.altOnly;
     switch (choices.samples) {
     case RunChoices::Samples::All:
         break;
@@ -159,19 +159,19 @@ bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &proble
         ListedSamples listed;
         for (const QString &name : choices.chosen)
             listed.names.append(name.toUtf8());
-        output.samples = std::move(listed);
+        request.samples = std::move(listed);
         break;
     }
     case RunChoices::Samples::SamplesFile:
     case RunChoices::Samples::GroupsFile:
-        if (!applySampleFile(choices.samples, choices.sampleFile, output.samples, problem))
+        if (!applySampleFile(choices.samples, choices.sampleFile, request.samples, problem))
             return false;
         break;
     }
     if (choices.regions.isEmpty())
         return true;
-    output.selectRegions = true;
-    return readRegions(choices.regions, output.regions, problem);
+    request.lines.selectRegions = true;
+    return readRegions(choices.regions, request.lines.regions, problem);
 }
 
 QString choicesSummaryText(const RunChoices &choices)
@@ -179,7 +179,7 @@ QString choicesSummaryText(const RunChoices &choices)
     QStringList parts;
     if (const QString samples = samplesSummary(choices); !samples.isEmpty())
         parts.append(samples);
-    if (choices.format != OutputSpec::Format::SameAsInput)
+    if (choices.format != OutputFiles::Format::SameAsInput)
         parts.append(formatChoiceOf(choices.format).text);
     if (choices.altOnly)
         parts.append(QStringLiteral("ALT-only"));

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &header, OutputSpec::Index asked,
+std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &header, OutputFiles::Index asked,
                                               bool bcf, IndexBudget &budget)
 {
     const auto format = bcf                                ? InMemoryIndex::Format::BcfCsi
-        : asked == OutputSpec::Index::Csi                  ? InMemoryIndex::Format::Csi
+        : asked == OutputFiles::Index::Csi                  ? InMemoryIndex::Format::Csi
                                                            : InMemoryIndex::Format::Tbi;
     const BcfIndexShape bcfShape = bcf ? bcfIndexShape(header) : BcfIndexShape();
     const int csiLevels = bcf ? bcfShape.levels : tabixCsiLevels(header.constData(), size_t(header.size()));
@@ -20,7 +20,7 @@ std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &h
 }
 
 SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
-                                    const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileWriter &writer,
+                                    const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
                                     const StopCheck &stop)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -32,7 +32,7 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
     }
     // A BCF file's index is always the .csi it was built as.
     const bool bcf = built.front().format() == InMemoryIndex::Format::BcfCsi;
-    const bool csi = asked == OutputSpec::Index::Csi || tabix.needsCsi() || bcf;
+    const bool csi = asked == OutputFiles::Index::Csi || tabix.needsCsi() || bcf;
     const bool builtAsNeeded = bcf || (built.front().format() == InMemoryIndex::Format::Csi) == csi;
     const auto refused =
         std::find_if(built.begin(), built.end(), [](const InMemoryIndex &index) { return index.failed(); });

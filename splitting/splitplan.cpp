@@ -46,7 +46,6 @@ QList<QByteArray> fileNames(const QList<QByteArray> &stems, const char *extensio
 
 SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
 {
-    const OutputSpec &spec = request.output;
     FileSystem &fileSystem = request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real();
     const StopCheck stop([&observer] { return observer.stopRequested(); });
     SplitPlanOutcome outcome;
@@ -62,7 +61,7 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     const QList<QByteArray> &names = input.input(0).header.sampleNames();
 
     SamplePlan plan;
-    if ((outcome.failure = planRunFiles(names, spec, plan)))
+    if ((outcome.failure = planRunFiles(names, request.samples, plan)))
         return outcome;
     const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
                                                             : openSampleCapacity(freeDescriptors());
@@ -78,11 +77,13 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
                                                           : request.outputDirectory;
 
-    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
-    const bool compressed = spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
-    const bool indexed = (compressed || spec.format == OutputSpec::Format::Bcf) && spec.index != OutputSpec::Index::None;
-    const char *indexSuffix = !indexed ? nullptr : spec.index == OutputSpec::Index::Tbi && !bcf ? ".tbi" : ".csi";
+    const OutputFiles &output = request.output;
+    const bool bcf = output.format == OutputFiles::Format::Bcf || output.format == OutputFiles::Format::UncompressedBcf;
+    const bool compressed = output.format == OutputFiles::Format::Compressed
+        || (output.format == OutputFiles::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
+    const bool indexed =
+        (compressed || output.format == OutputFiles::Format::Bcf) && output.index != OutputFiles::Index::None;
+    const char *indexSuffix = !indexed ? nullptr : output.index == OutputFiles::Index::Tbi && !bcf ? ".tbi" : ".csi";
     const QList<QByteArray> fileNamesPlanned =
         fileNames(plan.fileStems, bcf ? ".bcf" : compressed ? ".vcf.gz" : ".vcf");
     for (int i = 0; i < plan.count(); ++i) {

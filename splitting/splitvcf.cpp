@@ -86,7 +86,6 @@ class SplitRun
 public:
     SplitRun(const SplitRequest &request, SplitObserver &observer)
         : request(request)
-        , spec(request.output)
         , observer(observer)
         , fileSystem(request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real())
         , stop([&observer] { return observer.stopRequested(); })
@@ -100,7 +99,6 @@ private:
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
 
     const SplitRequest &request;
-    const OutputSpec &spec;
     SplitObserver &observer;
     FileSystem &fileSystem;
     const StopCheck stop;
@@ -117,7 +115,7 @@ SplitOutcome SplitRun::run()
     const HeaderReader &header = input.input(0).header;
     const QList<QByteArray> &names = header.sampleNames();
 
-    FilterExpression filter = spec.filter;
+    FilterExpression filter = request.lines.filter;
     Failure filterTag = failure(Failure::Kind::FilterTag);
     bool ambiguous = false;
     if (!filter.isEmpty() && !filter.bindHeader(header.block(), filterTag.subject, ambiguous)) {
@@ -126,22 +124,22 @@ SplitOutcome SplitRun::run()
     }
 
     SamplePlan plan;
-    if (const Failure refused = planRunFiles(names, spec, plan))
+    if (const Failure refused = planRunFiles(names, request.samples, plan))
         return fail(refused);
-    const QByteArray keptBlock = spec.keepTags ? keptHeader(opened.headerBlock, spec.keptTags) : opened.headerBlock;
+    const QByteArray keptBlock = request.rewrite.keepTags ? keptHeader(opened.headerBlock, request.rewrite.keptTags) : opened.headerBlock;
     // Files without GT have no genotypes of their own to put in INFO or count.
-    const bool genotypesKept = !spec.keepTags || spec.keptTags.keepsFormat("GT", 2);
+    const bool genotypesKept = !request.rewrite.keepTags || request.rewrite.keptTags.keepsFormat("GT", 2);
     const InfoUpdate infoUpdate = infoUpdateFor(keptBlock);
-    const bool updateInfo = spec.updateInfo && genotypesKept;
+    const bool updateInfo = request.rewrite.updateInfo && genotypesKept;
     const QByteArray headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
-    const bool counted = spec.countGenotypes || spec.writeSummary;
-    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
-    const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
-    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
-        && spec.format != OutputSpec::Format::UncompressedBcf;
+    const bool counted = request.report.countGenotypes || request.report.writeSummary;
+    const bool bcf = request.output.format == OutputFiles::Format::Bcf || request.output.format == OutputFiles::Format::UncompressedBcf;
+    const bool compressed = bcf || request.output.format == OutputFiles::Format::Compressed
+        || (request.output.format == OutputFiles::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
+    const bool checkIndex = compressed && request.output.index != OutputFiles::Index::None
+        && request.output.format != OutputFiles::Format::UncompressedBcf;
     // tabix reads INFO's END= in the files only where kept tags leave it there.
-    const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
+    const bool filesHoldEnd = !request.rewrite.keepTags || request.rewrite.keptTags.keepsInfo("END", 3);
     TabixCheck tabix(filesHoldEnd);
     // A BCF file's header is htslib's, whatever the input's lines.
     if (checkIndex && !bcf)
@@ -158,7 +156,7 @@ SplitOutcome SplitRun::run()
         return fail(tooWide);
     }
 
-    const int level = spec.format == OutputSpec::Format::UncompressedBcf ? 0 : spec.compressionLevel;
+    const int level = request.output.format == OutputFiles::Format::UncompressedBcf ? 0 : request.output.compressionLevel;
     SampleFileSet files(fileSystem, compressed, level, bcf);
     const Failure noDirectory = request.outputDirectory.isEmpty()
         ? files.createDirectory(directoryCandidates(request.inputPath))
@@ -173,24 +171,24 @@ SplitOutcome SplitRun::run()
     std::vector<InMemoryIndex> indexes;
     TabixIntervals intervals(filesHoldEnd);
     if (checkIndex)
-        indexes = inMemoryIndexesFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
+        indexes = inMemoryIndexesFor(plan.count(), headerBlock, request.output.index, bcf, indexBudget);
 
     PassEvents events(observer);
     LineScreen screen(events, nullptr, nullptr, checkIndex ? &tabix : nullptr,
                       checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
-    const AlleleNumbers alleleNumbers(spec.trimAltAlleles ? headerBlock : QByteArray());
+    const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
     const PassSetup setup{passPlan.samplesPerPass,
                           request.limits.bufferSize,
                           plan.columns.data(),
                           plan.firstColumn.data(),
                           plan.highestColumn.data(),
-                          spec.altOnly,
+                          request.lines.altOnly,
                           filter.isEmpty() ? nullptr : &filter,
-                          spec.excludeFilter,
-                          spec.keepTags ? &spec.keptTags : nullptr,
-                          spec.trimAltAlleles ? &alleleNumbers : nullptr,
+                          request.lines.excludeFilter,
+                          request.rewrite.keepTags ? &request.rewrite.keptTags : nullptr,
+                          request.rewrite.trimAltAlleles ? &alleleNumbers : nullptr,
                           threads,
                           checkIndex ? indexes.data() : nullptr,
                           updateInfo ? &infoUpdate : nullptr,
@@ -210,13 +208,13 @@ SplitOutcome SplitRun::run()
     outcome.partialFiles = written.stop.partialFiles;
     outcome.partialLines = written.stop.partialLines;
     outcome.emptyFiles = written.stop.emptyFiles;
-    outcome.linesInRegions = spec.selectRegions;
-    outcome.altOnly = spec.altOnly;
+    outcome.linesInRegions = request.lines.selectRegions;
+    outcome.altOnly = request.lines.altOnly;
     // A stopped run is not kept waiting for indexes.
     if (checkIndex && !written.stop.stopped) {
         IndexFileWriter &writer = request.limits.indexFileWriter ? *request.limits.indexFileWriter
                                                               : IndexFileWriter::htslib();
-        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, writer, stop);
+        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer, stop);
         // The passes left the index step's share.
         if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
             observer.progressed(input.fileSize(), input.fileSize());
@@ -235,7 +233,7 @@ SplitOutcome SplitRun::run()
     outcome.indexPaths = files.indexPaths();
     outcome.files = writtenFiles(files, plan, tallies, counted);
     // A stopped run's summary tells what its files hold.
-    if (spec.writeSummary) {
+    if (request.report.writeSummary) {
         outcome.summaryName = "summary.tsv";
         if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), summaryTable(outcome.files)))
             return fail(why);

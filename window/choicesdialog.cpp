@@ -268,7 +268,7 @@ RunChoices ChoicesDialog::choices() const
     if (sampleKind == RunChoices::Samples::SamplesFile || sampleKind == RunChoices::Samples::GroupsFile)
         made.sampleFile = sampleFile;
     made.outputFolder = ui->folderEdit->text();
-    made.format = OutputSpec::Format(ui->formatBox->currentData().toInt());
+    made.format = OutputFiles::Format(ui->formatBox->currentData().toInt());
     made.altOnly = ui->altOnlyBox->isChecked();
     made.regions = ui->regionsEdit->text().trimmed();
     return made;

@@ -41,7 +41,8 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
 
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
-QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options);
+// The request's paths are input's and outputDirectory's.
+QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request);
 
 // A run's events and end as the messages the user sees, with the stop and
 // the progress left to the test.
@@ -63,9 +64,9 @@ public:
 };
 
 // Splits input with splitVcf(), then sends the outcome's messages to the
-// observer as well.
+// observer as well. The request's paths and limits are the arguments'.
 SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
-                      const OutputSpec &options = OutputSpec(), const SplitLimits &limits = SplitLimits());
+                      SplitRequest request = SplitRequest(), const SplitLimits &limits = SplitLimits());
 
 // htslib indexes files on disk only: in memory, indexing fails.
 class NoIndexFileWriter final : public IndexFileWriter
@@ -110,7 +111,7 @@ class MemoryFileSystem;
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings);
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitLimits settings, const OutputSpec &options,
+                        SplitLimits settings, const SplitRequest &request,
                         const QByteArray &outputDirectory = QByteArray());
 
 // A small VCF with the given column names after the nine fixed ones and

@@ -85,7 +85,7 @@ QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimit
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
     observe(fileSystem, observer);
-    runSplit("/mem/in.vcf", QByteArray(), observer, OutputSpec(), limits);
+    runSplit("/mem/in.vcf", QByteArray(), observer, SplitRequest(), limits);
     return messages;
 }
 
@@ -137,15 +137,15 @@ QStringList runStopped(StopAt stopAt)
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
     limits.indexFileWriter = &indexFileWriter;
-    OutputSpec options;
+    SplitRequest request;
     // The first 3000 of the 6000 lines.
-    options.selectRegions = stopAt == StopAt::InRegions;
-    options.regions = {{"20", 1, 30000}};
-    options.altOnly = stopAt == StopAt::AltOnly;
-    limits.maxOpenSamples = options.selectRegions || options.altOnly ? 0 : 2;
+    request.lines.selectRegions = stopAt == StopAt::InRegions;
+    request.lines.regions = {{"20", 1, 30000}};
+    request.lines.altOnly = stopAt == StopAt::AltOnly;
+    limits.maxOpenSamples = request.lines.selectRegions || request.lines.altOnly ? 0 : 2;
     if (stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing) {
-        options.format = OutputSpec::Format::Compressed;
-        options.index = OutputSpec::Index::Tbi;
+        request.output.format = OutputFiles::Format::Compressed;
+        request.output.index = OutputFiles::Index::Tbi;
     }
     QStringList messages;
     int fiveThousands = 0;
@@ -169,7 +169,7 @@ QStringList runStopped(StopAt stopAt)
             stop = true;
         return stop.load();
     };
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     if (outcome.status == SplitOutcome::Status::Stopped)
         messages.append(stoppedText(outcome));
     return messages;
