@@ -63,13 +63,13 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     SamplePlan plan;
     if ((outcome.failure = planRunFiles(names, request.samples, plan)))
         return outcome;
-    const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
-                                                            : openSampleCapacity(freeDescriptors());
+    const int openFileLimit = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
+                                                            : openFilesAllowed(freeDescriptors());
     PassPlan passPlan;
-    if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
+    if (planPasses(plan.count(), openFileLimit, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
         outcome.failure.kind = Failure::Kind::PipeTooWide;
         outcome.failure.count = plan.count();
-        outcome.failure.limit = capacity;
+        outcome.failure.limit = openFileLimit;
         return outcome;
     }
     outcome.passes = passPlan.passes;

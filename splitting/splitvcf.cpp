@@ -146,13 +146,13 @@ SplitOutcome SplitRun::run()
         tabix.addHeader(headerBlock);
     observer.started(plan.count());
 
-    const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
-                                                            : openSampleCapacity(freeDescriptors());
+    const int openFileLimit = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
+                                                            : openFilesAllowed(freeDescriptors());
     PassPlan passPlan;
-    if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
+    if (planPasses(plan.count(), openFileLimit, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
         Failure tooWide = failure(Failure::Kind::PipeTooWide);
         tooWide.count = plan.count();
-        tooWide.limit = capacity;
+        tooWide.limit = openFileLimit;
         return fail(tooWide);
     }
 
@@ -179,22 +179,14 @@ SplitOutcome SplitRun::run()
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
     const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
-    const PassSetup setup{passPlan.samplesPerPass,
-                          request.limits.bufferSize,
-                          plan.columns.data(),
-                          plan.firstColumn.data(),
-                          plan.highestColumn.data(),
-                          request.lines.altOnly,
-                          filter.isEmpty() ? nullptr : &filter,
-                          request.lines.excludeFilter,
-                          request.rewrite.keepTags ? &request.rewrite.keptTags : nullptr,
-                          request.rewrite.trimAltAlleles ? &alleleNumbers : nullptr,
-                          threads,
-                          checkIndex ? indexes.data() : nullptr,
-                          updateInfo ? &infoUpdate : nullptr,
-                          tallies.data(),
-                          counted && genotypesKept,
-                          bcf ? &headerBlock : nullptr};
+    PassSetup setup;
+    setup.plan = {plan.columns.data(), plan.firstColumn.data(), plan.highestColumn.data()};
+    setup.keep = {request.lines.altOnly, filter.isEmpty() ? nullptr : &filter, request.lines.excludeFilter};
+    setup.rewrite = {request.rewrite.keepTags ? &request.rewrite.keptTags : nullptr,
+                     request.rewrite.trimAltAlleles ? &alleleNumbers : nullptr, updateInfo ? &infoUpdate : nullptr,
+                     bcf ? &headerBlock : nullptr};
+    setup.count = {tallies.data(), counted && genotypesKept};
+    setup.output = {passPlan.samplesPerPass, request.limits.bufferSize, threads, checkIndex ? indexes.data() : nullptr};
     const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure) {
         Failure why = written.failure;

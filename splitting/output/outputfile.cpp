@@ -42,7 +42,7 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
         fd = std::exchange(other.fd, -1);
         error = std::exchange(other.error, 0);
         buffer = std::move(other.buffer);
-        capacity = std::exchange(other.capacity, 0);
+        bufferBytes = std::exchange(other.bufferBytes, 0);
         used = std::exchange(other.used, 0);
         inMemoryIndex = std::exchange(other.inMemoryIndex, nullptr);
         fileSize = std::exchange(other.fileSize, 0);
@@ -94,9 +94,9 @@ bool OutputFile::takeDescriptor(int result, size_t bufferSize)
     // no more than one line waits for its block.
     if (level != plainText)
         bufferSize = std::min<size_t>(bufferSize, BGZF_BLOCK_SIZE);
-    if (capacity != bufferSize) {
+    if (bufferBytes != bufferSize) {
         buffer.reset(new char[bufferSize]);
-        capacity = bufferSize;
+        bufferBytes = bufferSize;
     }
     return true;
 }
@@ -105,10 +105,10 @@ bool OutputFile::write(const char *data, size_t size)
 {
     if (error)
         return false;
-    if (capacity - used < size) {
+    if (bufferBytes - used < size) {
         if (!flush())
             return false;
-        if (capacity < size)
+        if (bufferBytes < size)
             return writeOut(data, size);
     }
     std::memcpy(buffer.get() + used, data, size);
@@ -154,7 +154,7 @@ void OutputFile::noteIndexedLine(size_t size, const TabixInterval &interval)
     if (!inMemoryIndex || level == plainText)
         return;
     // As reserve() and write() would: a line that does not fit goes after a flush.
-    if (capacity - used < size && !flush())
+    if (bufferBytes - used < size && !flush())
         return;
     indexLinesFollowedInBlock();
     pendingLines.push_back({streamed + used + size, interval});

@@ -93,7 +93,7 @@ private:
     int fd = -1;
     int error = 0;
     std::unique_ptr<char[]> buffer;
-    size_t capacity = 0;
+    size_t bufferBytes = 0;
     size_t used = 0;
     InMemoryIndex *inMemoryIndex = nullptr;
     uint64_t fileSize = 0;
@@ -104,7 +104,7 @@ private:
 
 char *OutputFile::reserve(size_t size)
 {
-    if (error || (capacity - used < size && (!flush() || capacity < size)))
+    if (error || (bufferBytes - used < size && (!flush() || bufferBytes < size)))
         return nullptr;
     return buffer.get() + used;
 }

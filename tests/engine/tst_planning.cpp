@@ -346,7 +346,7 @@ void TestPlanning::plansPasses()
     QFETCH(int, passes);
 
     PassPlan plan;
-    const PassRefusal result = planPasses(samples, openSampleCapacity(freeDescriptors), seekable, plan);
+    const PassRefusal result = planPasses(samples, openFilesAllowed(freeDescriptors), seekable, plan);
     QCOMPARE(result == PassRefusal::PipeTooWide, refused);
     QCOMPARE(plan.samplesPerPass, samplesPerPass);
     QCOMPARE(plan.passes, passes);
