@@ -1,11 +1,10 @@
 #include "splitplan.h"
 
-#include "descriptors.h"
 #include "header.h"
 #include "inputchain.h"
 #include "linereader.h"
 #include "openinputs.h"
-#include "passplan.h"
+#include "runshape.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
 
@@ -63,29 +62,19 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     SamplePlan plan;
     if ((outcome.failure = planRunFiles(names, request.samples, plan)))
         return outcome;
-    const int openFileLimit = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
-                                                            : openFilesAllowed(freeDescriptors());
     PassPlan passPlan;
-    if (planPasses(plan.count(), openFileLimit, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
-        outcome.failure.kind = Failure::Kind::PipeTooWide;
-        outcome.failure.count = plan.count();
-        outcome.failure.limit = openFileLimit;
+    if ((outcome.failure = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan)))
         return outcome;
-    }
     outcome.passes = passPlan.passes;
     outcome.samplesPerPass = passPlan.samplesPerPass;
     outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
                                                           : request.outputDirectory;
 
-    const OutputFiles &output = request.output;
-    const bool bcf = output.format == OutputFiles::Format::Bcf || output.format == OutputFiles::Format::UncompressedBcf;
-    const bool compressed = output.format == OutputFiles::Format::Compressed
-        || (output.format == OutputFiles::Format::SameAsInput && input.input(0).lines->wantsCompressedOutput());
-    const bool indexed =
-        (compressed || output.format == OutputFiles::Format::Bcf) && output.index != OutputFiles::Index::None;
-    const char *indexSuffix = !indexed ? nullptr : output.index == OutputFiles::Index::Tbi && !bcf ? ".tbi" : ".csi";
+    const OutputKind kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());
+    const bool tbi = request.output.index == OutputFiles::Index::Tbi && !kind.bcf;
+    const char *indexSuffix = !kind.indexed ? nullptr : tbi ? ".tbi" : ".csi";
     const QList<QByteArray> fileNamesPlanned =
-        fileNames(plan.fileStems, bcf ? ".bcf" : compressed ? ".vcf.gz" : ".vcf");
+        fileNames(plan.fileStems, kind.bcf ? ".bcf" : kind.compressed ? ".vcf.gz" : ".vcf");
     for (int i = 0; i < plan.count(); ++i) {
         WrittenFile file;
         file.name = fileNamesPlanned.at(i);
