@@ -125,10 +125,10 @@ SampleSource sampleSource(Id id)
     return id == Id::SamplesFile ? SampleSource::File : SampleSource::GroupsFile;
 }
 
-bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
+bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteArray &value, Seen &seen,
                  Options &options)
 {
-    switch (spec.id) {
+    switch (entry.id) {
     case Id::Output:
         return parseOutput(name, value, options);
     case Id::Format:
@@ -155,7 +155,7 @@ bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArr
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(sampleSource(spec.id), name, value, options);
+        return parseSampleOption(sampleSource(entry.id), name, value, options);
     case Id::AltOnly:
         options.request.lines.altOnly = true;
         return true;
@@ -173,14 +173,14 @@ bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArr
         if (excludes(seen.filter, name, options))
             return false;
         seen.filter = name;
-        options.request.lines.excludeFilter = spec.id == Id::Exclude;
+        options.request.lines.excludeFilter = entry.id == Id::Exclude;
         return parseFilter(name, value, options);
     case Id::Regions:
     case Id::RegionsFile:
-        return parseRegionOption(RegionKind::Regions, spec.id == Id::RegionsFile, value, options);
+        return parseRegionOption(RegionKind::Regions, entry.id == Id::RegionsFile, value, options);
     case Id::Targets:
     case Id::TargetsFile:
-        return parseRegionOption(RegionKind::Targets, spec.id == Id::TargetsFile, value, options);
+        return parseRegionOption(RegionKind::Targets, entry.id == Id::TargetsFile, value, options);
     case Id::RegionsOverlap:
         return parseOverlap(name, value, options.request.lines.regionsOverlap, options);
     case Id::TargetsOverlap:
@@ -307,13 +307,13 @@ Parse parseArguments(int argc, char **argv, Options &options)
             value = arg.mid(2);
             joined = true;
         }
-        const OptionEntry *spec = findOptionEntry(name);
-        if (!spec) {
+        const OptionEntry *entry = findOptionEntry(name);
+        if (!entry) {
             const QByteArray nearest = nearestOption(name);
             return refused("unknown option " + name
                            + (nearest.isEmpty() ? QByteArray() : " (did you mean " + nearest + "?)"));
         }
-        const bool takesValue = *spec->value != '\0';
+        const bool takesValue = *entry->value != '\0';
         if (!takesValue && joined)
             return refused(name + " takes no value");
         if (takesValue && !joined) {
@@ -322,11 +322,11 @@ Parse parseArguments(int argc, char **argv, Options &options)
         }
         if (takesValue && value.isEmpty())
             return refused(name + " needs a value");
-        if (spec->id == Id::Help)
+        if (entry->id == Id::Help)
             return Parse::Help;
-        if (spec->id == Id::Version)
+        if (entry->id == Id::Version)
             return Parse::Version;
-        if (!applyOption(*spec, name, value, seen, options))
+        if (!applyOption(*entry, name, value, seen, options))
             return Parse::Refused;
     }
     return checkCombinations(options) && checkInput(options) ? Parse::Run : Parse::Refused;
