@@ -54,7 +54,7 @@ int main(int argc, char *argv[])
     request.inputPath = argv[1];
     request.outputDirectory = argv[2];
     if (argc > 3 && QByteArray(argv[3]) == "compressed")
-        request.output.format = OutputSpec::Format::Compressed;
+        request.output.format = OutputFiles::Format::Compressed;
     Recorder recorder;
     const SplitOutcome outcome = splitVcf(request, recorder);
     const qint64 end = recorder.clock.elapsed();

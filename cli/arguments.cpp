@@ -41,16 +41,17 @@ QByteArray nearestOption(const QByteArray &name)
 // bcftools' letters: v, u, or z or b and perhaps a level.
 bool parseFormat(const QByteArray &name, const QByteArray &value, Options &options)
 {
+    OutputFiles &output = options.request.output;
     if (value == "v" || value == "u") {
-        options.split.format = value == "v" ? OutputSpec::Format::Plain : OutputSpec::Format::UncompressedBcf;
+        output.format = value == "v" ? OutputFiles::Format::Plain : OutputFiles::Format::UncompressedBcf;
         return true;
     }
     const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
     if (!(value.startsWith('z') || value.startsWith('b')) || (value.size() != 1 && !withLevel))
         return refuse(options, name + " takes v, z, z0 to z9, b, b0 to b9 or u, not " + value);
-    options.split.format = value.startsWith('b') ? OutputSpec::Format::Bcf : OutputSpec::Format::Compressed;
+    output.format = value.startsWith('b') ? OutputFiles::Format::Bcf : OutputFiles::Format::Compressed;
     if (withLevel)
-        options.split.compressionLevel = value.at(1) - '0';
+        output.compressionLevel = value.at(1) - '0';
     return true;
 }
 
@@ -62,7 +63,7 @@ bool parseOutput(const QByteArray &name, const QByteArray &value, Options &optio
         if (value.endsWith(suffix))
             return refuse(options, name + " names a folder, not a file: " + value);
     }
-    options.outputDirectory = value;
+    options.request.outputDirectory = value;
     return true;
 }
 
@@ -70,7 +71,7 @@ bool parseIndex(const QByteArray &value, Options &options)
 {
     if (value != "tbi" && value != "csi")
         return refuse(options, "--index takes tbi or csi, not " + value);
-    options.split.index = value == "tbi" ? OutputSpec::Index::Tbi : OutputSpec::Index::Csi;
+    options.request.output.index = value == "tbi" ? OutputFiles::Index::Tbi : OutputFiles::Index::Csi;
     return true;
 }
 
@@ -83,7 +84,7 @@ bool parseThreads(const QByteArray &name, const QByteArray &value, Options &opti
     const int threads = isNumber ? value.toInt(&isNumber) : 0;
     if (!isNumber || threads < 1 || threads > maxThreads)
         return refuse(options, name + " takes a number of threads from 1 to " + QByteArray::number(maxThreads) + ", not " + value);
-    options.threads = threads;
+    options.request.limits.threads = threads;
     return true;
 }
 
@@ -124,10 +125,10 @@ SampleSource sampleSource(Id id)
     return id == Id::SamplesFile ? SampleSource::File : SampleSource::GroupsFile;
 }
 
-bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArray &value, Seen &seen,
+bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteArray &value, Seen &seen,
                  Options &options)
 {
-    switch (spec.id) {
+    switch (entry.id) {
     case Id::Output:
         return parseOutput(name, value, options);
     case Id::Format:
@@ -141,7 +142,7 @@ bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArr
         if (excludes(seen.index, name, options))
             return false;
         seen.noIndex = name;
-        options.split.index = OutputSpec::Index::None;
+        options.request.output.index = OutputFiles::Index::None;
         return true;
     case Id::KeepTags:
         if (excludes(seen.keepTags, name, options))
@@ -154,36 +155,36 @@ bool applyOption(const OptionEntry &spec, const QByteArray &name, const QByteArr
         if (excludes(seen.samples, name, options))
             return false;
         seen.samples = name;
-        return parseSampleOption(sampleSource(spec.id), name, value, options);
+        return parseSampleOption(sampleSource(entry.id), name, value, options);
     case Id::AltOnly:
-        options.split.altOnly = true;
+        options.request.lines.altOnly = true;
         return true;
     case Id::TrimAltAlleles:
-        options.split.trimAltAlleles = true;
+        options.request.rewrite.trimAltAlleles = true;
         return true;
     case Id::UpdateInfo:
-        options.split.updateInfo = true;
+        options.request.rewrite.updateInfo = true;
         return true;
     case Id::Summary:
-        options.split.writeSummary = true;
+        options.request.report.writeSummary = true;
         return true;
     case Id::Include:
     case Id::Exclude:
         if (excludes(seen.filter, name, options))
             return false;
         seen.filter = name;
-        options.split.excludeFilter = spec.id == Id::Exclude;
+        options.request.lines.excludeFilter = entry.id == Id::Exclude;
         return parseFilter(name, value, options);
     case Id::Regions:
     case Id::RegionsFile:
-        return parseRegionOption(RegionKind::Regions, spec.id == Id::RegionsFile, value, options);
+        return parseRegionOption(RegionKind::Regions, entry.id == Id::RegionsFile, value, options);
     case Id::Targets:
     case Id::TargetsFile:
-        return parseRegionOption(RegionKind::Targets, spec.id == Id::TargetsFile, value, options);
+        return parseRegionOption(RegionKind::Targets, entry.id == Id::TargetsFile, value, options);
     case Id::RegionsOverlap:
-        return parseOverlap(name, value, options.split.regionsOverlap, options);
+        return parseOverlap(name, value, options.request.lines.regionsOverlap, options);
     case Id::TargetsOverlap:
-        return parseOverlap(name, value, options.split.targetsOverlap, options);
+        return parseOverlap(name, value, options.request.lines.targetsOverlap, options);
     case Id::Threads:
         return parseThreads(name, value, options);
     case Id::Quiet:
@@ -234,28 +235,31 @@ bool namesDescriptor(const QByteArray &path)
 // file (-a, --update-info) are written as VCF text only.
 bool checkCombinations(Options &options)
 {
-    const OutputSpec &split = options.split;
-    const bool bcf = split.format == OutputSpec::Format::Bcf || split.format == OutputSpec::Format::UncompressedBcf;
-    if (bcf && (split.trimAltAlleles || split.updateInfo))
+    const SplitRequest &request = options.request;
+    const OutputFiles::Format format = request.output.format;
+    const bool bcf = format == OutputFiles::Format::Bcf || format == OutputFiles::Format::UncompressedBcf;
+    const LineRewrite &rewrite = request.rewrite;
+    if (bcf && (rewrite.trimAltAlleles || rewrite.updateInfo))
         return refuse(options, QByteArray("-O b and -O u do not take ")
-                                   + (split.trimAltAlleles ? "-a" : "--update-info") + " yet: write VCF (-O z)");
+                                   + (rewrite.trimAltAlleles ? "-a" : "--update-info") + " yet: write VCF (-O z)");
     return true;
 }
 
 bool checkInput(Options &options)
 {
-    if (options.input.isEmpty())
+    SplitRequest &request = options.request;
+    if (request.inputPath.isEmpty())
         return refuse(options, "no input file");
-    if (options.outputDirectory.isEmpty() && namesDescriptor(options.input)) {
-        const QByteArray name = isStandardInput(options.input) ? QByteArray("standard input") : options.input;
+    if (request.outputDirectory.isEmpty() && namesDescriptor(request.inputPath)) {
+        const QByteArray name = isStandardInput(request.inputPath) ? QByteArray("standard input") : request.inputPath;
         return refuse(options, "reading " + name + " needs -o DIR");
     }
     // Beside which of several inputs the folder would go is unclear.
-    if (!options.moreInputs.isEmpty() && options.outputDirectory.isEmpty())
+    if (!request.moreInputPaths.isEmpty() && request.outputDirectory.isEmpty())
         return refuse(options, "several input files need -o DIR");
-    if (options.input == "-")
-        options.input = "/dev/stdin";
-    for (QByteArray &more : options.moreInputs) {
+    if (request.inputPath == "-")
+        request.inputPath = "/dev/stdin";
+    for (QByteArray &more : request.moreInputPaths) {
         if (more == "-")
             more = "/dev/stdin";
     }
@@ -284,9 +288,9 @@ Parse parseArguments(int argc, char **argv, Options &options)
                 return refused("empty input file name");
             // Several inputs are read one after the other, as one.
             if (inputGiven)
-                options.moreInputs.append(arg);
+                options.request.moreInputPaths.append(arg);
             else
-                options.input = arg;
+                options.request.inputPath = arg;
             inputGiven = true;
             continue;
         }
@@ -303,13 +307,13 @@ Parse parseArguments(int argc, char **argv, Options &options)
             value = arg.mid(2);
             joined = true;
         }
-        const OptionEntry *spec = findOptionEntry(name);
-        if (!spec) {
+        const OptionEntry *entry = findOptionEntry(name);
+        if (!entry) {
             const QByteArray nearest = nearestOption(name);
             return refused("unknown option " + name
                            + (nearest.isEmpty() ? QByteArray() : " (did you mean " + nearest + "?)"));
         }
-        const bool takesValue = *spec->value != '\0';
+        const bool takesValue = *entry->value != '\0';
         if (!takesValue && joined)
             return refused(name + " takes no value");
         if (takesValue && !joined) {
@@ -318,11 +322,11 @@ Parse parseArguments(int argc, char **argv, Options &options)
         }
         if (takesValue && value.isEmpty())
             return refused(name + " needs a value");
-        if (spec->id == Id::Help)
+        if (entry->id == Id::Help)
             return Parse::Help;
-        if (spec->id == Id::Version)
+        if (entry->id == Id::Version)
             return Parse::Version;
-        if (!applyOption(*spec, name, value, seen, options))
+        if (!applyOption(*entry, name, value, seen, options))
             return Parse::Refused;
     }
     return checkCombinations(options) && checkInput(options) ? Parse::Run : Parse::Refused;

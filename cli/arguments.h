@@ -8,14 +8,13 @@
 
 #include <QByteArray>
 
-// Paths stay bytes, exactly as given: a name need not be valid UTF-8.
 struct Options
 {
-    QByteArray input;  // the path to open: "/dev/stdin" for "-"
-    QList<QByteArray> moreInputs;  // read after input, in order
-    QByteArray outputDirectory;
-    OutputSpec split;
-    int threads = 0;  // 0: the processors the process may run on
+    // The run as the arguments ask for it. Paths stay bytes, exactly as
+    // given (a name need not be valid UTF-8), but "-" is "/dev/stdin"; the
+    // limits are the defaults but for -@'s threads (0: the processors the
+    // process may run on).
+    SplitRequest request;
     bool quiet = false;
     bool json = false;  // the outcome as JSON on stdout
     bool plan = false;  // only the plan, nothing created

@@ -72,7 +72,7 @@ public:
     void finish(const SplitOutcome &outcome)
     {
         progressLine.clear();
-        const OutcomeSetting setting{options.input, !options.outputDirectory.isEmpty(), true};
+        const OutcomeSetting setting{options.request.inputPath, !options.request.outputDirectory.isEmpty(), true};
         for (const OutcomeText &text : outcomeTexts(outcome, setting)) {
             if (text.kind == OutcomeText::Kind::Done && options.quiet)
                 continue;
@@ -177,7 +177,7 @@ int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &
     const SplitOutcome outcome = planAsOutcome(plan);
     printer.finish(outcome);
     if (options.json) {
-        printOut(planJson(plan, options.input));
+        printOut(planJson(plan, options.request.inputPath));
     } else if (outcome.status == SplitOutcome::Status::Done) {
         if (!options.quiet)
             printLine(plannedText(int(plan.files.size()), plan.passes));
@@ -223,9 +223,7 @@ int main(int argc, char **argv)
     RunPrinter printer(options, progressLine, stop);
 
     StopOnSignal stopOnSignal(stop);
-    SplitLimits limits;
-    limits.threads = options.threads;
-    const SplitRequest request{options.input, options.outputDirectory, options.split, limits, options.moreInputs};
+    const SplitRequest &request = options.request;
     if (options.plan)
         return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
     SplitOutcome outcome = splitVcf(request, printer);
@@ -237,7 +235,7 @@ int main(int argc, char **argv)
 
     printer.finish(outcome);
     if (options.json)
-        printOut(outcomeJson(outcome, options.input, signalNumber));
+        printOut(outcomeJson(outcome, options.request.inputPath, signalNumber));
     if (signalNumber != 0)
         return 128 + signalNumber;
     return exitStatus(outcome);

@@ -45,15 +45,15 @@ bool readRegionsFile(const QByteArray &path, QByteArray &text, Options &options)
 
 bool parseRegionOption(RegionKind kind, bool fromFile, const QByteArray &value, Options &options)
 {
-    OutputSpec &split = options.split;
+    LineChoice &lines = options.request.lines;
     QByteArray given = value;
     // As bcftools: ^ leaves the targets out; regions are always looked for.
     if (kind == RegionKind::Targets && given.startsWith('^')) {
-        split.excludeTargets = true;
+        lines.excludeTargets = true;
         given.remove(0, 1);
     }
-    (kind == RegionKind::Regions ? split.selectRegions : split.selectTargets) = true;
-    QList<Region> &regions = kind == RegionKind::Regions ? split.regions : split.targets;
+    (kind == RegionKind::Regions ? lines.selectRegions : lines.selectTargets) = true;
+    QList<Region> &regions = kind == RegionKind::Regions ? lines.regions : lines.targets;
     QByteArray text = fromFile ? QByteArray() : given;
     if (fromFile && !readRegionsFile(given, text, options))
         return false;
@@ -88,29 +88,33 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
     if (source == SampleSource::GroupsFile) {
         if (!readWholeFile(value, text, options))
             return false;
-        options.split.grouped = true;
-        options.split.groups = parseGroupsFile(text);
+        options.request.samples = SampleGroups{parseGroupsFile(text)};
         return true;
     }
     if (source == SampleSource::List) {
-        options.split.selectSamples = true;
-        options.split.samples = parseSampleList(value, options.split.excludeSamples);
+        bool exclude = false;
+        QList<QByteArray> names = parseSampleList(value, exclude);
         // An empty name leaves unclear which sample is meant.
-        return !options.split.samples.contains(QByteArray())
-            || refuse(options, name + ' ' + value + " has an empty sample name");
+        if (names.contains(QByteArray()))
+            return refuse(options, name + ' ' + value + " has an empty sample name");
+        options.request.samples =
+            exclude ? SampleChoice(ExcludedSamples{std::move(names)}) : SampleChoice(ListedSamples{std::move(names)});
+        return true;
     }
     if (!readWholeFile(value, text, options))
         return false;
-    options.split.setsGiven = true;
+    SampleSets sets;
     SamplesFileProblem problem;
-    return parseSamplesFile(text, options.split.sets, problem)
-        || refuse(options, samplesFileProblemText(value, problem));
+    if (!parseSamplesFile(text, sets.sets, problem))
+        return refuse(options, samplesFileProblemText(value, problem));
+    options.request.samples = std::move(sets);
+    return true;
 }
 
 bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options)
 {
     QByteArray unsupported;
-    if (FilterExpression::parse(value, options.split.filter, unsupported))
+    if (FilterExpression::parse(value, options.request.lines.filter, unsupported))
         return true;
     return refuse(options, name + " takes part of bcftools' expressions (see --help), not " + unsupported);
 }
@@ -118,9 +122,9 @@ bool parseFilter(const QByteArray &name, const QByteArray &value, Options &optio
 bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options)
 {
     QByteArray item;
-    switch (KeptTags::parse(value, options.split.keptTags, item)) {
+    switch (KeptTags::parse(value, options.request.rewrite.keptTags, item)) {
     case KeepTagsFault::None:
-        options.split.keepTags = true;
+        options.request.rewrite.keepTags = true;
         return true;
     case KeepTagsFault::EmptyItem:
         return refuse(options, name + " has an empty item in " + value);

@@ -31,7 +31,7 @@ RunChoices::Samples sampleKindOf(const QString &key)
     return RunChoices::Samples::All;
 }
 
-const FormatChoice &formatChoiceOf(OutputSpec::Format format)
+const FormatChoice &formatChoiceOf(OutputFiles::Format format)
 {
     for (const FormatChoice &choice : formatChoices()) {
         if (choice.format == format)
@@ -76,16 +76,16 @@ bool readRegions(const QString &text, QList<Region> &regions, QString &problem)
 
 bool RunChoices::isDefault() const
 {
-    return samples == Samples::All && outputFolder.isEmpty() && format == OutputSpec::Format::SameAsInput && !altOnly
+    return samples == Samples::All && outputFolder.isEmpty() && format == OutputFiles::Format::SameAsInput && !altOnly
         && regions.isEmpty();
 }
 
 const QList<FormatChoice> &formatChoices()
 {
     static const QList<FormatChoice> choices = {
-        {OutputSpec::Format::SameAsInput, QLatin1String("input"), QStringLiteral("as the input")},
-        {OutputSpec::Format::Plain, QLatin1String("plain"), QStringLiteral("plain")},
-        {OutputSpec::Format::Compressed, QLatin1String("compressed"), QStringLiteral("compressed")},
+        {OutputFiles::Format::SameAsInput, QLatin1String("input"), QStringLiteral("as the input")},
+        {OutputFiles::Format::Plain, QLatin1String("plain"), QStringLiteral("plain")},
+        {OutputFiles::Format::Compressed, QLatin1String("compressed"), QStringLiteral("compressed")},
     };
     return choices;
 }
@@ -120,7 +120,7 @@ void saveChoices(QSettings &settings, const RunChoices &choices)
     settings.setValue(regionsKey, choices.regions);
 }
 
-bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem)
+bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice &samples, QString &problem)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -129,14 +129,15 @@ bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &
     }
     const QByteArray text = file.readAll();
     if (kind == RunChoices::Samples::GroupsFile) {
-        output.grouped = true;
-        output.groups = parseGroupsFile(text);
+        samples = SampleGroups{parseGroupsFile(text)};
         return true;
     }
+    SampleSets sets;
     SamplesFileProblem fault;
-    output.setsGiven = true;
-    if (parseSamplesFile(text, output.sets, fault))
+    if (parseSamplesFile(text, sets.sets, fault)) {
+        samples = std::move(sets);
         return true;
+    }
     problem = QString::fromUtf8(samplesFileProblemText(QFile::encodeName(path), fault));
     return false;
 }
@@ -147,28 +148,30 @@ bool checkRegions(const QString &regions, QString &problem)
     return readRegions(regions, parsed, problem);
 }
 
-bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem)
+bool applyChoices(const RunChoices &choices, SplitRequest &request, QString &problem)
 {
-    output.format = choices.format;
-    output.altOnly = choices.altOnly;
+    request.output.format = choices.format;
+    request.lines.altOnly = choices.altOnly;
     switch (choices.samples) {
     case RunChoices::Samples::All:
         break;
-    case RunChoices::Samples::Chosen:
-        output.selectSamples = true;
+    case RunChoices::Samples::Chosen: {
+        ListedSamples listed;
         for (const QString &name : choices.chosen)
-            output.samples.append(name.toUtf8());
+            listed.names.append(name.toUtf8());
+        request.samples = std::move(listed);
         break;
+    }
     case RunChoices::Samples::SamplesFile:
     case RunChoices::Samples::GroupsFile:
-        if (!applySampleFile(choices.samples, choices.sampleFile, output, problem))
+        if (!applySampleFile(choices.samples, choices.sampleFile, request.samples, problem))
             return false;
         break;
     }
     if (choices.regions.isEmpty())
         return true;
-    output.selectRegions = true;
-    return readRegions(choices.regions, output.regions, problem);
+    request.lines.selectRegions = true;
+    return readRegions(choices.regions, request.lines.regions, problem);
 }
 
 QString choicesSummaryText(const RunChoices &choices)
@@ -176,7 +179,7 @@ QString choicesSummaryText(const RunChoices &choices)
     QStringList parts;
     if (const QString samples = samplesSummary(choices); !samples.isEmpty())
         parts.append(samples);
-    if (choices.format != OutputSpec::Format::SameAsInput)
+    if (choices.format != OutputFiles::Format::SameAsInput)
         parts.append(formatChoiceOf(choices.format).text);
     if (choices.altOnly)
         parts.append(QStringLiteral("ALT-only"));

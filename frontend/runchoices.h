@@ -21,7 +21,7 @@ struct RunChoices
     QString sampleFile;        // SamplesFile (-S) or GroupsFile (-G)
     int sampleTotal = 0;       // the input's samples when chosen; 0 when unknown
     QString outputFolder;      // where the sample folder goes; empty: beside the input
-    OutputSpec::Format format = OutputSpec::Format::SameAsInput;
+    OutputFiles::Format format = OutputFiles::Format::SameAsInput;
     bool altOnly = false;
     QString regions;           // as -r takes them; empty: every line
 
@@ -30,10 +30,10 @@ struct RunChoices
 };
 
 // The kinds of file a run can write, in the order offered; each new
-// OutputSpec::Format is one more entry here.
+// OutputFiles::Format is one more entry here.
 struct FormatChoice
 {
-    OutputSpec::Format format;
+    OutputFiles::Format format;
     QLatin1String key;  // as remembered in the settings
     QString text;
 };
@@ -42,12 +42,12 @@ const QList<FormatChoice> &formatChoices();
 RunChoices loadChoices(QSettings &settings);
 void saveChoices(QSettings &settings, const RunChoices &choices);
 
-// The choices as the run's OutputSpec. False, with one line naming the file
+// The choices as parts of the run's request (its paths and limits aside). False, with one line naming the file
 // or the text and the reason, when a samples file or the regions are refused.
-bool applyChoices(const RunChoices &choices, OutputSpec &output, QString &problem);
-// Reads a samples (-S) or groups (-G) file into output as the command line
+bool applyChoices(const RunChoices &choices, SplitRequest &request, QString &problem);
+// Reads a samples (-S) or groups (-G) file into samples as the command line
 // does; false with the reason in problem.
-bool applySampleFile(RunChoices::Samples kind, const QString &path, OutputSpec &output, QString &problem);
+bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice &samples, QString &problem);
 // False with the engine's reason when regions cannot be read as -r takes them.
 bool checkRegions(const QString &regions, QString &problem);
 

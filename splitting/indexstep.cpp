@@ -4,23 +4,23 @@
 
 #include <algorithm>
 
-std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked, bool bcf,
-                                         IndexBudget &budget)
+std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &header, OutputFiles::Index asked,
+                                              bool bcf, IndexBudget &budget)
 {
-    const auto format = bcf                                ? IndexWriter::Format::BcfCsi
-        : asked == OutputSpec::Index::Csi                  ? IndexWriter::Format::Csi
-                                                           : IndexWriter::Format::Tbi;
+    const auto format = bcf                                ? InMemoryIndex::Format::BcfCsi
+        : asked == OutputFiles::Index::Csi                  ? InMemoryIndex::Format::Csi
+                                                           : InMemoryIndex::Format::Tbi;
     const BcfIndexShape bcfShape = bcf ? bcfIndexShape(header) : BcfIndexShape();
     const int csiLevels = bcf ? bcfShape.levels : tabixCsiLevels(header.constData(), size_t(header.size()));
-    std::vector<IndexWriter> indexes;
+    std::vector<InMemoryIndex> indexes;
     indexes.reserve(size_t(fileCount));
     for (int file = 0; file < fileCount; ++file)
         indexes.emplace_back(format, csiLevels, &budget, bcfShape.contigs);
     return indexes;
 }
 
-SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
-                                    const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileMaker &maker,
+SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
+                                    const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
                                     const StopCheck &stop)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -31,19 +31,20 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
         return notIndexed;
     }
     // A BCF file's index is always the .csi it was built as.
-    const bool bcf = built.front().format() == IndexWriter::Format::BcfCsi;
-    const bool csi = asked == OutputSpec::Index::Csi || tabix.needsCsi() || bcf;
-    const bool builtAsNeeded = bcf || (built.front().format() == IndexWriter::Format::Csi) == csi;
-    const auto refused = std::find_if(built.begin(), built.end(), [](const IndexWriter &index) { return index.failed(); });
+    const bool bcf = built.front().format() == InMemoryIndex::Format::BcfCsi;
+    const bool csi = asked == OutputFiles::Index::Csi || tabix.needsCsi() || bcf;
+    const bool builtAsNeeded = bcf || (built.front().format() == InMemoryIndex::Format::Csi) == csi;
+    const auto refused =
+        std::find_if(built.begin(), built.end(), [](const InMemoryIndex &index) { return index.failed(); });
     IndexFailure failed;
     if (stop())
         failed = IndexFailure();
     else if (!builtAsNeeded)
-        failed = files.index(maker, csi, stop);
+        failed = files.indexByRereading(writer, csi, stop);
     else if (refused != built.end())
         failed = {qsizetype(refused - built.begin()), refused->errorCode()};
     else
-        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop);
+        failed = files.saveInMemoryIndexes(writer, built, intervals.contigNames(), stop);
     if (stop()) {
         files.removeIndexes();
         notIndexed.kind = Kind::Stopped;

@@ -3,8 +3,8 @@
 
 #include "split.h"
 
-#include "indexbuilder.h"
-#include "indexwriter.h"
+#include "indexfilewriter.h"
+#include "inmemoryindex.h"
 #include "samplefiles.h"
 #include "tabixinterval.h"
 
@@ -15,14 +15,14 @@
 // One index per sample file, built as its lines are written: .csi when
 // asked for, else .tbi, which positions seen later may still rule out; a
 // BCF file's .csi when bcf.
-std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header, OutputSpec::Index asked, bool bcf,
-                                         IndexBudget &budget);
+std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &header, OutputFiles::Index asked,
+                                              bool bcf, IndexBudget &budget);
 
 // Indexes every file, or none when the lines do not allow it or a stop
 // comes first: a partial set would look like a finished run. The indexes
 // built while writing serve unless the positions came to need .csi late.
-SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
-                                    const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileMaker &maker,
+SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
+                                    const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
                                     const StopCheck &stop);
 
 #endif // INDEXSTEP_H

@@ -27,14 +27,14 @@ InputReading inputReading(const SplitLimits &limits)
     return reading;
 }
 
-RegionChoice regionChoice(const OutputSpec &spec)
+RegionChoice regionChoice(const LineChoice &lines)
 {
-    return {spec.selectRegions, spec.regions, spec.regionsOverlap, false};
+    return {lines.selectRegions, lines.regions, lines.regionsOverlap, false};
 }
 
-RegionChoice targetChoice(const OutputSpec &spec)
+RegionChoice targetChoice(const LineChoice &lines)
 {
-    return {spec.selectTargets, spec.targets, spec.targetsOverlap, spec.excludeTargets};
+    return {lines.selectTargets, lines.targets, lines.targetsOverlap, lines.excludeTargets};
 }
 
 // No column line (a stop or a read error may have come first), or too few
@@ -75,7 +75,7 @@ Failure openRunInputs(FileSystem &fileSystem, const SplitRequest &request, const
     for (const QByteArray &path : paths) {
         OpenedInput input;
         int error = 0;
-        if (!openInput(fileSystem, path, regionChoice(request.output), targetChoice(request.output), stop,
+        if (!openInput(fileSystem, path, regionChoice(request.lines), targetChoice(request.lines), stop,
                        inputReading(request.limits), input, error)) {
             opened.stopped = error == ECANCELED;
             return opened.stopped ? Failure() : failure(Failure::Kind::OpenInput, path, error);

@@ -42,12 +42,10 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
     return why;
 }
 
-Failure planRunFiles(const QList<QByteArray> &names, const OutputSpec &spec, SamplePlan &plan)
+Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, SamplePlan &plan)
 {
     QByteArray subject;
     QByteArray groupFile;
-    const SampleChoice choice{spec.selectSamples, spec.excludeSamples, spec.samples, spec.grouped,
-                              spec.groups,        spec.setsGiven,      spec.sets};
-    const SampleRefusal refused = planSamples(names, choice, plan, subject, &groupFile);
+    const SampleRefusal refused = planSamples(names, samples, plan, subject, &groupFile);
     return refused == SampleRefusal::None ? Failure() : sampleRefusalFailure(refused, subject, groupFile, names);
 }

@@ -15,6 +15,6 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
 
 // The files of a run: plans them from the column line's names and the
 // request's choice of samples, or tells why it cannot.
-Failure planRunFiles(const QList<QByteArray> &names, const OutputSpec &spec, SamplePlan &plan);
+Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, SamplePlan &plan);
 
 #endif // SAMPLEREFUSAL_H

@@ -16,11 +16,11 @@
 #include <optional>
 
 class FileSystem;
-class IndexFileMaker;
+class IndexFileWriter;
 
-// What a run produces: plain or BGZF-compressed VCF files, or BCF files,
-// which index the compressed ones get, and which data lines they hold.
-struct OutputSpec
+// What files a run writes: plain or BGZF-compressed VCF files, or BCF files,
+// and which index the compressed ones get.
+struct OutputFiles
 {
     // Bcf: BGZF-compressed BCF at compressionLevel with a .csi (index None:
     // without); UncompressedBcf: BCF in stored BGZF blocks, without index.
@@ -32,28 +32,16 @@ struct OutputSpec
     // for files about 2 % larger.
     int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
-    // Only these samples get a file, when selectSamples; all but these with
-    // excludeSamples.
-    bool selectSamples = false;
-    bool excludeSamples = false;
-    QList<QByteArray> samples;
-    // One file per set instead, when setsGiven: a samples file's lines.
-    bool setsGiven = false;
-    QList<SampleSet> sets;
-    // One file per group file named instead, holding the samples that list
-    // it, each under its new name where it has one.
-    bool grouped = false;
-    QList<GroupEntry> groups;
-    // Only these INFO and FORMAT tags are kept, when keepTags.
-    bool keepTags = false;
-    KeptTags keptTags;
+};
+
+// Which data lines go to the files: those in the regions and targets, and
+// to each file those its filters let through.
+struct LineChoice
+{
     // A line whose FORMAT starts with GT goes only to the files of which a
     // sample's GT holds an allele index other than 0 (GT as in the input,
     // whether kept or not).
     bool altOnly = false;
-    // In each file, the ALT alleles none of its samples carries in GT go, as
-    // bcftools view -a leaves the line (Number=A, R and G values with them).
-    bool trimAltAlleles = false;
     // -i: a file gets a line only when the filter holds for it; -e
     // (excludeFilter): only when it does not. No filter when empty.
     FilterExpression filter;
@@ -70,10 +58,26 @@ struct OutputSpec
     bool excludeTargets = false;
     QList<Region> targets;
     RegionOverlap targetsOverlap = RegionOverlap::Position;
+};
+
+// How each file's lines are rewritten from the input's.
+struct LineRewrite
+{
+    // Only these INFO and FORMAT tags are kept, when keepTags.
+    bool keepTags = false;
+    KeptTags keptTags;
+    // In each file, the ALT alleles none of its samples carries in GT go, as
+    // bcftools view -a leaves the line (Number=A, R and G values with them).
+    bool trimAltAlleles = false;
     // Each file's INFO/AC and AN (AF and NS where the header defines them)
     // from the file's own genotypes, as bcftools view -s and +fill-tags
     // write them; the cohort's otherwise.
     bool updateInfo = false;
+};
+
+// What a run tells of its files besides writing them.
+struct FileReport
+{
     // The outcome's files tell their genotypes (WrittenFile::genotypes).
     bool countGenotypes = false;
     // summary.tsv beside the files: what each holds, as counted (so
@@ -90,7 +94,7 @@ struct SplitLimits
     size_t chunkSize = 0;                // input read size; a default when 0
     int maxOpenSamples = 0;              // sample files open at once; from the free descriptors when 0
     size_t bufferSize = 0;               // per open sample file; a share of a fixed budget when 0
-    IndexFileMaker *indexFileMaker = nullptr;  // htslib's when null
+    IndexFileWriter *indexFileWriter = nullptr;  // htslib's when null
     size_t indexMemory = 0;              // for indexes built while writing; a fixed budget when 0
     size_t readAheadSize = 0;            // each of a gzip input's read-ahead buffers; a default when 0
     qint64 readAheadFrom = 0;            // a gzip input's size from which a thread decompresses ahead; a default when 0
@@ -99,16 +103,21 @@ struct SplitLimits
 // Split the multi-sample VCF at inputPath into one VCF per sample. The files
 // go into a new directory beside the input (name_samples, name_samples2 ...
 // name_samples10), or into outputDirectory when it is given, which the run
-// creates, or takes as it is when it exists and is empty. Paths are bytes as the file system takes them.
+// creates, or takes as it is when it exists and is empty. Paths are bytes as
+// the file system takes them.
 struct SplitRequest
 {
     QByteArray inputPath;
-    QByteArray outputDirectory;
-    OutputSpec output;
-    SplitLimits limits;
     // Inputs read after inputPath, in order, as one: the same samples in the
     // same order, their headers merged as `bcftools concat` merges them.
     QList<QByteArray> moreInputPaths;
+    QByteArray outputDirectory;
+    OutputFiles output;
+    SampleChoice samples;
+    LineChoice lines;
+    LineRewrite rewrite;
+    FileReport report;
+    SplitLimits limits;
 };
 
 // Whoever drives a run hears of it here, on the run's thread.

@@ -1,11 +1,10 @@
 #include "splitplan.h"
 
-#include "descriptors.h"
 #include "header.h"
 #include "inputchain.h"
 #include "linereader.h"
 #include "openinputs.h"
-#include "passplan.h"
+#include "runshape.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
 
@@ -46,7 +45,6 @@ QList<QByteArray> fileNames(const QList<QByteArray> &stems, const char *extensio
 
 SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
 {
-    const OutputSpec &spec = request.output;
     FileSystem &fileSystem = request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real();
     const StopCheck stop([&observer] { return observer.stopRequested(); });
     SplitPlanOutcome outcome;
@@ -62,29 +60,21 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     const QList<QByteArray> &names = input.input(0).header.sampleNames();
 
     SamplePlan plan;
-    if ((outcome.failure = planRunFiles(names, spec, plan)))
+    if ((outcome.failure = planRunFiles(names, request.samples, plan)))
         return outcome;
-    const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
-                                                            : openSampleCapacity(freeDescriptors());
     PassPlan passPlan;
-    if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
-        outcome.failure.kind = Failure::Kind::PipeTooWide;
-        outcome.failure.count = plan.count();
-        outcome.failure.limit = capacity;
+    if ((outcome.failure = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan)))
         return outcome;
-    }
     outcome.passes = passPlan.passes;
     outcome.samplesPerPass = passPlan.samplesPerPass;
     outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
                                                           : request.outputDirectory;
 
-    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
-    const bool compressed = spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
-    const bool indexed = (compressed || spec.format == OutputSpec::Format::Bcf) && spec.index != OutputSpec::Index::None;
-    const char *indexSuffix = !indexed ? nullptr : spec.index == OutputSpec::Index::Tbi && !bcf ? ".tbi" : ".csi";
+    const OutputKind kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());
+    const bool tbi = request.output.index == OutputFiles::Index::Tbi && !kind.bcf;
+    const char *indexSuffix = !kind.indexed ? nullptr : tbi ? ".tbi" : ".csi";
     const QList<QByteArray> fileNamesPlanned =
-        fileNames(plan.fileStems, bcf ? ".bcf" : compressed ? ".vcf.gz" : ".vcf");
+        fileNames(plan.fileStems, kind.bcf ? ".bcf" : kind.compressed ? ".vcf.gz" : ".vcf");
     for (int i = 0; i < plan.count(); ++i) {
         WrittenFile file;
         file.name = fileNamesPlanned.at(i);

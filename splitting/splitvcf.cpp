@@ -2,7 +2,6 @@
 
 #include "alttrim.h"
 #include "bcfencoder.h"
-#include "descriptors.h"
 #include "passevents.h"
 #include "header.h"
 #include "infoupdate.h"
@@ -10,8 +9,8 @@
 #include "linereader.h"
 #include "linescreen.h"
 #include "passes.h"
-#include "passplan.h"
 #include "processors.h"
+#include "runshape.h"
 #include "samplefiles.h"
 #include "samplerefusal.h"
 #include "inputchain.h"
@@ -80,16 +79,19 @@ void tellAbsentContigs(const InputChain &inputs, SplitOutcome &outcome)
 }
 
 // Sequences the stages of one run: open, read the header, plan, create the
-// files, write the data lines, index.
+// files, write the data lines, index, tell.
 class SplitRun
 {
 public:
     SplitRun(const SplitRequest &request, SplitObserver &observer)
         : request(request)
-        , spec(request.output)
         , observer(observer)
         , fileSystem(request.limits.fileSystem ? *request.limits.fileSystem : FileSystem::real())
         , stop([&observer] { return observer.stopRequested(); })
+        // tabix reads INFO's END= in the files only where kept tags leave it there.
+        , filesHoldEnd(!request.rewrite.keepTags || request.rewrite.keptTags.keepsInfo("END", 3))
+        , tabix(filesHoldEnd)
+        , intervals(filesHoldEnd)
     {
     }
 
@@ -99,11 +101,36 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
 
+    Failure bindFilter(const HeaderReader &header);
+    Failure planFiles(const InputChain &input, const QByteArray &inputHeader);
+    Failure createFiles(SampleFileSet &files);
+    SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
+    PassSetup passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
+                        const AlleleNumbers &alleleNumbers) const;
+    Failure readFailure(const Failure &written, const InputChain &input) const;
+    void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
+                  SplitOutcome &outcome);
+    SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
+                        const std::vector<FileTally> &tallies, bool stopped, SplitOutcome outcome);
+
     const SplitRequest &request;
-    const OutputSpec &spec;
     SplitObserver &observer;
     FileSystem &fileSystem;
     const StopCheck stop;
+    const bool filesHoldEnd;
+    TabixCheck tabix;
+    TabixIntervals intervals;
+    // From the input's header: the filter bound to it, the files planned,
+    // the header they get and what is counted into them.
+    FilterExpression filter;
+    SamplePlan plan;
+    QByteArray headerBlock;
+    InfoUpdate infoUpdate;
+    bool updateInfo = false;
+    bool countGenotypes = false;  // into the tallies: asked for, and GT kept
+    bool counted = false;         // the outcome's files tell their genotypes
+    OutputKind kind;
+    PassPlan passPlan;
 };
 
 SplitOutcome SplitRun::run()
@@ -114,119 +141,144 @@ SplitOutcome SplitRun::run()
     if (opened.stopped)
         return stoppedEarly();
     InputChain input(std::move(opened.inputs));
-    const HeaderReader &header = input.input(0).header;
-    const QList<QByteArray> &names = header.sampleNames();
+    if (const Failure why = bindFilter(input.input(0).header))
+        return fail(why);
+    if (const Failure why = planFiles(input, opened.headerBlock))
+        return fail(why);
+    observer.started(plan.count());
+    if (const Failure why = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan))
+        return fail(why);
+    SampleFileSet files(fileSystem, kind.compressed, kind.level, kind.bcf);
+    if (const Failure why = createFiles(files))
+        return fail(why);
+    return writeAndIndex(input, files);
+}
 
-    FilterExpression filter = spec.filter;
+// The filter's tags as the header defines them.
+Failure SplitRun::bindFilter(const HeaderReader &header)
+{
+    filter = request.lines.filter;
     Failure filterTag = failure(Failure::Kind::FilterTag);
     bool ambiguous = false;
-    if (!filter.isEmpty() && !filter.bindHeader(header.block(), filterTag.subject, ambiguous)) {
-        filterTag.count = ambiguous;
-        return fail(filterTag);
-    }
+    if (filter.isEmpty() || filter.bindHeader(header.block(), filterTag.subject, ambiguous))
+        return Failure();
+    filterTag.count = ambiguous;
+    return filterTag;
+}
 
-    SamplePlan plan;
-    if (const Failure refused = planRunFiles(names, spec, plan))
-        return fail(refused);
-    const QByteArray keptBlock = spec.keepTags ? keptHeader(opened.headerBlock, spec.keptTags) : opened.headerBlock;
+// The files, their header and kind, from the column line and the header of
+// the inputs together.
+Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHeader)
+{
+    if (const Failure refused = planRunFiles(input.input(0).header.sampleNames(), request.samples, plan))
+        return refused;
+    const LineRewrite &rewrite = request.rewrite;
+    const QByteArray keptBlock = rewrite.keepTags ? keptHeader(inputHeader, rewrite.keptTags) : inputHeader;
     // Files without GT have no genotypes of their own to put in INFO or count.
-    const bool genotypesKept = !spec.keepTags || spec.keptTags.keepsFormat("GT", 2);
-    const InfoUpdate infoUpdate = infoUpdateFor(keptBlock);
-    const bool updateInfo = spec.updateInfo && genotypesKept;
-    const QByteArray headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
-    const bool counted = spec.countGenotypes || spec.writeSummary;
-    const bool bcf = spec.format == OutputSpec::Format::Bcf || spec.format == OutputSpec::Format::UncompressedBcf;
-    const bool compressed = bcf || spec.format == OutputSpec::Format::Compressed
-        || (spec.format == OutputSpec::Format::SameAsInput && input.input(0).lines->isCompressed());
-    const bool checkIndex = compressed && spec.index != OutputSpec::Index::None
-        && spec.format != OutputSpec::Format::UncompressedBcf;
-    // tabix reads INFO's END= in the files only where kept tags leave it there.
-    const bool filesHoldEnd = !spec.keepTags || spec.keptTags.keepsInfo("END", 3);
-    TabixCheck tabix(filesHoldEnd);
+    const bool genotypesKept = !rewrite.keepTags || rewrite.keptTags.keepsFormat("GT", 2);
+    infoUpdate = infoUpdateFor(keptBlock);
+    updateInfo = rewrite.updateInfo && genotypesKept;
+    headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
+    counted = request.report.countGenotypes || request.report.writeSummary;
+    countGenotypes = counted && genotypesKept;
+    kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());
     // A BCF file's header is htslib's, whatever the input's lines.
-    if (checkIndex && !bcf)
+    if (kind.indexed && !kind.bcf)
         tabix.addHeader(headerBlock);
-    observer.started(plan.count());
+    return Failure();
+}
 
-    const int capacity = request.limits.maxOpenSamples > 0 ? request.limits.maxOpenSamples
-                                                            : openSampleCapacity(freeDescriptors());
-    PassPlan passPlan;
-    if (planPasses(plan.count(), capacity, input.isSeekable(), passPlan) == PassRefusal::PipeTooWide) {
-        Failure tooWide = failure(Failure::Kind::PipeTooWide);
-        tooWide.count = plan.count();
-        tooWide.limit = capacity;
-        return fail(tooWide);
-    }
-
-    const int level = spec.format == OutputSpec::Format::UncompressedBcf ? 0 : spec.compressionLevel;
-    SampleFileSet files(fileSystem, compressed, level, bcf);
+Failure SplitRun::createFiles(SampleFileSet &files)
+{
     const Failure noDirectory = request.outputDirectory.isEmpty()
         ? files.createDirectory(directoryCandidates(request.inputPath))
         : files.useDirectory(request.outputDirectory);
     if (noDirectory)
-        return fail(noDirectory);
+        return noDirectory;
     observer.directoryCreated(files.directory());
-    if (const Failure why = files.createFiles(plan.fileStems, plan.columnNames, headerBlock))
-        return fail(why);
+    return files.createFiles(plan.fileStems, plan.columnNames, headerBlock);
+}
 
+// Writes the data lines in passes, then indexes the files unless a stop
+// came first.
+SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
+{
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
-    std::vector<IndexWriter> indexes;
-    TabixIntervals intervals(filesHoldEnd);
-    if (checkIndex)
-        indexes = indexWritersFor(plan.count(), headerBlock, spec.index, bcf, indexBudget);
-
+    std::vector<InMemoryIndex> indexes;
+    if (kind.indexed)
+        indexes = inMemoryIndexesFor(plan.count(), headerBlock, request.output.index, kind.bcf, indexBudget);
     PassEvents events(observer);
-    LineScreen screen(events, nullptr, nullptr, checkIndex ? &tabix : nullptr,
-                      checkIndex ? &intervals : nullptr, int(names.size()), header.lineCount() + 1);
+    const int sampleColumns = int(input.input(0).header.sampleNames().size());
+    LineScreen screen(events, nullptr, nullptr, kind.indexed ? &tabix : nullptr, kind.indexed ? &intervals : nullptr,
+                      sampleColumns, input.input(0).header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
-    const AlleleNumbers alleleNumbers(spec.trimAltAlleles ? headerBlock : QByteArray());
-    const int threads = request.limits.threads > 0 ? request.limits.threads : usableProcessors();
-    const PassSetup setup{passPlan.samplesPerPass,
-                          request.limits.bufferSize,
-                          plan.columns.data(),
-                          plan.firstColumn.data(),
-                          plan.highestColumn.data(),
-                          spec.altOnly,
-                          filter.isEmpty() ? nullptr : &filter,
-                          spec.excludeFilter,
-                          spec.keepTags ? &spec.keptTags : nullptr,
-                          spec.trimAltAlleles ? &alleleNumbers : nullptr,
-                          threads,
-                          checkIndex ? indexes.data() : nullptr,
-                          updateInfo ? &infoUpdate : nullptr,
-                          tallies.data(),
-                          counted && genotypesKept,
-                          bcf ? &headerBlock : nullptr};
-    const PassesResult written = writeDataLines(input, screen, files, setup, events);
-    if (written.failure) {
-        Failure why = written.failure;
-        if (why.kind == Failure::Kind::ReadInput)
-            why.path = input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
-        return fail(why);
-    }
+    const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
+    const PassesResult written =
+        writeDataLines(input, screen, files, passSetup(indexes, tallies, alleleNumbers), events);
+    if (written.failure)
+        return fail(readFailure(written.failure, input));
 
-    SplitOutcome outcome = ended(written.stop.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
-    outcome.completeFiles = written.stop.stopped ? written.stop.completeFiles : files.count();
-    outcome.partialFiles = written.stop.partialFiles;
-    outcome.partialLines = written.stop.partialLines;
-    outcome.emptyFiles = written.stop.emptyFiles;
-    outcome.linesInRegions = spec.selectRegions;
-    outcome.altOnly = spec.altOnly;
+    const StopPoint &stopPoint = written.stop;
+    SplitOutcome outcome = ended(stopPoint.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
+    outcome.completeFiles = stopPoint.stopped ? stopPoint.completeFiles : files.count();
+    outcome.partialFiles = stopPoint.partialFiles;
+    outcome.partialLines = stopPoint.partialLines;
+    outcome.emptyFiles = stopPoint.emptyFiles;
+    outcome.linesInRegions = request.lines.selectRegions;
+    outcome.altOnly = request.lines.altOnly;
     // A stopped run is not kept waiting for indexes.
-    if (checkIndex && !written.stop.stopped) {
-        IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker
-                                                              : IndexFileMaker::htslib();
-        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop);
-        // The passes left the index step's share.
-        if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
-            observer.progressed(input.fileSize(), input.fileSize());
-    }
+    if (kind.indexed && !stopPoint.stopped)
+        indexAll(files, indexes, input, outcome);
+    return finish(input, screen, files, tallies, stopPoint.stopped, outcome);
+}
+
+PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
+                              const AlleleNumbers &alleleNumbers) const
+{
+    const LineRewrite &rewrite = request.rewrite;
+    PassSetup setup;
+    setup.plan = {plan.columns.data(), plan.firstColumn.data(), plan.highestColumn.data()};
+    setup.keep = {request.lines.altOnly, filter.isEmpty() ? nullptr : &filter, request.lines.excludeFilter};
+    setup.rewrite = {rewrite.keepTags ? &rewrite.keptTags : nullptr, rewrite.trimAltAlleles ? &alleleNumbers : nullptr,
+                     updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
+    setup.count = {tallies.data(), countGenotypes};
+    setup.output = {passPlan.samplesPerPass, request.limits.bufferSize,
+                    request.limits.threads > 0 ? request.limits.threads : usableProcessors(),
+                    kind.indexed ? indexes.data() : nullptr};
+    return setup;
+}
+
+// A read failure names the input it came from.
+Failure SplitRun::readFailure(const Failure &written, const InputChain &input) const
+{
+    Failure why = written;
+    if (why.kind == Failure::Kind::ReadInput)
+        why.path = input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
+    return why;
+}
+
+void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
+                        SplitOutcome &outcome)
+{
+    IndexFileWriter &writer =
+        request.limits.indexFileWriter ? *request.limits.indexFileWriter : IndexFileWriter::htslib();
+    outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer, stop);
+    // The passes left the index step's share.
+    if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
+        observer.progressed(input.fileSize(), input.fileSize());
+}
+
+// What the run tells of its lines and files, the summary beside them, and
+// the files kept.
+SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
+                              const std::vector<FileTally> &tallies, bool stopped, SplitOutcome outcome)
+{
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())
         outcome.status = SplitOutcome::Status::Stopped;
     // A region of a contig the input does not hold selects nothing, which
     // the user should hear of.
-    if (!written.stop.stopped)
+    if (!stopped)
         tellAbsentContigs(input, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
@@ -235,7 +287,7 @@ SplitOutcome SplitRun::run()
     outcome.indexPaths = files.indexPaths();
     outcome.files = writtenFiles(files, plan, tallies, counted);
     // A stopped run's summary tells what its files hold.
-    if (spec.writeSummary) {
+    if (request.report.writeSummary) {
         outcome.summaryName = "summary.tsv";
         if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), summaryTable(outcome.files)))
             return fail(why);

@@ -16,16 +16,20 @@
 
 namespace {
 
-// The samples a samples or groups file names, as read into output.
-QStringList samplesNamedIn(const OutputSpec &output)
+// The samples a samples or groups file names, as read into a choice.
+QStringList samplesNamedIn(const SampleChoice &samples)
 {
     QStringList named;
-    for (const SampleSet &set : output.sets) {
-        for (const QByteArray &sample : set.samples)
-            named.append(QString::fromUtf8(sample));
+    if (const auto *sets = std::get_if<SampleSets>(&samples)) {
+        for (const SampleSet &set : sets->sets) {
+            for (const QByteArray &sample : set.samples)
+                named.append(QString::fromUtf8(sample));
+        }
     }
-    for (const GroupEntry &entry : output.groups)
-        named.append(QString::fromUtf8(entry.sample));
+    if (const auto *groups = std::get_if<SampleGroups>(&samples)) {
+        for (const GroupEntry &entry : groups->entries)
+            named.append(QString::fromUtf8(entry.sample));
+    }
     return named;
 }
 
@@ -110,10 +114,10 @@ void ChoicesDialog::showNames(const QStringList &sampleNames, int error)
         if (!missing.isEmpty())
             note = tr("Not in this input, so left out: %1").arg(missing.join(QStringLiteral(", ")));
     } else if (kind != RunChoices::Samples::All) {
-        OutputSpec output;
+        SampleChoice samples;
         QString problem;
-        if (applySampleFile(kind, sampleFile, output, problem))
-            checkOnly(samplesNamedIn(output));
+        if (applySampleFile(kind, sampleFile, samples, problem))
+            checkOnly(samplesNamedIn(samples));
         sampleKind = kind;
     }
     if (error != 0)
@@ -196,14 +200,14 @@ void ChoicesDialog::loadSampleFile(RunChoices::Samples kind)
         this, kind == RunChoices::Samples::GroupsFile ? tr("Groups file (-G)") : tr("Samples file (-S)"));
     if (path.isEmpty())
         return;
-    OutputSpec output;
+    SampleChoice samples;
     QString problem;
-    if (!applySampleFile(kind, path, output, problem)) {
+    if (!applySampleFile(kind, path, samples, problem)) {
         note = problem;
         updateState();
         return;
     }
-    const QStringList missing = checkOnly(samplesNamedIn(output));
+    const QStringList missing = checkOnly(samplesNamedIn(samples));
     sampleKind = kind;
     sampleFile = path;
     note = missing.isEmpty() || names->rowCount() == 0
@@ -264,7 +268,7 @@ RunChoices ChoicesDialog::choices() const
     if (sampleKind == RunChoices::Samples::SamplesFile || sampleKind == RunChoices::Samples::GroupsFile)
         made.sampleFile = sampleFile;
     made.outputFolder = ui->folderEdit->text();
-    made.format = OutputSpec::Format(ui->formatBox->currentData().toInt());
+    made.format = OutputFiles::Format(ui->formatBox->currentData().toInt());
     made.altOnly = ui->altOnlyBox->isChecked();
     made.regions = ui->regionsEdit->text().trimmed();
     return made;

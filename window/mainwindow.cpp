@@ -196,9 +196,9 @@ void MainWindow::openChoices()
 
 void MainWindow::startRun(const QString &path, const QString &outputDirectory)
 {
-    OutputSpec options;
+    SplitRequest request;
     QString refused;
-    if (!applyChoices(choicesBar->choices(), options, refused)) {
+    if (!applyChoices(choicesBar->choices(), request, refused)) {
         postStatus(refused);
         return;
     }
@@ -211,7 +211,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
-    worker->setOptions(options);
+    worker->setRequest(request);
     if (!outputDirectory.isEmpty())
         worker->setOutputDirectory(QFile::encodeName(outputDirectory));
     worker->moveToThread(thread);

@@ -51,9 +51,9 @@ void Worker::setOutputDirectory(const QByteArray &path)
     outputDirectory = path;
 }
 
-void Worker::setOptions(const OutputSpec &runOptions)
+void Worker::setRequest(const SplitRequest &request)
 {
-    options = runOptions;
+    this->request = request;
 }
 
 void Worker::requestStop()
@@ -79,7 +79,9 @@ void Worker::splitFile()
 {
     raiseOpenFileLimit();
     Observer observer(*this);
-    const SplitOutcome outcome = splitVcf({filePath, outputDirectory, options, SplitLimits(), {}}, observer);
+    request.inputPath = filePath;
+    request.outputDirectory = outputDirectory;
+    const SplitOutcome outcome = splitVcf(request, observer);
     // A stop the window asked for without telling (it is closing) ends as done.
     const OutcomeSetting setting{filePath, !outputDirectory.isEmpty(), isStopReported()};
     for (const OutcomeText &text : outcomeTexts(outcome, setting))

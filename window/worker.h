@@ -26,9 +26,10 @@ public:
     // Write into this directory (created by the run, one level, must not exist)
     // instead of the candidates beside the input.
     void setOutputDirectory(const QByteArray &path);
-    // What the sample files are and what goes into them; the defaults as
-    // OutputSpec has them (the window's).
-    void setOptions(const OutputSpec &runOptions);
+    // What the sample files are and what goes into them: the request's parts
+    // but its paths, which the setters above give; the defaults as
+    // SplitRequest has them (the window's).
+    void setRequest(const SplitRequest &request);
     void requestStop();
     // Stops as requestStop() does, and the run then ends telling where the
     // stop left the files ("Stopped: ...") in place of "Done".
@@ -79,7 +80,7 @@ private:
     QMutex mutex;
     QByteArray filePath;
     QByteArray outputDirectory;
-    OutputSpec options;
+    SplitRequest request;
 };
 
 #endif // WORKER_H

@@ -1,6 +1,7 @@
 #include "bcfsource.h"
 
 #include "bcftext.h"
+#include "htslibquiet.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hfile.h>
@@ -241,5 +242,6 @@ int holdsBcf(PlainSource &raw)
 
 std::unique_ptr<ByteSource> openBcfSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop)
 {
+    silenceHtslib();
     return std::make_unique<StreamedBcf>(std::move(raw), stop);
 }

@@ -14,7 +14,8 @@ public:
     ~BcfText() override;
 
     ssize_t read(char *into, size_t size) override;
-    bool isCompressed() const override { return true; }
+    // Even for uncompressed BCF: binary input gets compressed files.
+    bool wantsCompressedOutput() const override { return true; }
 
 protected:
     // Text goes out in pieces of about this size; a longer record goes whole.

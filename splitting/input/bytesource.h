@@ -28,7 +28,10 @@ public:
     // False when the file is no longer what it was when opened (replaced,
     // grown, shrunk, rewritten).
     virtual bool isUnchanged() = 0;
-    virtual bool isCompressed() const = 0;
+    // Whether files written as the input is (the format SameAsInput) are
+    // BGZF-compressed: for gzip and BGZF input, and for BCF, compressed or
+    // not, whose lines go out as compressed VCF; not for plain text.
+    virtual bool wantsCompressedOutput() const = 0;
     // Bytes of the file itself (compressed ones for a compressed file) that
     // the data read since it was opened or rewound came from, and its size
     // (0: unknown, a pipe).

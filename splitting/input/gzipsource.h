@@ -42,7 +42,7 @@ public:
     int rewind() override;
     bool isSeekable() const override { return raw->isSeekable(); }
     bool isUnchanged() override { return raw->isUnchanged(); }
-    bool isCompressed() const override { return true; }
+    bool wantsCompressedOutput() const override { return true; }
     // The compressed bytes that the data read so far came from, however
     // far ahead the thread has decompressed.
     qint64 bytesRead() const override { return handedOut; }

@@ -1,6 +1,7 @@
 #include "indexedbcfsource.h"
 
 #include "bcftext.h"
+#include "htslibquiet.h"
 #include "indexaccess.h"
 
 #include <htslib/bgzf.h>
@@ -118,6 +119,7 @@ private:
 
 std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path, int &error)
 {
+    silenceHtslib();
     // BCF is indexed by CSI only.
     QByteArray indexPath;
     const int fd = openWithCurrentIndex(fileSystem, path, {".csi"}, indexPath, error);

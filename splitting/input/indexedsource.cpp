@@ -1,11 +1,11 @@
 #include "indexedsource.h"
 
+#include "htslibquiet.h"
 #include "indexaccess.h"
 #include "vcfline.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <htslib/kseq.h>
 #include <htslib/kstring.h>
 #include <htslib/tbx.h>
@@ -72,7 +72,7 @@ public:
 
     bool isSeekable() const override { return true; }
     bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
-    bool isCompressed() const override { return true; }
+    bool wantsCompressedOutput() const override { return true; }
     // How far through the file a region read is has no meaning as a share of its size.
     qint64 bytesRead() const override { return 0; }
     qint64 fileSize() const override { return 0; }
@@ -202,6 +202,7 @@ bool IndexedSource::narrowTo(const RegionFilter &regions, const std::unordered_m
 
 std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByteArray &path, int &error)
 {
+    silenceHtslib();
     QByteArray indexPath;
     const int fd = openWithCurrentIndex(fileSystem, path, {".csi", ".tbi"}, indexPath, error);
     if (fd < 0)

@@ -8,8 +8,6 @@
 
 #include "tabixinterval.h"
 
-#include <htslib/hts.h>
-
 #include <cerrno>
 
 namespace {
@@ -87,8 +85,6 @@ std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray 
                                        int &error, const GzipReading &gzip)
 {
     error = 0;
-    // htslib's own messages would mix with the run's on stderr.
-    hts_set_log_level(HTS_LOG_OFF);
     return openByContent(fileSystem, path, stop, error, gzip);
 }
 
@@ -97,7 +93,6 @@ bool openInput(FileSystem &fileSystem, const QByteArray &path, const RegionChoic
                OpenedInput &input, int &error)
 {
     error = 0;
-    hts_set_log_level(HTS_LOG_OFF);
     std::unique_ptr<ByteSource> source = regions.given ? openThroughIndex(fileSystem, path, error) : nullptr;
     const bool indexed = source != nullptr;
     if (!source && error == 0)

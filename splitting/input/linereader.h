@@ -26,7 +26,7 @@ public:
     // Starts over from the first byte (for another pass over a regular file).
     bool rewind();
     bool isSeekable() const { return source->isSeekable(); }
-    bool isCompressed() const { return source->isCompressed(); }
+    bool wantsCompressedOutput() const { return source->wantsCompressedOutput(); }
     // Bytes of the file (see ByteSource::bytesRead()) that the lines handed
     // out so far came from: not the chunk read ahead of them.
     qint64 bytesRead() const;

@@ -26,7 +26,7 @@ public:
     int rewind() override;
     bool isSeekable() const override { return opened.regular; }
     bool isUnchanged() override;
-    bool isCompressed() const override { return false; }
+    bool wantsCompressedOutput() const override { return false; }
     // Peeked bytes count once handed out again.
     qint64 bytesRead() const override { return consumed - peeked.size(); }
     qint64 fileSize() const override { return opened.regular ? opened.size : 0; }

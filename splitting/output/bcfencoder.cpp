@@ -1,8 +1,8 @@
 #include "bcfencoder.h"
 
+#include "htslibquiet.h"
 #include "keeptags.h"
 
-#include <htslib/hts_log.h>
 #include <htslib/vcf.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@ const char fixedColumnLine[] = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO";
 
 bcf_hdr_t *parsedHeader(QByteArray text)
 {
+    silenceHtslib();
     bcf_hdr_t *header = bcf_hdr_init("r");
     if (header && bcf_hdr_parse(header, text.data()) != 0) {
         bcf_hdr_destroy(header);
@@ -53,7 +54,6 @@ char *appendLittleEndian(char *out, uint32_t value)
 
 QByteArray bcfFileHeader(const QByteArray &vcfHeader)
 {
-    hts_set_log_level(HTS_LOG_OFF);
     bcf_hdr_t *header = parsedHeader(vcfHeader);
     kstring_t text = KS_INITIALIZE;
     const bool formatted = header && bcf_hdr_format(header, 1, &text) == 0;
@@ -95,7 +95,6 @@ BcfIndexShape bcfIndexShape(const QByteArray &headerBlock)
 BcfEncoder::BcfEncoder(const QByteArray &headerBlock, const TagRewriter *rewriter)
     : block(headerBlock), rewriter(rewriter)
 {
-    hts_set_log_level(HTS_LOG_OFF);
     sharedHeader = parsedHeader(block + fixedColumnLine + '\n');
     shared = bcf_init();
     format = bcf_init();

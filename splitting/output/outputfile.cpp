@@ -1,6 +1,6 @@
 #include "outputfile.h"
 
-#include "indexwriter.h"
+#include "inmemoryindex.h"
 
 #include <htslib/bgzf.h>
 
@@ -42,9 +42,9 @@ OutputFile &OutputFile::operator=(OutputFile &&other) noexcept
         fd = std::exchange(other.fd, -1);
         error = std::exchange(other.error, 0);
         buffer = std::move(other.buffer);
-        capacity = std::exchange(other.capacity, 0);
+        bufferBytes = std::exchange(other.bufferBytes, 0);
         used = std::exchange(other.used, 0);
-        indexWriter = std::exchange(other.indexWriter, nullptr);
+        inMemoryIndex = std::exchange(other.inMemoryIndex, nullptr);
         fileSize = std::exchange(other.fileSize, 0);
         streamed = std::exchange(other.streamed, 0);
         pendingLines = std::move(other.pendingLines);
@@ -94,9 +94,9 @@ bool OutputFile::takeDescriptor(int result, size_t bufferSize)
     // no more than one line waits for its block.
     if (level != plainText)
         bufferSize = std::min<size_t>(bufferSize, BGZF_BLOCK_SIZE);
-    if (capacity != bufferSize) {
+    if (bufferBytes != bufferSize) {
         buffer.reset(new char[bufferSize]);
-        capacity = bufferSize;
+        bufferBytes = bufferSize;
     }
     return true;
 }
@@ -105,10 +105,10 @@ bool OutputFile::write(const char *data, size_t size)
 {
     if (error)
         return false;
-    if (capacity - used < size) {
+    if (bufferBytes - used < size) {
         if (!flush())
             return false;
-        if (capacity < size)
+        if (bufferBytes < size)
             return writeOut(data, size);
     }
     std::memcpy(buffer.get() + used, data, size);
@@ -146,15 +146,15 @@ bool OutputFile::writeOut(const char *data, size_t size)
 
 bool OutputFile::readyToIndex()
 {
-    return !indexWriter || level == plainText || indexWriter->begun() || beginIndex();
+    return !inMemoryIndex || level == plainText || inMemoryIndex->begun() || beginIndex();
 }
 
 void OutputFile::noteIndexedLine(size_t size, const TabixInterval &interval)
 {
-    if (!indexWriter || level == plainText)
+    if (!inMemoryIndex || level == plainText)
         return;
     // As reserve() and write() would: a line that does not fit goes after a flush.
-    if (capacity - used < size && !flush())
+    if (bufferBytes - used < size && !flush())
         return;
     indexLinesFollowedInBlock();
     pendingLines.push_back({streamed + used + size, interval});
@@ -169,7 +169,7 @@ void OutputFile::indexLinesFollowedInBlock()
     const uint64_t blockEnd = streamed + BGZF_BLOCK_SIZE;
     for (; pendingIndexed < pendingLines.size() && pendingLines[pendingIndexed].end < blockEnd; ++pendingIndexed) {
         const PendingLine &line = pendingLines[pendingIndexed];
-        indexWriter->add(line.interval, fileSize << 16 | (line.end - streamed));
+        inMemoryIndex->add(line.interval, fileSize << 16 | (line.end - streamed));
     }
     dropIndexedLines();
 }
@@ -179,7 +179,7 @@ bool OutputFile::beginIndex()
 {
     if (!flush())
         return false;
-    indexWriter->begin(fileSize << 16);
+    inMemoryIndex->begin(fileSize << 16);
     return true;
 }
 
@@ -190,7 +190,7 @@ void OutputFile::indexLinesEndingIn(uint64_t blockStart, size_t size, uint64_t a
     for (; pendingIndexed < pendingLines.size() && pendingLines[pendingIndexed].end <= blockEnd; ++pendingIndexed) {
         const PendingLine &line = pendingLines[pendingIndexed];
         const uint64_t offset = line.end == blockEnd ? fileSize << 16 : address << 16 | (line.end - blockStart);
-        indexWriter->add(line.interval, offset);
+        inMemoryIndex->add(line.interval, offset);
     }
     dropIndexedLines();
 }
@@ -233,8 +233,8 @@ bool OutputFile::writeAll(const char *data, size_t size)
 bool OutputFile::finish()
 {
     if (fd >= 0 && flush() && level != plainText) {
-        if (indexWriter)
-            indexWriter->finish(fileSize << 16);
+        if (inMemoryIndex)
+            inMemoryIndex->finish(fileSize << 16);
         writeBgzfBlock(nullptr, 0);
     }
     return close();

@@ -12,13 +12,13 @@
 #include <memory>
 #include <vector>
 
-class IndexWriter;
+class InMemoryIndex;
 
 // A file written through a buffer of its own, as plain text or as BGZF blocks:
 // a compressed file turns each flush of its text into blocks. Every failed
 // call is remembered (errorCode()) and makes the later calls fail too, so one
 // check at the end of a step is enough. The destructor closes without
-// reporting. A compressed file may feed an IndexWriter: each line written with
+// reporting. A compressed file may feed an InMemoryIndex: each line written with
 // its interval reaches the index once the block holding its end is written.
 class OutputFile
 {
@@ -49,7 +49,7 @@ public:
     // Lines noted from now on go to index, which outlives this file's
     // openings; what the file held before counts as its header. Compressed
     // files only.
-    void indexInto(IndexWriter *index) { indexWriter = index; }
+    void indexInto(InMemoryIndex *index) { inMemoryIndex = index; }
     // Starts the index where the header ends; call before reserve(), as
     // starting flushes the buffer.
     bool readyToIndex();
@@ -93,9 +93,9 @@ private:
     int fd = -1;
     int error = 0;
     std::unique_ptr<char[]> buffer;
-    size_t capacity = 0;
+    size_t bufferBytes = 0;
     size_t used = 0;
-    IndexWriter *indexWriter = nullptr;
+    InMemoryIndex *inMemoryIndex = nullptr;
     uint64_t fileSize = 0;
     uint64_t streamed = 0;
     std::vector<PendingLine> pendingLines;
@@ -104,7 +104,7 @@ private:
 
 char *OutputFile::reserve(size_t size)
 {
-    if (error || (capacity - used < size && (!flush() || capacity < size)))
+    if (error || (bufferBytes - used < size && (!flush() || bufferBytes < size)))
         return nullptr;
     return buffer.get() + used;
 }

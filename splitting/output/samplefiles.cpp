@@ -141,7 +141,7 @@ Failure SampleFileSet::writeFailure(int sample, int code) const
     return failureOf(Failure::Kind::Write, samplePaths.at(sample), code);
 }
 
-Failure SampleFileSet::finishFrom(int first, IndexWriter *indexes)
+Failure SampleFileSet::finishFrom(int first, InMemoryIndex *indexes)
 {
     if (!compressedFiles)
         return Failure();
@@ -157,37 +157,37 @@ Failure SampleFileSet::finishFrom(int first, IndexWriter *indexes)
     return Failure();
 }
 
-IndexFailure SampleFileSet::index(IndexFileMaker &maker, bool csi, const StopCheck &stop)
+IndexFailure SampleFileSet::indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop)
 {
     nameIndexes(csi);
-    const IndexFailure failed = buildIndexes(maker, samplePaths, indexes, csi, stop);
+    const IndexFailure failed = rereadForIndexes(writer, samplePaths, indexes, csi, stop);
     if (failed)
         removeIndexes();
     return failed;
 }
 
-IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &built,
+IndexFailure SampleFileSet::saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &built,
                                         const std::vector<std::string> &contigNames, const StopCheck &stop)
 {
-    const bool csi = !built.empty() && built.front().format() != IndexWriter::Format::Tbi;
+    const bool csi = !built.empty() && built.front().format() != InMemoryIndex::Format::Tbi;
     nameIndexes(csi);
     QList<QByteArray> deferredPaths;
     QList<QByteArray> deferredIndexes;
     IndexFailure failed;
     // A stop ends the saving between two files: none is kept then anyway.
     for (int sample = 0; sample < count() && !failed && !stop(); ++sample) {
-        IndexWriter &index = built[size_t(sample)];
+        InMemoryIndex &index = built[size_t(sample)];
         if (index.deferred()) {
             deferredPaths.append(samplePaths.at(sample));
             deferredIndexes.append(indexes.at(sample));
-        } else if (const int result = maker.saveIndex(index, indexes.at(sample), contigNames); result < 0) {
+        } else if (const int result = writer.writeFromMemory(index, indexes.at(sample), contigNames); result < 0) {
             failed = {sample, -result};
         }
         // Its memory serves the deferred ones.
-        index = IndexWriter(index.format(), 0);
+        index = InMemoryIndex(index.format(), 0);
     }
     if (!failed && !deferredPaths.isEmpty()) {
-        const IndexFailure deferredFailed = buildIndexes(maker, deferredPaths, deferredIndexes, csi, stop);
+        const IndexFailure deferredFailed = rereadForIndexes(writer, deferredPaths, deferredIndexes, csi, stop);
         if (deferredFailed)
             failed = {samplePaths.indexOf(deferredPaths.at(deferredFailed.file)), deferredFailed.code};
     }

@@ -2,8 +2,8 @@
 #define SAMPLEFILES_H
 
 #include "failure.h"
-#include "indexbuilder.h"
-#include "indexwriter.h"
+#include "indexfilewriter.h"
+#include "inmemoryindex.h"
 #include "outputfile.h"
 
 #include <QByteArray>
@@ -57,16 +57,16 @@ public:
     Failure writeFailure(int sample, int code) const;
     // Ends the files of samples [first, count()): compressed ones need their
     // end-of-file block. indexes: one per sample, or null.
-    Failure finishFrom(int first, IndexWriter *indexes);
+    Failure finishFrom(int first, InMemoryIndex *indexes);
 
     // Writes the index beside each file, path.csi or path.tbi, until stop()
     // turns true. A file that htslib refuses takes every index away: none
     // is better than a wrong one.
-    IndexFailure index(IndexFileMaker &maker, bool csi, const StopCheck &stop);
+    IndexFailure indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop);
     // Saves indexes[i], built while writing, as the index of file i, until
     // stop() turns true, but reads again the files whose index was deferred.
-    // On failure, as index().
-    IndexFailure saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &indexes,
+    // On failure, as indexByRereading().
+    IndexFailure saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &indexes,
                              const std::vector<std::string> &contigNames, const StopCheck &stop);
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();

@@ -102,8 +102,9 @@ public:
         , screen(screen)
         , files(files)
         , setup(setup)
-        , progress(listener, input.fileSize(), (files.count() + setup.capacity - 1) / setup.capacity,
-                   setup.indexes != nullptr)
+        , progress(listener, input.fileSize(),
+                   (files.count() + setup.output.samplesPerPass - 1) / setup.output.samplesPerPass,
+                   setup.output.indexes != nullptr)
     {
     }
 
@@ -155,7 +156,7 @@ PassesResult Passes::run()
             result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
         first = group.last();
         // Files of groups not reached yet are complete too.
-        if (stopped && (result.failure = files.finishFrom(first, setup.indexes)))
+        if (stopped && (result.failure = files.finishFrom(first, setup.output.indexes)))
             return result;
     }
     // Passes that read a file as it changed would disagree with each other.
@@ -170,25 +171,17 @@ PassesResult Passes::run()
 
 bool Passes::openGroup(int first, SampleGroup &group)
 {
-    const int last = std::min<int>(files.count(), first + setup.capacity);
-    const size_t bufferSize = setup.bufferSize > 0 ? setup.bufferSize
-                                                   : sampleBufferSize(last - first, files.compressed());
+    const int last = std::min<int>(files.count(), first + setup.output.samplesPerPass);
+    const size_t bufferBytes = setup.output.fileBufferBytes > 0 ? setup.output.fileBufferBytes
+                                                                : sampleBufferSize(last - first, files.compressed());
     group.first = first;
-    group.columns = setup.columns;
-    group.firstColumn = setup.firstColumn;
-    group.highestColumn = setup.highestColumn;
-    group.altOnly = setup.altOnly;
-    group.filter = setup.filter;
-    group.excludeFilter = setup.excludeFilter;
-    group.keptTags = setup.keptTags;
-    group.infoUpdate = setup.infoUpdate;
-    group.tallies = setup.tallies;
-    group.countGenotypes = setup.countGenotypes;
-    group.trimAlleles = setup.trimAlleles;
-    group.bcfHeader = setup.bcfHeader;
+    group.plan = setup.plan;
+    group.keep = setup.keep;
+    group.rewrite = setup.rewrite;
+    group.count = setup.count;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
-        OutputFile file = files.reopen(sample, bufferSize);
+        OutputFile file = files.reopen(sample, bufferBytes);
         if (file.errorCode() != 0) {
             // Other code of the process holds descriptors too: make do with fewer.
             const bool outOfDescriptors = file.errorCode() == EMFILE || file.errorCode() == ENFILE;
@@ -197,8 +190,8 @@ bool Passes::openGroup(int first, SampleGroup &group)
             result.failure = files.openFailure(sample, file.errorCode());
             return false;
         }
-        if (setup.indexes)
-            file.indexInto(&setup.indexes[sample]);
+        if (setup.output.indexes)
+            file.indexInto(&setup.output.indexes[sample]);
         group.files.push_back(std::move(file));
     }
     return true;
@@ -223,7 +216,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
 {
     screen.startPass(pass == 0, int(group.files.size()));
     screenInput(0);
-    Scatter scatter(group, setup.threads);
+    Scatter scatter(group, setup.output.threads);
     const char *lines;
     size_t size;
     while (input.nextLines(lines, size)) {

@@ -2,43 +2,23 @@
 #define PASSES_H
 
 #include "failure.h"
+#include "passparts.h"
 
-#include <QByteArray>
-
-#include <cstddef>
-
-class AlleleNumbers;
-class IndexWriter;
-class FilterExpression;
-struct FileTally;
-struct InfoUpdate;
-class KeptTags;
 class InputChain;
 class LineScreen;
 class PassListener;
 class SampleFileSet;
 
-// How the passes write: the plan's pass size, the files' sample columns, the
-// per-file buffer when a test sets one (0: planned), and the indexes built
-// while writing, one per file, when there are.
+// How the passes write: what columns each file gets, which lines it keeps,
+// how they are rewritten, what is counted of them, and how the files are
+// written (pass size, buffers, threads, indexes).
 struct PassSetup
 {
-    int capacity = 1;
-    size_t bufferSize = 0;
-    const int *columns = nullptr;
-    const int *firstColumn = nullptr;  // as SamplePlan has them
-    const int *highestColumn = nullptr;
-    bool altOnly = false;
-    const FilterExpression *filter = nullptr;  // none when null
-    bool excludeFilter = false;
-    const KeptTags *keptTags = nullptr;  // all tags kept when null
-    const AlleleNumbers *trimAlleles = nullptr;  // ALTs no sample carries kept when null
-    int threads = 2;  // that write the files, the calling one included
-    IndexWriter *indexes = nullptr;
-    const InfoUpdate *infoUpdate = nullptr;  // INFO as in the input when null
-    FileTally *tallies = nullptr;  // one per file
-    bool countGenotypes = false;
-    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
+    PlanColumns plan;
+    LineKeeping keep;
+    LineRewriting rewrite;
+    FileCounting count;
+    PassOutput output;
 };
 
 // Where a stop left the files: the first completeFiles samples' files hold

@@ -119,25 +119,25 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
     int columns = 0;
     lowestColumn = INT_MAX;
     for (int file = from; file < to; ++file) {
-        for (int column = group.firstColumn[file]; column < group.firstColumn[file + 1]; ++column)
-            lowestColumn = std::min(lowestColumn, group.columns[column]);
-        if (group.firstColumn[file + 1] > group.firstColumn[file])
-            columns = std::max(columns, group.highestColumn[file] + 1);
+        for (int column = group.plan.firstColumn[file]; column < group.plan.firstColumn[file + 1]; ++column)
+            lowestColumn = std::min(lowestColumn, group.plan.columns[column]);
+        if (group.plan.firstColumn[file + 1] > group.plan.firstColumn[file])
+            columns = std::max(columns, group.plan.highestColumn[file] + 1);
     }
     lowestColumn = std::min(lowestColumn, columns);
     fields.resize(size_t(columns));
-    if (group.keptTags)
-        rewriter = std::make_unique<TagRewriter>(*group.keptTags);
-    if (group.filter)
-        filter = std::make_unique<FilterEvaluator>(*group.filter);
-    if (group.infoUpdate || group.countGenotypes)
+    if (group.rewrite.keptTags)
+        rewriter = std::make_unique<TagRewriter>(*group.rewrite.keptTags);
+    if (group.keep.filter)
+        filter = std::make_unique<FilterEvaluator>(*group.keep.filter);
+    if (group.rewrite.infoUpdate || group.count.countGenotypes)
         genotypes = std::make_unique<GenotypeTally>();
-    if (group.infoUpdate)
-        info = std::make_unique<InfoRewriter>(*group.infoUpdate);
-    if (group.trimAlleles)
-        trimmer = std::make_unique<AltTrimmer>(*group.trimAlleles);
-    if (group.bcfHeader)
-        bcf = std::make_unique<BcfEncoder>(*group.bcfHeader, rewriter.get());
+    if (group.rewrite.infoUpdate)
+        info = std::make_unique<InfoRewriter>(*group.rewrite.infoUpdate);
+    if (group.rewrite.trimAlleles)
+        trimmer = std::make_unique<AltTrimmer>(*group.rewrite.trimAlleles);
+    if (group.rewrite.bcfHeader)
+        bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -154,7 +154,7 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         const char *const formatEnd = format ? findTab(format, end) : end;
         if (formatEnd == end)
             return true;
-        const bool checkGenotype = group.altOnly && startsWithGenotype(format, formatEnd);
+        const bool checkGenotype = group.keep.altOnly && startsWithGenotype(format, formatEnd);
         const size_t found =
             findFields(formatEnd + 1, end, size_t(scratch.lowestColumn), scratch.fields.size(), scratch.fields);
         const char *prefix = line;
@@ -175,13 +175,13 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         if (scratch.bcf)
             scratch.bcf->startLine(prefix, prefixSize);
         for (int file = from; file < to; ++file) {
-            const int *const columns = group.columns + group.firstColumn[file];
-            const int *const columnsEnd = group.columns + group.firstColumn[file + 1];
-            if (size_t(group.highestColumn[file]) >= found)
+            const int *const columns = group.plan.columns + group.plan.firstColumn[file];
+            const int *const columnsEnd = group.plan.columns + group.plan.firstColumn[file + 1];
+            if (size_t(group.plan.highestColumn[file]) >= found)
                 continue;
             if (checkGenotype && !keepsLine(fields, columns, columnsEnd))
                 continue;
-            if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.excludeFilter)
+            if (scratch.filter && scratch.filter->holds(fields, columns, columnsEnd) == group.keep.excludeFilter)
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
             // INFO first: trimming then keeps the AC and AF of the ALTs that stay.
@@ -203,9 +203,9 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
                 written = false;
                 return false;
             }
-            FileTally &tally = group.tallies[file];
+            FileTally &tally = group.count.tallies[file];
             ++tally.dataLines;
-            if (group.countGenotypes)
+            if (group.count.countGenotypes)
                 scratch.genotypes->addTo(tally.genotypes);
         }
         return true;

@@ -8,6 +8,7 @@
 #include "infoupdate.h"
 #include "keeptags.h"
 #include "outputfile.h"
+#include "passparts.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -24,33 +25,16 @@ struct FileTally
     GenotypeCounts genotypes;  // when counted
 };
 
-// The files of one pass: file i is the plan's file first + i, which holds
-// the fields columns[firstColumn[first + i]] up to
-// columns[firstColumn[first + i + 1]] (counted after FORMAT), the highest
-// of them highestColumn[first + i].
+// The files of one pass: file i is the plan's file first + i, with the
+// plan's columns, lines kept, rewriting and counting of every pass.
 struct SampleGroup
 {
     std::vector<OutputFile> files;
     int first = 0;
-    const int *columns = nullptr;
-    const int *firstColumn = nullptr;
-    const int *highestColumn = nullptr;
-    // A file gets a line whose FORMAT starts with GT only when one of its
-    // samples' GT holds an allele index other than 0.
-    bool altOnly = false;
-    // A file gets a line only when the filter holds for it (when it does not, with excludeFilter).
-    const FilterExpression *filter = nullptr;
-    bool excludeFilter = false;
-    const KeptTags *keptTags = nullptr;  // all tags kept when null
-    // Each file's ALT alleles that none of its samples carries go, when set.
-    const AlleleNumbers *trimAlleles = nullptr;
-    // Each file's INFO takes AC, AN (AF, NS) from its own genotypes, when not null.
-    const InfoUpdate *infoUpdate = nullptr;
-    // What each file is given, by the plan's file number; with
-    // countGenotypes, its genotypes too.
-    FileTally *tallies = nullptr;
-    bool countGenotypes = false;
-    const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF
+    PlanColumns plan;
+    LineKeeping keep;
+    LineRewriting rewrite;
+    FileCounting count;
 
     int last() const { return first + int(files.size()); }
 };

@@ -13,19 +13,19 @@ constexpr int reservedDescriptors = 16;
 
 } // namespace
 
-int openSampleCapacity(int freeDescriptors)
+int openFilesAllowed(int freeDescriptors)
 {
     if (freeDescriptors < 0)
         return openSampleCeiling;
     return std::clamp(freeDescriptors - reservedDescriptors, 1, openSampleCeiling);
 }
 
-PassRefusal planPasses(int sampleCount, int capacity, bool seekable, PassPlan &plan)
+PassRefusal planPasses(int sampleCount, int openFileLimit, bool seekable, PassPlan &plan)
 {
-    if (!seekable && sampleCount > capacity)
+    if (!seekable && sampleCount > openFileLimit)
         return PassRefusal::PipeTooWide;
-    plan.samplesPerPass = std::min(sampleCount, capacity);
-    plan.passes = (sampleCount + capacity - 1) / capacity;
+    plan.samplesPerPass = std::min(sampleCount, openFileLimit);
+    plan.passes = (sampleCount + openFileLimit - 1) / openFileLimit;
     return PassRefusal::None;
 }
 

@@ -21,9 +21,10 @@ enum class PassRefusal {
 // How many sample files one pass may keep open when freeDescriptors more
 // can be opened (-1: no limit known); some are left for the rest of the
 // process.
-int openSampleCapacity(int freeDescriptors);
+int openFilesAllowed(int freeDescriptors);
 
-PassRefusal planPasses(int sampleCount, int capacity, bool seekable, PassPlan &plan);
+// Passes of at most openFileLimit samples each, as few as can be.
+PassRefusal planPasses(int sampleCount, int openFileLimit, bool seekable, PassPlan &plan);
 
 // The buffer of each of a group's open files: a share of a fixed budget,
 // larger for compressed files, whose fuller blocks compress better.

@@ -51,6 +51,15 @@ QList<QByteArray> parseSampleList(const QByteArray &text, bool &exclude)
     return text.mid(exclude ? 1 : 0).split(',');
 }
 
+SampleChoice sampleListChoice(const QByteArray &text)
+{
+    bool exclude = false;
+    QList<QByteArray> names = parseSampleList(text, exclude);
+    if (exclude)
+        return ExcludedSamples{std::move(names)};
+    return ListedSamples{std::move(names)};
+}
+
 namespace {
 
 // A list file's columns: split at tabs, or at runs of spaces in a line
@@ -249,23 +258,23 @@ SampleRefusal groupSets(const ColumnsOf &columnsOf, const QList<GroupEntry> &gro
     return SampleRefusal::None;
 }
 
-// All samples, or those of a list (-s), each in a file of its own.
-SampleRefusal planChosen(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
-                         QByteArray &subject)
+// All samples (select false), or those of a list (-s): the listed ones, or
+// with exclude all but those, each in a file of its own.
+SampleRefusal planChosen(const QList<QByteArray> &sampleNames, bool select, const QList<QByteArray> &samples,
+                         bool exclude, SamplePlan &plan, QByteArray &subject)
 {
     // A set: cohorts and lists may both run to many thousands of names.
     const QSet<QByteArray> inInput(sampleNames.cbegin(), sampleNames.cend());
-    const QList<QByteArray> noSamples;
-    for (const QByteArray &name : choice.select ? choice.samples : noSamples) {
+    for (const QByteArray &name : samples) {
         if (!inInput.contains(name)) {
             subject = name;
             return SampleRefusal::NotFound;
         }
     }
-    const QSet<QByteArray> listed(choice.samples.cbegin(), choice.samples.cend());
+    const QSet<QByteArray> listed(samples.cbegin(), samples.cend());
     for (int column = 0; column < sampleNames.size(); ++column) {
         const QByteArray &name = sampleNames.at(column);
-        if (!choice.select || listed.contains(name) != choice.exclude)
+        if (!select || listed.contains(name) != exclude)
             addFile(plan, {column}, name, name);
     }
     return plan.columns.empty() ? SampleRefusal::NoneChosen : SampleRefusal::None;
@@ -277,18 +286,22 @@ SampleRefusal planChosen(const QList<QByteArray> &sampleNames, const SampleChoic
 SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,
                           QByteArray &subject, QByteArray *file)
 {
+    if (std::holds_alternative<AllSamples>(choice))
+        return planChosen(sampleNames, false, {}, false, plan, subject);
+    if (const auto *listed = std::get_if<ListedSamples>(&choice))
+        return planChosen(sampleNames, true, listed->names, false, plan, subject);
+    if (const auto *excluded = std::get_if<ExcludedSamples>(&choice))
+        return planChosen(sampleNames, true, excluded->names, true, plan, subject);
     const ColumnsOf columnsOf = columnsByName(sampleNames);
     QByteArray setFile;
     SampleRefusal refusal = SampleRefusal::None;
-    if (choice.grouped) {
+    if (const auto *groups = std::get_if<SampleGroups>(&choice)) {
         QList<SampleSet> sets;
-        refusal = groupSets(columnsOf, choice.groups, sets, subject, setFile);
+        refusal = groupSets(columnsOf, groups->entries, sets, subject, setFile);
         if (refusal == SampleRefusal::None)
             refusal = planSets(columnsOf, sets, SetKind::Groups, plan, subject, setFile);
-    } else if (choice.setsGiven) {
-        refusal = planSets(columnsOf, choice.sets, SetKind::SamplesFile, plan, subject, setFile);
     } else {
-        return planChosen(sampleNames, choice, plan, subject);
+        refusal = planSets(columnsOf, std::get<SampleSets>(choice).sets, SetKind::SamplesFile, plan, subject, setFile);
     }
     if (file)
         *file = setFile;

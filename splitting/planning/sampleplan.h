@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <variant>
 #include <vector>
 
 // Comma-separated names; a leading '^' turns the list into the samples left out.
@@ -48,20 +49,37 @@ struct GroupEntry
 // empty lines are skipped, columns after the third ignored.
 QList<GroupEntry> parseGroupsFile(const QByteArray &text);
 
-// Which samples get a file: all of them unless select; with select only the
-// listed ones, or with exclude all but those. With grouped, the groups'
-// files instead, each holding the samples that list it; with setsGiven, the
-// samples file's sets.
-struct SampleChoice
+// Which samples get a file, and which files there are: one of these.
+// Every sample, each in a file of its own.
+struct AllSamples
 {
-    bool select = false;
-    bool exclude = false;
-    QList<QByteArray> samples;
-    bool grouped = false;
-    QList<GroupEntry> groups;
-    bool setsGiven = false;
+};
+// Only the listed samples (-s), each in a file of its own.
+struct ListedSamples
+{
+    QList<QByteArray> names;
+};
+// Every sample but the listed ones (-s ^), each in a file of its own.
+struct ExcludedSamples
+{
+    QList<QByteArray> names;
+};
+// A samples file's sets (-S): one file a line.
+struct SampleSets
+{
     QList<SampleSet> sets;
 };
+// A groups file's lines (-G): one file per group file named, holding the
+// samples that list it.
+struct SampleGroups
+{
+    QList<GroupEntry> entries;
+};
+using SampleChoice = std::variant<AllSamples, ListedSamples, ExcludedSamples, SampleSets, SampleGroups>;
+
+// -s's list as a choice: the listed samples, or with a leading '^' all but
+// those (parseSampleList()).
+SampleChoice sampleListChoice(const QByteArray &text);
 
 // The files a run writes and the sample columns each holds: one column for a
 // sample's file, several for a group's.

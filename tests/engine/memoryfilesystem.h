@@ -2,7 +2,7 @@
 #define MEMORYFILESYSTEM_H
 
 #include "filesystem.h"
-#include "indexbuilder.h"
+#include "indexfilewriter.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -88,13 +88,16 @@ private:
 
 // Writes a stand-in index into the memory file system and asks for a stop
 // once it has written one.
-class StoppingIndexFileMaker final : public IndexFileMaker
+class StoppingIndexFileWriter final : public IndexFileWriter
 {
 public:
-    StoppingIndexFileMaker(MemoryFileSystem &fileSystem, std::atomic<bool> &stop) : fileSystem(fileSystem), stop(stop) {}
+    StoppingIndexFileWriter(MemoryFileSystem &fileSystem, std::atomic<bool> &stop)
+        : fileSystem(fileSystem), stop(stop)
+    {
+    }
 
-    int writeIndex(const QByteArray &, const QByteArray &indexPath, bool) override { return standIn(indexPath); }
-    int saveIndex(IndexWriter &, const QByteArray &indexPath, const std::vector<std::string> &) override
+    int writeFromFile(const QByteArray &, const QByteArray &indexPath, bool) override { return standIn(indexPath); }
+    int writeFromMemory(InMemoryIndex &, const QByteArray &indexPath, const std::vector<std::string> &) override
     {
         return standIn(indexPath);
     }

@@ -115,16 +115,16 @@ QByteArray readBgzfFile(const QByteArray &path)
 
 QStringList runWorker(const QString &input, const QString &outputDirectory)
 {
-    return runWorker(input, outputDirectory, OutputSpec());
+    return runWorker(input, outputDirectory, SplitRequest());
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options)
+QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request)
 {
     QStringList messages;
     Worker worker;
     worker.setFileName(input);
     worker.setOutputDirectory(QFile::encodeName(outputDirectory));
-    worker.setOptions(options);
+    worker.setRequest(request);
     QObject::connect(&worker, &Worker::sendProgressMsg,
                      [&messages](const QString &message) { messages.append(message); });
     worker.process();
@@ -166,9 +166,12 @@ void MessageObserver::linesDone(qint64 lines, int sampleCount)
 }
 
 SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
-                      const OutputSpec &options, const SplitLimits &limits)
+                      SplitRequest request, const SplitLimits &limits)
 {
-    const SplitOutcome outcome = splitVcf({input, outputDirectory, options, limits, {}}, observer);
+    request.inputPath = input;
+    request.outputDirectory = outputDirectory;
+    request.limits = limits;
+    const SplitOutcome outcome = splitVcf(request, observer);
     if (observer.onMessage) {
         // As the window tells a stop it did not report: "Done".
         for (const OutcomeText &text : outcomeTexts(outcome, {input, !outputDirectory.isEmpty(), false})) {
@@ -181,21 +184,21 @@ SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory
 
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
 {
-    return runInMemory(fileSystem, input, settings, OutputSpec());
+    return runInMemory(fileSystem, input, settings, SplitRequest());
 }
 
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
-                        const OutputSpec &options, const QByteArray &outputDirectory)
+                        const SplitRequest &request, const QByteArray &outputDirectory)
 {
-    static NoIndexFileMaker noIndexFileMaker;
+    static NoIndexFileWriter noIndexFileWriter;
     QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
-    if (!settings.indexFileMaker)
-        settings.indexFileMaker = &noIndexFileMaker;
+    if (!settings.indexFileWriter)
+        settings.indexFileWriter = &noIndexFileWriter;
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
-    runSplit("/mem/in.vcf", outputDirectory, observer, options, settings);
+    runSplit("/mem/in.vcf", outputDirectory, observer, request, settings);
     return messages;
 }
 

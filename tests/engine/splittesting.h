@@ -1,7 +1,7 @@
 #ifndef SPLITTESTING_H
 #define SPLITTESTING_H
 
-#include "indexbuilder.h"
+#include "indexfilewriter.h"
 #include "split.h"
 
 #include <QByteArray>
@@ -41,7 +41,8 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
 
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
-QStringList runWorker(const QString &input, const QString &outputDirectory, const OutputSpec &options);
+// The request's paths are input's and outputDirectory's.
+QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request);
 
 // A run's events and end as the messages the user sees, with the stop and
 // the progress left to the test.
@@ -63,16 +64,19 @@ public:
 };
 
 // Splits input with splitVcf(), then sends the outcome's messages to the
-// observer as well.
+// observer as well. The request's paths and limits are the arguments'.
 SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
-                      const OutputSpec &options = OutputSpec(), const SplitLimits &limits = SplitLimits());
+                      SplitRequest request = SplitRequest(), const SplitLimits &limits = SplitLimits());
 
 // htslib indexes files on disk only: in memory, indexing fails.
-class NoIndexFileMaker final : public IndexFileMaker
+class NoIndexFileWriter final : public IndexFileWriter
 {
 public:
-    int writeIndex(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
-    int saveIndex(IndexWriter &, const QByteArray &, const std::vector<std::string> &) override { return -ENOTSUP; }
+    int writeFromFile(const QByteArray &, const QByteArray &, bool) override { return -ENOTSUP; }
+    int writeFromMemory(InMemoryIndex &, const QByteArray &, const std::vector<std::string> &) override
+    {
+        return -ENOTSUP;
+    }
 };
 
 class Worker;
@@ -102,12 +106,12 @@ class MemoryFileSystem;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
 // (their file system is set to `fileSystem`, their index writer to a
-// NoIndexFileMaker unless given), into outputDirectory when given, and returns
+// NoIndexFileWriter unless given), into outputDirectory when given, and returns
 // the messages.
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
                         SplitLimits settings);
 QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitLimits settings, const OutputSpec &options,
+                        SplitLimits settings, const SplitRequest &request,
                         const QByteArray &outputDirectory = QByteArray());
 
 // A small VCF with the given column names after the nine fixed ones and

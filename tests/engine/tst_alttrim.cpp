@@ -266,10 +266,10 @@ QMap<QByteArray, QByteArray> trimmedInMemory(int stopAt, int maxOpen, SplitOutco
     settings.fileSystem = &fileSystem;
     settings.chunkSize = 64;
     settings.maxOpenSamples = maxOpen;
-    OutputSpec options;
-    options.format = OutputSpec::Format::Plain;
-    options.trimAltAlleles = true;
-    outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, settings);
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    request.rewrite.trimAltAlleles = true;
+    outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, settings);
     return fileSystem.filesIn("/mem/in.vcf_samples");
 }
 

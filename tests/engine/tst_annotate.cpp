@@ -356,17 +356,17 @@ void TestAnnotate::outcomeTellsEachFile()
     const QString directory = dir.filePath("bare");
     const QByteArray out = QFile::encodeName(directory + "/outcome");
     QDir(directory + "/outcome").removeRecursively();
-    OutputSpec options;
-    options.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
-    options.altOnly = true;
-    options.writeSummary = true;
+    SplitRequest request;
+    request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
+    request.lines.altOnly = true;
+    request.report.writeSummary = true;
     MessageObserver observer;
     int asked = 0;
     observer.onStopRequest = [&] { return stopAfter > 0 && ++asked > stopAfter; };
     SplitLimits limits;
     limits.chunkSize = 1;  // one line at a time, so a stop falls between lines
     const SplitOutcome outcome = runSplit(QFile::encodeName(directory + '/' + inputKinds().at(kind).file), out,
-                                          observer, options, limits);
+                                          observer, request, limits);
     QCOMPARE(outcome.status, stopAfter > 0 ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
     const FileContents files = readDirectory(out);
     QByteArray summary = "file\tsamples\tlines\talt_lines\thet\thom_alt\tmissing\n";

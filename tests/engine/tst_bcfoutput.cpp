@@ -221,12 +221,12 @@ QByteArray widerCohort(int samples, int lines)
     return vcf;
 }
 
-OutputSpec bcfOutput()
+SplitRequest bcfOutput()
 {
-    OutputSpec options;
-    options.format = OutputSpec::Format::Bcf;
-    options.index = OutputSpec::Index::None;
-    return options;
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Bcf;
+    request.output.index = OutputFiles::Index::None;
+    return request;
 }
 
 } // namespace
@@ -256,20 +256,19 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
     QFETCH(bool, grouped);
     QFETCH(bool, keepTags);
     const QByteArray input = widerCohort(7, 400);
-    OutputSpec options = bcfOutput();
-    if (grouped) {
-        options.grouped = true;
-        options.groups = {{"s1", "", {"x", "y"}}, {"s0", "", {"x"}}, {"s5", "", {"y", "z"}}, {"s6", "", {"z"}}};
-    }
+    SplitRequest request = bcfOutput();
+    if (grouped)
+        request.samples =
+            SampleGroups{{{"s1", "", {"x", "y"}}, {"s0", "", {"x"}}, {"s5", "", {"y", "z"}}, {"s6", "", {"z"}}}};
     if (keepTags) {
-        options.keepTags = true;
+        request.rewrite.keepTags = true;
         QByteArray offending;
-        QCOMPARE(KeptTags::parse("FMT/AD,INFO/AF", options.keptTags, offending), KeepTagsFault::None);
+        QCOMPARE(KeptTags::parse("FMT/AD,INFO/AF", request.rewrite.keptTags, offending), KeepTagsFault::None);
     }
     MemoryFileSystem reference;
     SplitLimits one;
     one.threads = 1;
-    const QStringList referenceMessages = runInMemory(reference, input, one, options);
+    const QStringList referenceMessages = runInMemory(reference, input, one, request);
     QCOMPARE(referenceMessages.last(), "Done");
 
     MemoryFileSystem fileSystem;
@@ -278,7 +277,7 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
     settings.maxOpenSamples = openFiles;
     settings.bufferSize = size_t(bufferSize);
     settings.chunkSize = 997;
-    QCOMPARE(runInMemory(fileSystem, input, settings, options), referenceMessages);
+    QCOMPARE(runInMemory(fileSystem, input, settings, request), referenceMessages);
     QCOMPARE(fileSystem.files.keys(), reference.files.keys());
     for (auto file = reference.files.cbegin(); file != reference.files.cend(); ++file) {
         if (file.key() == "/mem/in.vcf")
@@ -363,10 +362,10 @@ void TestBcfOutput::stopLeavesWholeRecords()
     const QByteArray input = widerCohort(7, 400);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
-    NoIndexFileMaker noIndex;
+    NoIndexFileWriter noIndex;
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &noIndex;
+    limits.indexFileWriter = &noIndex;
     limits.threads = 2;
     limits.maxOpenSamples = openFiles;
     limits.chunkSize = 1024;

@@ -195,7 +195,7 @@ void TestBcfSource::readsAsBcftoolsPrints()
     Opened opened = openBcf(FileSystem::real(), QFile::encodeName(path));
     QCOMPARE(opened.detected, 1);
     ByteSource &source = *opened.source;
-    QVERIFY(source.isCompressed());
+    QVERIFY(source.wantsCompressedOutput());
     QVERIFY(source.isSeekable());
     QCOMPARE(source.fileSize(), QFileInfo(path).size());
     int error = -1;

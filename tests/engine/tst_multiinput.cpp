@@ -298,14 +298,15 @@ void TestMultiInput::stopsInTheSecondInput()
     int asked = 0;
     // Asked once per data line: the stop comes at the second input's 6th.
     observer.onStopRequest = [&asked] { return ++asked > 45; };
-    OutputSpec spec;
-    spec.format = OutputSpec::Format::Plain;
-    SplitLimits limits;
-    limits.threads = 1;
-    const QByteArray first = QFile::encodeName(dir.filePath(fileOf(1, plain)));
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    request.limits.threads = 1;
+    request.inputPath = QFile::encodeName(dir.filePath(fileOf(1, plain)));
     // No BCF: its feed asks for a stop on a thread of its own.
-    const QList<QByteArray> more{QFile::encodeName(dir.filePath(fileOf(2, tbi))), QFile::encodeName(dir.filePath(fileOf(3, csi)))};
-    const SplitOutcome outcome = splitVcf({first, output, spec, limits, more}, observer);
+    request.moreInputPaths = {QFile::encodeName(dir.filePath(fileOf(2, tbi))),
+                              QFile::encodeName(dir.filePath(fileOf(3, csi)))};
+    request.outputDirectory = output;
+    const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
     QCOMPARE(outcome.partialLines, qint64(45));
     QVERIFY2(stoppedText(outcome).contains("the first 45 data lines"), qPrintable(stoppedText(outcome)));
@@ -338,12 +339,14 @@ void TestMultiInput::progressCoversEveryInput()
         lastDone = done;
         lastTotal = total;
     };
-    OutputSpec spec;
-    spec.format = OutputSpec::Format::Plain;
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
     const QString first = dir.filePath(fileOf(1, plain));
     const QString second = dir.filePath(fileOf(2, gzip));
-    const SplitOutcome outcome =
-        splitVcf({QFile::encodeName(first), output, spec, SplitLimits(), {QFile::encodeName(second)}}, observer);
+    request.inputPath = QFile::encodeName(first);
+    request.moreInputPaths = {QFile::encodeName(second)};
+    request.outputDirectory = output;
+    const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
     QVERIFY(rising);
     const qint64 sum = QFileInfo(first).size() + QFileInfo(second).size();

@@ -85,12 +85,13 @@ void TestPlanning::plansSamples()
     QFETCH(QByteArrayList, stems);
 
     SampleChoice choice;
-    choice.select = !list.isEmpty();
     if (!list.isEmpty())
-        choice.samples = parseSampleList(list, choice.exclude);
+        choice = sampleListChoice(list);
     SamplesFileProblem problem;
-    choice.setsGiven = !file.isEmpty();
-    QVERIFY(parseSamplesFile(file, choice.sets, problem));
+    SampleSets sets;
+    QVERIFY(parseSamplesFile(file, sets.sets, problem));
+    if (!file.isEmpty())
+        choice = std::move(sets);
     SamplePlan plan;
     QByteArray named;
     QCOMPARE(int(planSamples(names, choice, plan, named)), refusal);
@@ -202,9 +203,7 @@ void checkPlannedFiles(const SampleChoice &choice)
 void TestPlanning::plansGroups()
 {
     QFETCH(QByteArray, groups);
-    SampleChoice choice;
-    choice.grouped = true;
-    choice.groups = parseGroupsFile(groups);
+    const SampleChoice choice = SampleGroups{parseGroupsFile(groups)};
     checkPlannedFiles(choice);
 }
 
@@ -249,11 +248,10 @@ void TestPlanning::plansSampleSets_data()
 void TestPlanning::plansSampleSets()
 {
     QFETCH(QByteArray, samplesFile);
-    SampleChoice choice;
-    choice.setsGiven = true;
+    SampleSets sets;
     SamplesFileProblem problem;
-    QVERIFY(parseSamplesFile(samplesFile, choice.sets, problem));
-    checkPlannedFiles(choice);
+    QVERIFY(parseSamplesFile(samplesFile, sets.sets, problem));
+    checkPlannedFiles(sets);
 }
 
 void TestPlanning::readsSamplesFileLines_data()
@@ -348,7 +346,7 @@ void TestPlanning::plansPasses()
     QFETCH(int, passes);
 
     PassPlan plan;
-    const PassRefusal result = planPasses(samples, openSampleCapacity(freeDescriptors), seekable, plan);
+    const PassRefusal result = planPasses(samples, openFilesAllowed(freeDescriptors), seekable, plan);
     QCOMPARE(result == PassRefusal::PipeTooWide, refused);
     QCOMPARE(plan.samplesPerPass, samplesPerPass);
     QCOMPARE(plan.passes, passes);

@@ -121,13 +121,13 @@ void TestProgress::wholeOnlyAtTheEnd()
         if (bytesDone == bytesTotal)
             completeAtWhole = completeFiles();
     };
-    OutputSpec options;
+    SplitRequest request;
     if (indexed)
-        options.format = OutputSpec::Format::Compressed;
+        request.output.format = OutputFiles::Format::Compressed;
     SplitLimits limits;
     limits.chunkSize = 4096;
     limits.maxOpenSamples = maxOpenSamples;
-    const SplitOutcome outcome = runSplit(QFile::encodeName(input), QByteArray(), observer, options, limits);
+    const SplitOutcome outcome = runSplit(QFile::encodeName(input), QByteArray(), observer, request, limits);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Done);
     QCOMPARE(outcome.indexPaths.size(), indexed ? sampleCount : 0);

@@ -77,15 +77,15 @@ QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimit
     fault(fileSystem, limits);
     if (!observe)
         return runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits);
-    static NoIndexFileMaker noIndex;
+    static NoIndexFileWriter noIndex;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &noIndex;
+    limits.indexFileWriter = &noIndex;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 300));
     QStringList messages;
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
     observe(fileSystem, observer);
-    runSplit("/mem/in.vcf", QByteArray(), observer, OutputSpec(), limits);
+    runSplit("/mem/in.vcf", QByteArray(), observer, SplitRequest(), limits);
     return messages;
 }
 
@@ -133,19 +133,19 @@ QStringList runStopped(StopAt stopAt)
     fileSystem.files.insert("/mem/in.vcf", makeVcf(sampleNames(6), 6000));
     std::atomic<bool> stop{false};
     std::atomic<bool> indexesStop{false};
-    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
+    StoppingIndexFileWriter indexFileWriter(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
     SplitLimits limits;
     limits.fileSystem = &fileSystem;
-    limits.indexFileMaker = &indexMaker;
-    OutputSpec options;
+    limits.indexFileWriter = &indexFileWriter;
+    SplitRequest request;
     // The first 3000 of the 6000 lines.
-    options.selectRegions = stopAt == StopAt::InRegions;
-    options.regions = {{"20", 1, 30000}};
-    options.altOnly = stopAt == StopAt::AltOnly;
-    limits.maxOpenSamples = options.selectRegions || options.altOnly ? 0 : 2;
+    request.lines.selectRegions = stopAt == StopAt::InRegions;
+    request.lines.regions = {{"20", 1, 30000}};
+    request.lines.altOnly = stopAt == StopAt::AltOnly;
+    limits.maxOpenSamples = request.lines.selectRegions || request.lines.altOnly ? 0 : 2;
     if (stopAt == StopAt::WhileIndexing || stopAt == StopAt::AfterIndexing) {
-        options.format = OutputSpec::Format::Compressed;
-        options.index = OutputSpec::Index::Tbi;
+        request.output.format = OutputFiles::Format::Compressed;
+        request.output.index = OutputFiles::Index::Tbi;
     }
     QStringList messages;
     int fiveThousands = 0;
@@ -165,11 +165,11 @@ QStringList runStopped(StopAt stopAt)
     // step's last write.
     int asksAfterIndexes = 0;
     observer.onStopRequest = [&] {
-        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 6 && ++asksAfterIndexes == 2)
+        if (stopAt == StopAt::AfterIndexing && indexFileWriter.written() == 6 && ++asksAfterIndexes == 2)
             stop = true;
         return stop.load();
     };
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     if (outcome.status == SplitOutcome::Status::Stopped)
         messages.append(stoppedText(outcome));
     return messages;

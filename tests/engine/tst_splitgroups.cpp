@@ -66,12 +66,11 @@ QMap<QByteArray, QByteArray> inflated(const QMap<QByteArray, QByteArray> &files)
     return plain;
 }
 
-OutputSpec grouped(const QByteArray &text)
+SplitRequest grouped(const QByteArray &text)
 {
-    OutputSpec options;
-    options.grouped = true;
-    options.groups = parseGroupsFile(text);
-    return options;
+    SplitRequest request;
+    request.samples = SampleGroups{parseGroupsFile(text)};
+    return request;
 }
 
 QByteArray run(const QString &program, const QStringList &arguments, const QString &directory = QString())
@@ -170,11 +169,11 @@ void TestSplitGroups::writesGroupFiles()
             columns.append(column.toInt());
         expected.insert(name, groupFile(parts.at(0), columns, parts.at(2)));
     }
-    OutputSpec options = grouped(groupsText);
-    options.altOnly = altOnly;
+    SplitRequest request = grouped(groupsText);
+    request.lines.altOnly = altOnly;
     if (!regions.isEmpty()) {
-        options.selectRegions = true;
-        options.regions = {{regions.split(':').at(0),
+        request.lines.selectRegions = true;
+        request.lines.regions = {{regions.split(':').at(0),
                             regions.contains(':') ? regions.split(':').at(1).split('-').at(0).toLongLong() : 1,
                             regions.contains(':') ? regions.split('-').at(1).toLongLong() : Region::contigEnd}};
     }
@@ -184,10 +183,10 @@ void TestSplitGroups::writesGroupFiles()
             SplitLimits settings;
             settings.maxOpenSamples = maxOpen;
             settings.chunkSize = maxOpen == 1 ? 7 : 0;
-            options.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
-            options.index = OutputSpec::Index::None;
+            request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
+            request.output.index = OutputFiles::Index::None;
             MemoryFileSystem fileSystem;
-            const QStringList messages = runInMemory(fileSystem, input, settings, options);
+            const QStringList messages = runInMemory(fileSystem, input, settings, request);
             QVERIFY2(messages.last() == "Done", qPrintable(context + ": " + messages.join('|')));
             const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
             QVERIFY2((compressed ? inflated(written) : written) == expected, qPrintable(context));
@@ -261,9 +260,9 @@ void TestSplitGroups::stopsWithCompleteGroupFiles()
     settings.fileSystem = &fileSystem;
     settings.chunkSize = 8;
     settings.maxOpenSamples = maxOpen;
-    OutputSpec options = grouped(groups);
-    options.format = OutputSpec::Format::Plain;
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, settings);
+    SplitRequest request = grouped(groups);
+    request.output.format = OutputFiles::Format::Plain;
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
     QCOMPARE(outcome.completeFiles, 0);

@@ -70,11 +70,11 @@ struct Layout
 };
 
 // A compressed input gives compressed files unless told otherwise.
-OutputSpec plainOutput()
+SplitRequest plainOutput()
 {
-    OutputSpec options;
-    options.format = OutputSpec::Format::Plain;
-    return options;
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    return request;
 }
 
 const QByteArray inputPath = "/mem/in.vcf";
@@ -280,7 +280,7 @@ void TestSplitInput::endsWaitOnCompressedPipe()
     const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
 
     WorkerThread run(fifo);
-    run.worker().setOptions(plainOutput());
+    run.worker().setRequest(plainOutput());
     run.start();
 
     QFile pipe(fifo);

@@ -148,11 +148,11 @@ void TestSplitLayout::writesLayout()
     removeDirectory(sampleDirectory);
 
     for (const int level : {0, 6}) {
-        OutputSpec options;
-        options.format = OutputSpec::Format::Compressed;
-        options.compressionLevel = level;
-        options.index = OutputSpec::Index::None;
-        QCOMPARE(runWorker(path, QString(), options), messages);
+        SplitRequest request;
+        request.output.format = OutputFiles::Format::Compressed;
+        request.output.compressionLevel = level;
+        request.output.index = OutputFiles::Index::None;
+        QCOMPARE(runWorker(path, QString(), request), messages);
         FileContents inflated;
         for (const QByteArray &name : readDirectory(sampleDirectory).keys())
             inflated.insert(name, readBgzfFile(QFile::encodeName(sampleDirectory) + '/' + name));

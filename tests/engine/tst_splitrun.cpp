@@ -39,12 +39,12 @@ struct Layout
     int compressionLevel;
 };
 
-OutputSpec compressedOutput(OutputSpec::Index index = OutputSpec::Index::None)
+SplitRequest compressedOutput(OutputFiles::Index index = OutputFiles::Index::None)
 {
-    OutputSpec options;
-    options.format = OutputSpec::Format::Compressed;
-    options.index = index;
-    return options;
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Compressed;
+    request.output.index = index;
+    return request;
 }
 
 // Compressed files by their plain names, as inflateBgzf() reads them.
@@ -96,20 +96,20 @@ QByteArray linesInRegion(const QByteArray &vcf, const QByteArray &chrom, qint64 
 
 enum class StopAt { BeforeDataLines, After5000LinesOfPass, WhileIndexing, AfterIndexing };
 
-// htslib's index maker, counting how it made the indexes.
-class CountingIndexFileMaker final : public IndexFileMaker
+// htslib's index file writer, counting how it wrote the indexes.
+class CountingIndexFileWriter final : public IndexFileWriter
 {
 public:
-    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    int writeFromFile(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
         ++reread;
-        return IndexFileMaker::htslib().writeIndex(path, indexPath, csi);
+        return IndexFileWriter::htslib().writeFromFile(path, indexPath, csi);
     }
-    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+    int writeFromMemory(InMemoryIndex &index, const QByteArray &indexPath,
                   const std::vector<std::string> &contigNames) override
     {
         ++saved;
-        return IndexFileMaker::htslib().saveIndex(index, indexPath, contigNames);
+        return IndexFileWriter::htslib().writeFromMemory(index, indexPath, contigNames);
     }
 
     std::atomic<int> reread{0};
@@ -416,19 +416,19 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     // A stop after indexing comes at the run's last look, the second after
     // the index step's last write.
     std::atomic<bool> indexesStop{false};
-    StoppingIndexFileMaker indexMaker(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
+    StoppingIndexFileWriter indexFileWriter(fileSystem, stopAt == StopAt::AfterIndexing ? indexesStop : stop);
     int asksAfterIndexes = 0;
     report.onStopRequest = [&] {
-        if (stopAt == StopAt::AfterIndexing && indexMaker.written() == 3 && ++asksAfterIndexes == 2)
+        if (stopAt == StopAt::AfterIndexing && indexFileWriter.written() == 3 && ++asksAfterIndexes == 2)
             stop = true;
         return stop.load();
     };
     SplitLimits settings;
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
-    settings.indexFileMaker = &indexMaker;
-    const OutputSpec options = compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec();
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, options, settings);
+    settings.indexFileWriter = &indexFileWriter;
+    const SplitRequest request = compressed ? compressedOutput(OutputFiles::Index::Tbi) : SplitRequest();
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, request, settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
     QCOMPARE(stoppedText(outcome), stopped);
@@ -436,7 +436,7 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));
     // A stop while indexing ends it after the file at hand.
-    QCOMPARE(indexMaker.written(), indexFiles);
+    QCOMPARE(indexFileWriter.written(), indexFiles);
     auto written = fileSystem.filesIn("/mem/in.vcf_samples");
     if (stopAt == StopAt::AfterIndexing) {
         for (const QByteArray name : {"A", "B", "C"})
@@ -541,7 +541,7 @@ void TestSplitRun::failsWithoutLeavingFiles()
     SplitLimits settings;
     settings.chunkSize = 1024;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
-                                             compressed ? compressedOutput(OutputSpec::Index::Tbi) : OutputSpec(),
+                                             compressed ? compressedOutput(OutputFiles::Index::Tbi) : SplitRequest(),
                                              folder);
 
     QCOMPARE(messages.first(), "Processing 3 samples");
@@ -605,10 +605,10 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
 
         MemoryFileSystem compressedFileSystem;
         compressedFileSystem.openLimit = layout.openLimit;
-        OutputSpec options = compressedOutput();
-        options.compressionLevel = layout.compressionLevel;
+        SplitRequest request = compressedOutput();
+        request.output.compressionLevel = layout.compressionLevel;
         const QString compressedContext = context + QStringLiteral(", level %1").arg(layout.compressionLevel);
-        QVERIFY2(runInMemory(compressedFileSystem, input, settings, options) == referenceMessages,
+        QVERIFY2(runInMemory(compressedFileSystem, input, settings, request) == referenceMessages,
                  qPrintable(compressedContext));
         const auto files = compressedFileSystem.filesIn("/mem/in.vcf_samples");
         QVERIFY2(files.size() == referenceFiles.size() && inflated(files) == referenceFiles,
@@ -676,7 +676,7 @@ void TestSplitRun::reportsWhyNotIndexed()
     QCOMPARE(withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("plain"))), done2);
 
     const QStringList messages = withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
-                                                       compressedOutput(OutputSpec::Index::Tbi)));
+                                                       compressedOutput(OutputFiles::Index::Tbi)));
 
     QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
     QCOMPARE(messages.first(), done2.first());
@@ -699,9 +699,9 @@ void TestSplitRun::indexAnswersRegions_data()
     QTest::addColumn<QByteArray>("extraLine");
     QTest::addColumn<QString>("indexSuffix");
 
-    QTest::newRow(".tbi") << int(OutputSpec::Index::Tbi) << QByteArray() << ".tbi";
-    QTest::newRow(".csi") << int(OutputSpec::Index::Csi) << QByteArray() << ".csi";
-    QTest::newRow(".csi for a position beyond .tbi") << int(OutputSpec::Index::Tbi)
+    QTest::newRow(".tbi") << int(OutputFiles::Index::Tbi) << QByteArray() << ".tbi";
+    QTest::newRow(".csi") << int(OutputFiles::Index::Csi) << QByteArray() << ".csi";
+    QTest::newRow(".csi for a position beyond .tbi") << int(OutputFiles::Index::Tbi)
                                                      << dataLine("2", "700000000") << ".csi";
 }
 
@@ -724,10 +724,10 @@ void TestSplitRun::indexAnswersRegions()
     input += extraLine + dataLine("X", "5");
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), input);
-    OutputSpec options = compressedOutput(OutputSpec::Index(index));
-    options.compressionLevel = 1;
+    SplitRequest request = compressedOutput(OutputFiles::Index(index));
+    request.output.compressionLevel = 1;
 
-    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), options), done2);
+    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), request), done2);
 
     const QString file = dir.filePath("out/B.vcf.gz");
     QVERIFY(QFile::exists(file + indexSuffix));
@@ -753,7 +753,7 @@ void TestSplitRun::reportsIndexFailureOfFileSystem()
 {
     MemoryFileSystem fileSystem;
     const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitLimits(),
-                                             compressedOutput(OutputSpec::Index::Csi));
+                                             compressedOutput(OutputFiles::Index::Csi));
 
     QCOMPARE(messages, QStringList({"Processing 2 samples",
                                     "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
@@ -773,8 +773,8 @@ void TestSplitRun::indexIsTabixs_data()
     QTest::addColumn<int>("bufferSize");
     QTest::addColumn<QByteArray>("keepTags");
 
-    const int tbi = int(OutputSpec::Index::Tbi);
-    const int csi = int(OutputSpec::Index::Csi);
+    const int tbi = int(OutputFiles::Index::Tbi);
+    const int csi = int(OutputFiles::Index::Csi);
     const qint64 pastTbi = (qint64(1) << 29) - 1000000;
     QTest::newRow("several contigs, REF and END spans") << tbi << 1LL << false << 0 << 0 << ".tbi" << 0 << 50000 << QByteArray();
     QTest::newRow("csi asked for") << csi << 1LL << false << 0 << 0 << ".csi" << 0 << 50000 << QByteArray();
@@ -815,32 +815,32 @@ void TestSplitRun::indexIsTabixs()
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), indexFixture(lastStart));
-    CountingIndexFileMaker maker;
-    OutputSpec options = compressedOutput(OutputSpec::Index(index));
-    options.altOnly = altOnly;
+    CountingIndexFileWriter writer;
+    SplitRequest request = compressedOutput(OutputFiles::Index(index));
+    request.lines.altOnly = altOnly;
     QByteArray offending;
-    options.keepTags = !keepTags.isEmpty();
-    if (options.keepTags)
-        QCOMPARE(int(KeptTags::parse(keepTags, options.keptTags, offending)), int(KeepTagsFault::None));
+    request.rewrite.keepTags = !keepTags.isEmpty();
+    if (request.rewrite.keepTags)
+        QCOMPARE(int(KeptTags::parse(keepTags, request.rewrite.keptTags, offending)), int(KeepTagsFault::None));
     SplitLimits limits;
     limits.maxOpenSamples = maxOpenSamples;
     limits.indexMemory = size_t(indexMemory);
     limits.bufferSize = size_t(bufferSize);
     limits.threads = 3;
-    limits.indexFileMaker = &maker;
+    limits.indexFileWriter = &writer;
     MessageObserver observer;
     const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
-                                          QFile::encodeName(dir.filePath("out")), observer, options, limits);
+                                          QFile::encodeName(dir.filePath("out")), observer, request, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
     QCOMPARE(int(outcome.notIndexed.kind), int(SplitOutcome::NotIndexed::Kind::None));
     QCOMPARE(outcome.indexPaths.size(), 5);
     if (reread >= 0) {
-        QCOMPARE(maker.reread.load(), reread);
+        QCOMPARE(writer.reread.load(), reread);
     } else {
-        QVERIFY(maker.reread.load() > 0);
-        QVERIFY(maker.reread.load() < 5);
+        QVERIFY(writer.reread.load() > 0);
+        QVERIFY(writer.reread.load() < 5);
     }
-    QCOMPARE(maker.saved.load() + maker.reread.load(), 5);
+    QCOMPARE(writer.saved.load() + writer.reread.load(), 5);
 
     QVERIFY(QDir().mkpath(dir.filePath("tabix")));
     QSet<QByteArray> lineSets;
@@ -893,9 +893,9 @@ void TestSplitRun::filesSameForAnyThreadCount()
     QFETCH(qint64, spaceLeft);
 
     const QByteArray input = makeVcf(sampleNames(7), 3000);
-    OutputSpec options;
-    options.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
-    options.index = OutputSpec::Index::None;
+    SplitRequest request;
+    request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
+    request.output.index = OutputFiles::Index::None;
     FileContents first;
     SplitOutcome firstOutcome;
     for (const int threads : {1, 2, 3, 8}) {
@@ -911,7 +911,7 @@ void TestSplitRun::filesSameForAnyThreadCount()
         int asked = 0;
         MessageObserver observer;
         observer.onStopRequest = [&asked, stopAtLine] { return stopAtLine > 0 && ++asked >= stopAtLine; };
-        const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, options, limits);
+        const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
         const FileContents files = fileSystem.filesIn("/mem/in.vcf_samples");
         if (threads == 1) {
             first = files;
@@ -1061,7 +1061,7 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
     };
     SplitLimits settings;
     settings.maxOpenSamples = 1;
-    runSplit(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, OutputSpec(), settings);
+    runSplit(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, SplitRequest(), settings);
 
     QVERIFY(replaced);
     QCOMPARE(messages, QStringList({"Processing 2 samples",
@@ -1109,7 +1109,7 @@ void TestSplitRun::reportsProgressOverAllPasses()
     settings.maxOpenSamples = maxOpenSamples;
     QElapsedTimer elapsed;
     elapsed.start();
-    runSplit("/mem/in.vcf", QByteArray(), report, OutputSpec(), settings);
+    runSplit("/mem/in.vcf", QByteArray(), report, SplitRequest(), settings);
     const qint64 milliseconds = elapsed.elapsed();
 
     QVERIFY(!done.isEmpty());

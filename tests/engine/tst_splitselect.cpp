@@ -93,17 +93,15 @@ const QByteArray twinInput = "##fileformat=VCFv4.2\n"
                              "1\t9\t.\tA\tG\t.\tPASS\t.\tGT\t0/0\t0/1\t1/1\t0|0\n";
 
 // The samples of a list (-s) or of a samples file (-S).
-OutputSpec sampleChoice(const QByteArray &samples, bool fromFile)
+SplitRequest sampleChoice(const QByteArray &samples, bool fromFile)
 {
-    OutputSpec options;
-    options.selectSamples = !fromFile;
-    options.setsGiven = fromFile;
+    SplitRequest request;
+    SampleSets sets;
     SamplesFileProblem problem;
-    if (fromFile && !parseSamplesFile(samples, options.sets, problem))
+    if (fromFile && !parseSamplesFile(samples, sets.sets, problem))
         qFatal("unreadable samples file");
-    if (!fromFile)
-        options.samples = parseSampleList(samples, options.excludeSamples);
-    return options;
+    request.samples = fromFile ? SampleChoice(std::move(sets)) : sampleListChoice(samples);
+    return request;
 }
 
 QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
@@ -115,7 +113,7 @@ QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
 
 // Runs in one pass and in passes of one sample, with tiny reads, plain and
 // compressed; every run must write `expected`.
-void checkAllLayouts(const OutputSpec &options, const QStringList &messages,
+void checkAllLayouts(SplitRequest request, const QStringList &messages,
                      const QMap<QByteArray, QByteArray> &expected, const QByteArray &vcf = input)
 {
     for (const int group : {0, 1, 2}) {
@@ -124,11 +122,10 @@ void checkAllLayouts(const OutputSpec &options, const QStringList &messages,
             SplitLimits settings;
             settings.maxOpenSamples = group;
             settings.chunkSize = group == 1 ? 7 : 0;
-            OutputSpec runOptions = options;
-            runOptions.format = compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
-            runOptions.index = OutputSpec::Index::None;
+            request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
+            request.output.index = OutputFiles::Index::None;
             MemoryFileSystem fileSystem;
-            QVERIFY2(runInMemory(fileSystem, vcf, settings, runOptions) == messages, qPrintable(context));
+            QVERIFY2(runInMemory(fileSystem, vcf, settings, request) == messages, qPrintable(context));
             const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
             QVERIFY2((compressed ? inflated(files) : files) == expected, qPrintable(context));
         }
@@ -193,7 +190,7 @@ const QByteArray cohort =
 // plain files in outputDirectory, stopped at the stop request after
 // `asksBeforeStop` (never when negative); returns the messages, after a stop
 // ending with the line that tells where it left the files.
-QStringList runOnDisk(const QString &path, const QString &outputDirectory, const OutputSpec &options, int group,
+QStringList runOnDisk(const QString &path, const QString &outputDirectory, SplitRequest request, int group,
                       int asksBeforeStop = -1)
 {
     QStringList messages;
@@ -203,10 +200,9 @@ QStringList runOnDisk(const QString &path, const QString &outputDirectory, const
     report.onStopRequest = [&asked, asksBeforeStop] { return asksBeforeStop >= 0 && ++asked > asksBeforeStop; };
     SplitLimits settings;
     settings.maxOpenSamples = group;
-    OutputSpec plain = options;
-    plain.format = OutputSpec::Format::Plain;
+    request.output.format = OutputFiles::Format::Plain;
     const SplitOutcome outcome =
-        runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, plain, settings);
+        runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, request, settings);
     if (outcome.status == SplitOutcome::Status::Stopped)
         messages.append(stoppedText(outcome));
     return messages;
@@ -323,12 +319,12 @@ void TestSplitSelect::choosesSamples()
     QFETCH(bool, fromFile);
     QFETCH(QByteArrayList, files);
 
-    const OutputSpec options = sampleChoice(samples, fromFile);
+    const SplitRequest request = sampleChoice(samples, fromFile);
     const QMap<QByteArray, QByteArray> full = fullSplit(twinInput);
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : files)
         expected.insert(file.split('=').first(), full.value(file.split('=').last()));
-    checkAllLayouts(options, {"Processing " + QString::number(files.size()) + " samples", "Done"}, expected,
+    checkAllLayouts(request, {"Processing " + QString::number(files.size()) + " samples", "Done"}, expected,
                     twinInput);
 }
 
@@ -366,9 +362,9 @@ void TestSplitSelect::refusesSampleChoice()
     QFETCH(bool, fromFile);
     QFETCH(QString, message);
 
-    const OutputSpec options = sampleChoice(samples, fromFile);
+    const SplitRequest request = sampleChoice(samples, fromFile);
     MemoryFileSystem fileSystem;
-    QCOMPARE(runInMemory(fileSystem, twinInput, SplitLimits(), options), QStringList{message});
+    QCOMPARE(runInMemory(fileSystem, twinInput, SplitLimits(), request), QStringList{message});
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
@@ -393,20 +389,20 @@ void TestSplitSelect::keepsAltGenotypes()
     QFETCH(QByteArray, regions);
     QFETCH(QByteArrayList, ids);
 
-    OutputSpec options;
-    options.altOnly = true;
-    options.selectSamples = !samples.isEmpty();
-    options.samples = parseSampleList(samples, options.excludeSamples);
-    options.selectRegions = !regions.isEmpty();
+    SplitRequest request;
+    request.lines.altOnly = true;
+    if (!samples.isEmpty())
+        request.samples = sampleListChoice(samples);
+    request.lines.selectRegions = !regions.isEmpty();
     RegionProblem problem;
-    QVERIFY(regions.isEmpty() || parseRegions(regions, options.regions, problem));
+    QVERIFY(regions.isEmpty() || parseRegions(regions, request.lines.regions, problem));
     const QMap<QByteArray, QByteArray> full = fullSplit();
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : ids) {
         const QByteArray name = file.split('=').first();
         expected.insert(name, keepIds(full.value(name), file.split('=').last()));
     }
-    checkAllLayouts(options, {"Processing " + QString::number(ids.size()) + " samples", "Done"}, expected);
+    checkAllLayouts(request, {"Processing " + QString::number(ids.size()) + " samples", "Done"}, expected);
 }
 
 void TestSplitSelect::keepsLinesInRegions_data()
@@ -469,13 +465,13 @@ void TestSplitSelect::keepsLinesInRegions()
     QFETCH(QByteArray, vcf);
     QFETCH(QString, note);
 
-    OutputSpec options;
-    options.selectRegions = true;
+    SplitRequest request;
+    request.lines.selectRegions = true;
     RegionProblem problem;
-    QVERIFY(parseRegions(regions, options.regions, problem));
+    QVERIFY(parseRegions(regions, request.lines.regions, problem));
     const QStringList messages = QStringList{"Processing 3 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
         + QStringList{"Done"};
-    checkAllLayouts(options, messages, expectedFiles(fullSplit(vcf), ids), vcf);
+    checkAllLayouts(request, messages, expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
 void TestSplitSelect::refusesMalformedRegions_data()
@@ -554,15 +550,14 @@ void TestSplitSelect::readsRegionsFilePositions()
 }
 
 // Samples, ALT-only and regions at once, in passes of one sample.
-OutputSpec everyChoice()
+SplitRequest everyChoice()
 {
-    OutputSpec options;
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
-    options.altOnly = true;
-    options.selectRegions = true;
-    options.regions = {{"1", 1, 250}, {"X", 1, Region::contigEnd}};
-    return options;
+    SplitRequest request;
+    request.samples = sampleListChoice("^B");
+    request.lines.altOnly = true;
+    request.lines.selectRegions = true;
+    request.lines.regions = {{"1", 1, 250}, {"X", 1, Region::contigEnd}};
+    return request;
 }
 
 void TestSplitSelect::failsWithoutLeavingFiles_data()
@@ -641,17 +636,16 @@ void TestSplitSelect::stopsWithCompleteFiles()
 
     QTemporaryDir dir;
     writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
-    OutputSpec options;
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
-    options.altOnly = altOnly;
-    options.selectRegions = !regions.isEmpty();
+    SplitRequest request;
+    request.samples = sampleListChoice("^B");
+    request.lines.altOnly = altOnly;
+    request.lines.selectRegions = !regions.isEmpty();
     RegionProblem problem;
-    QVERIFY(!options.selectRegions || parseRegions(regions, options.regions, problem));
+    QVERIFY(!request.lines.selectRegions || parseRegions(regions, request.lines.regions, problem));
     const QString out = dir.filePath("out");
     const QString path = dir.filePath(indexed ? "indexed.vcf.gz" : "plain.vcf.gz");
 
-    QCOMPARE(runOnDisk(path, out, options, 1, asks).last(), stopped);
+    QCOMPARE(runOnDisk(path, out, request, 1, asks).last(), stopped);
     const QMap<QByteArray, QByteArray> full = fullSplit();
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : ids)
@@ -675,12 +669,11 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QFETCH(QByteArray, indexed);
     QFETCH(QString, note);
 
-    OutputSpec options;
-    options.selectRegions = true;
+    SplitRequest request;
+    request.lines.selectRegions = true;
     RegionProblem problem;
-    QVERIFY(parseRegions(regions, options.regions, problem));
-    options.selectSamples = true;
-    options.samples = parseSampleList("^B", options.excludeSamples);
+    QVERIFY(parseRegions(regions, request.lines.regions, problem));
+    request.samples = sampleListChoice("^B");
     const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
         + QStringList{"Done"};
     auto expected = expectedFiles(fullSplit(vcf), ids);
@@ -699,9 +692,9 @@ void TestSplitSelect::readsThroughIndexAsWhole()
         for (const int group : {0, 1}) {
             const QString context = QStringLiteral("%1, group %2").arg(indexSuffixOf(kind)).arg(group);
             const QString whole = dir.filePath("plain" + QString::number(group));
-            QVERIFY2(runOnDisk(dir.filePath("plain" + suffix), whole, options, group) == done, qPrintable(context));
+            QVERIFY2(runOnDisk(dir.filePath("plain" + suffix), whole, request, group) == done, qPrintable(context));
             const QString out = dir.filePath("indexed" + QString::number(group));
-            QVERIFY2(runOnDisk(dir.filePath("indexed" + suffix), out, options, group) == done, qPrintable(context));
+            QVERIFY2(runOnDisk(dir.filePath("indexed" + suffix), out, request, group) == done, qPrintable(context));
             QVERIFY2(readDirectory(out) == readDirectory(whole), qPrintable(context));
             if (kind != IndexKind::BcfCsi)
                 QVERIFY2(readDirectory(out) == expected, qPrintable(context));
@@ -729,13 +722,13 @@ void TestSplitSelect::readsOnlyBlocksOfRegions()
     // The index stays as new as the file.
     QVERIFY(utimensat(AT_FDCWD, QFile::encodeName(dir.filePath("indexed.vcf.gz.tbi")).constData(), nullptr, 0)
             == 0);
-    OutputSpec options;
-    options.selectRegions = true;
-    options.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
+    SplitRequest request;
+    request.lines.selectRegions = true;
+    request.lines.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
 
-    const QStringList whole = runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), options, 0);
+    const QStringList whole = runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), request, 0);
     QVERIFY2(whole.last().startsWith("Read error"), qPrintable(whole.join('|')));
-    QCOMPARE(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), options, 0),
+    QCOMPARE(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), request, 0),
              QStringList({"Processing 3 samples", "Done"}));
     const QMap<QByteArray, QByteArray> files = readDirectory(dir.filePath("indexed"));
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));

@@ -110,14 +110,14 @@ bool writeBcf(const QString &vcfPath, const QString &path)
     return out && hts_close(out) == 0 && written;
 }
 
-QString splitInto(const QString &input, const QString &output, const OutputSpec &options, QStringList &messages)
+QString splitInto(const QString &input, const QString &output, const SplitRequest &request, QStringList &messages)
 {
     QDir(output).removeRecursively();
     MessageObserver observer;
     observer.onMessage = [&messages](const QString &message) { messages.append(message); };
     SplitLimits limits;
     limits.threads = 1;
-    runSplit(QFile::encodeName(input), QFile::encodeName(output), observer, options, limits);
+    runSplit(QFile::encodeName(input), QFile::encodeName(output), observer, request, limits);
     return output;
 }
 
@@ -131,11 +131,11 @@ QString indexedDifference(const QByteArray &bytes)
     const QString work = folder.path();
     const int settings = byteAt(bytes, 0);
     qsizetype used = 0;
-    OutputSpec options;
-    options.format = OutputSpec::Format::Plain;
-    options.selectRegions = true;
-    options.regions = regionsOf(bytes.mid(1), used);
-    options.regionsOverlap = RegionOverlap(settings % 3);
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    request.lines.selectRegions = true;
+    request.lines.regions = regionsOf(bytes.mid(1), used);
+    request.lines.regionsOverlap = RegionOverlap(settings % 3);
     const QByteArray vcf = vcfOf(bytes.mid(1 + used));
     const bool bcf = settings & 0x08;
     const QString vcfPath = work + "/in.vcf";
@@ -156,13 +156,13 @@ QString indexedDifference(const QByteArray &bytes)
         return QStringLiteral("htslib could not index the sorted input");
     QStringList wholeMessages;
     QStringList indexedMessages;
-    const FileContents wholeFiles = readDirectory(splitInto(whole, work + "/whole", options, wholeMessages));
-    const FileContents indexedFiles = readDirectory(splitInto(indexed, work + "/indexed", options, indexedMessages));
+    const FileContents wholeFiles = readDirectory(splitInto(whole, work + "/whole", request, wholeMessages));
+    const FileContents indexedFiles = readDirectory(splitInto(indexed, work + "/indexed", request, indexedMessages));
     if (wholeMessages != indexedMessages)
         return QStringLiteral("messages: whole %1, indexed %2").arg(wholeMessages.join('|'), indexedMessages.join('|'));
     if (wholeFiles != indexedFiles)
         return QStringLiteral("the files differ through the index (%1 regions, overlap %2)")
-            .arg(options.regions.size())
+            .arg(request.lines.regions.size())
             .arg(settings % 3);
     return QString();
 }

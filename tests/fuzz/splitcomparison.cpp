@@ -187,11 +187,11 @@ QString differenceFromReference(const SplitCase &splitCase)
         return QString();
     MemoryFileSystem fileSystem;
     const SplitLimits settings = limitsFor(splitCase);
-    OutputSpec options;
-    options.format = splitCase.compressed ? OutputSpec::Format::Compressed : OutputSpec::Format::Plain;
-    options.index = OutputSpec::Index::None;
+    SplitRequest request;
+    request.output.format = splitCase.compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
+    request.output.index = OutputFiles::Index::None;
     const QByteArray engineInput = splitCase.gzipInput ? gzipMembers(splitCase.input) : splitCase.input;
-    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, options));
+    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, request));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString(), size_t(splitCase.maxOpenSamples));
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
 

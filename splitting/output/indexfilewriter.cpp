@@ -1,9 +1,9 @@
-#include "indexbuilder.h"
+#include "indexfilewriter.h"
 
-#include "indexwriter.h"
+#include "htslibquiet.h"
+#include "inmemoryindex.h"
 #include "tabixinterval.h"
 
-#include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 #include <htslib/vcf.h>
 
@@ -14,13 +14,12 @@
 
 namespace {
 
-class HtslibIndexFileMaker final : public IndexFileMaker
+class HtslibIndexFileWriter final : public IndexFileWriter
 {
 public:
-    // htslib's own messages would mix with the run's on stderr.
-    HtslibIndexFileMaker() { hts_set_log_level(HTS_LOG_OFF); }
+    HtslibIndexFileWriter() { silenceHtslib(); }
 
-    int writeIndex(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    int writeFromFile(const QByteArray &path, const QByteArray &indexPath, bool csi) override
     {
         errno = 0;
         const int built = path.endsWith(".bcf")
@@ -31,7 +30,7 @@ public:
         return errno != 0 ? -errno : -EIO;
     }
 
-    int saveIndex(IndexWriter &index, const QByteArray &indexPath,
+    int writeFromMemory(InMemoryIndex &index, const QByteArray &indexPath,
                   const std::vector<std::string> &contigNames) override
     {
         if (index.save(indexPath, contigNames))
@@ -40,11 +39,11 @@ public:
     }
 };
 
-class IndexBuilder
+class RereadingIndexer
 {
 public:
-    IndexBuilder(IndexFileMaker &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
-                 bool csi)
+    RereadingIndexer(IndexFileWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
+                     bool csi)
         : writer(writer), paths(paths), indexPaths(indexPaths), csi(csi)
     {
     }
@@ -58,7 +57,7 @@ public:
             const qsizetype file = next++;
             if (quitting || file >= paths.size())
                 return;
-            const int result = writer.writeIndex(paths.at(file), indexPaths.at(file), csi);
+            const int result = writer.writeFromFile(paths.at(file), indexPaths.at(file), csi);
             if (result < 0)
                 fail(file, -result);
         }
@@ -80,7 +79,7 @@ private:
         }
     }
 
-    IndexFileMaker &writer;
+    IndexFileWriter &writer;
     const QList<QByteArray> &paths;
     const QList<QByteArray> &indexPaths;
     const bool csi;
@@ -93,20 +92,20 @@ private:
 
 } // namespace
 
-IndexFileMaker::~IndexFileMaker() = default;
+IndexFileWriter::~IndexFileWriter() = default;
 
-IndexFileMaker &IndexFileMaker::htslib()
+IndexFileWriter &IndexFileWriter::htslib()
 {
-    static HtslibIndexFileMaker writer;
+    static HtslibIndexFileWriter writer;
     return writer;
 }
 
-IndexFailure buildIndexes(IndexFileMaker &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
-                          bool csi, const StopCheck &stopRequested)
+IndexFailure rereadForIndexes(IndexFileWriter &writer, const QList<QByteArray> &paths,
+                              const QList<QByteArray> &indexPaths, bool csi, const StopCheck &stopRequested)
 {
-    IndexBuilder builder(writer, paths, indexPaths, csi);
-    std::thread other([&builder] { builder.run(); });
-    builder.run(stopRequested);
+    RereadingIndexer indexer(writer, paths, indexPaths, csi);
+    std::thread other([&indexer] { indexer.run(); });
+    indexer.run(stopRequested);
     other.join();
-    return builder.failure();
+    return indexer.failure();
 }

@@ -1,9 +1,9 @@
-#include "indexwriter.h"
+#include "inmemoryindex.h"
 
+#include "htslibquiet.h"
 #include "tabixinterval.h"
 
 #include <htslib/hts.h>
-#include <htslib/hts_log.h>
 #include <htslib/tbx.h>
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 
 namespace {
 
-// Budget is taken in steps so that writers of many files seldom meet on it.
+// Budget is taken in steps so that the indexes of many files seldom meet on it.
 constexpr size_t budgetStep = size_t(16) << 10;
 
 size_t roundUpToPowerOfTwo(size_t n)
@@ -63,28 +63,27 @@ void IndexBudget::release(size_t bytes)
     used.fetch_sub(bytes, std::memory_order_relaxed);
 }
 
-IndexWriter::IndexWriter(Format format, int csiLevels, IndexBudget *budget, int contigs)
+InMemoryIndex::InMemoryIndex(Format format, int csiLevels, IndexBudget *budget, int contigs)
     : kind(format), csiLevels(csiLevels), headerContigs(contigs), budget(budget)
 {
-    // A line htslib refuses is the run's to report, once, in its own words.
-    hts_set_log_level(HTS_LOG_OFF);
+    silenceHtslib();
     startContig();
 }
 
-IndexWriter::~IndexWriter()
+InMemoryIndex::~InMemoryIndex()
 {
     hts_idx_destroy(index);
     release();
 }
 
-IndexWriter::IndexWriter(IndexWriter &&other) noexcept
+InMemoryIndex::InMemoryIndex(InMemoryIndex &&other) noexcept
     : kind(other.kind), csiLevels(other.csiLevels), headerContigs(other.headerContigs), budget(other.budget)
 {
     startContig();
     *this = std::move(other);
 }
 
-IndexWriter &IndexWriter::operator=(IndexWriter &&other) noexcept
+InMemoryIndex &InMemoryIndex::operator=(InMemoryIndex &&other) noexcept
 {
     if (this != &other) {
         hts_idx_destroy(index);
@@ -115,12 +114,12 @@ IndexWriter &IndexWriter::operator=(IndexWriter &&other) noexcept
     return *this;
 }
 
-void IndexWriter::begin(uint64_t dataOffset)
+void InMemoryIndex::begin(uint64_t dataOffset)
 {
     init(dataOffset, kind == Format::Tbi ? tbiLevels : csiLevels);
 }
 
-void IndexWriter::init(uint64_t dataOffset, int lvls)
+void InMemoryIndex::init(uint64_t dataOffset, int lvls)
 {
     if (started)
         return;
@@ -134,7 +133,7 @@ void IndexWriter::init(uint64_t dataOffset, int lvls)
     charge();
 }
 
-void IndexWriter::add(const TabixInterval &interval, uint64_t endOffset)
+void InMemoryIndex::add(const TabixInterval &interval, uint64_t endOffset)
 {
     if (!building() || finished)
         return;
@@ -151,7 +150,7 @@ void IndexWriter::add(const TabixInterval &interval, uint64_t endOffset)
 
 // This file's number for a contig of the run: the order it first came in;
 // a BCF file's own contig number.
-int IndexWriter::localId(int contig)
+int InMemoryIndex::localId(int contig)
 {
     if (contig == lastContig)
         return lastLocal;
@@ -178,7 +177,7 @@ int IndexWriter::localId(int contig)
     return lastLocal = local;
 }
 
-void IndexWriter::startContig()
+void InMemoryIndex::startContig()
 {
     lastBin = -1;
     std::fill(std::begin(lastBinOfLevel), std::end(lastBinOfLevel), -1);
@@ -187,7 +186,7 @@ void IndexWriter::startContig()
     contigReach = 0;
 }
 
-void IndexWriter::noteBin(int64_t beg, int64_t end)
+void InMemoryIndex::noteBin(int64_t beg, int64_t end)
 {
     const int bin = hts_reg2bin(beg, end, tabixMinShift, levels);
     if (end > contigReach)
@@ -208,7 +207,7 @@ void IndexWriter::noteBin(int64_t beg, int64_t end)
 // at most 0.77 before it doubles), per bin an allocated list of chunks that
 // doubles as it fills (a chunk starts at each change of bin), and a linear
 // index of one offset per 16 kb, grown by doubling.
-size_t IndexWriter::contigEstimate() const
+size_t InMemoryIndex::contigEstimate() const
 {
     if (binChanges == 0)
         return 0;
@@ -217,14 +216,14 @@ size_t IndexWriter::contigEstimate() const
     return hashSlots * 29 + bins * 32 + binChanges * 32 + windows * 8;
 }
 
-size_t IndexWriter::memoryEstimate() const
+size_t InMemoryIndex::memoryEstimate() const
 {
     if (!index)
         return 0;
-    return sizeof(IndexWriter) + 1024 + earlierContigs + contigEstimate();
+    return sizeof(InMemoryIndex) + 1024 + earlierContigs + contigEstimate();
 }
 
-void IndexWriter::charge()
+void InMemoryIndex::charge()
 {
     if (!budget || !building())
         return;
@@ -241,14 +240,14 @@ void IndexWriter::charge()
     release();
 }
 
-void IndexWriter::release()
+void InMemoryIndex::release()
 {
     if (budget && charged > 0)
         budget->release(charged);
     charged = 0;
 }
 
-void IndexWriter::finish(uint64_t endOffset)
+void InMemoryIndex::finish(uint64_t endOffset)
 {
     // tabix leaves an index without lines at its starting depth.
     init(endOffset, kind == Format::Tbi ? tbiLevels : kind == Format::Csi ? csiBaseLevels : csiLevels);
@@ -259,7 +258,7 @@ void IndexWriter::finish(uint64_t endOffset)
         fail(ENOMEM);
 }
 
-bool IndexWriter::save(const QByteArray &indexPath, const std::vector<std::string> &contigNames)
+bool InMemoryIndex::save(const QByteArray &indexPath, const std::vector<std::string> &contigNames)
 {
     if (!building() || !finished)
         return false;
@@ -282,7 +281,7 @@ bool IndexWriter::save(const QByteArray &indexPath, const std::vector<std::strin
     return saveAs(indexPath, kind == Format::Csi ? HTS_FMT_CSI : HTS_FMT_TBI);
 }
 
-bool IndexWriter::saveAs(const QByteArray &indexPath, int format)
+bool InMemoryIndex::saveAs(const QByteArray &indexPath, int format)
 {
     errno = 0;
     if (hts_idx_save_as(index, indexPath.constData(), indexPath.constData(), format) != 0) {
@@ -292,7 +291,7 @@ bool IndexWriter::saveAs(const QByteArray &indexPath, int format)
     return true;
 }
 
-void IndexWriter::fail(int code)
+void InMemoryIndex::fail(int code)
 {
     if (error == 0)
         error = code;

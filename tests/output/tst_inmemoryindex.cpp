@@ -1,5 +1,5 @@
 #include "filesystem.h"
-#include "indexwriter.h"
+#include "inmemoryindex.h"
 #include "outputfile.h"
 #include "splittesting.h"
 #include "tabixinterval.h"
@@ -117,7 +117,7 @@ QByteArray sampleField(const QByteArray &line, qsizetype &prefixSize)
 
 // Writes the fixture as a sample file is written: header on creation, lines
 // appended in openings of `linesPerOpening` lines (all at once for 0).
-bool writeIndexed(const QByteArray &path, const Fixture &fixture, IndexWriter &index, size_t bufferSize,
+bool writeIndexed(const QByteArray &path, const Fixture &fixture, InMemoryIndex &index, size_t bufferSize,
                   int linesPerOpening, TabixIntervals &intervals)
 {
     FileSystem &fileSystem = FileSystem::real();
@@ -167,7 +167,7 @@ qint64 heapInUse()
 
 } // namespace
 
-class IndexWriterTest : public QObject
+class InMemoryIndexTest : public QObject
 {
     Q_OBJECT
 
@@ -184,7 +184,7 @@ private slots:
     void budgetDefersWritersBeyondIt();
 };
 
-void IndexWriterTest::intervalIsTabixs_data()
+void InMemoryIndexTest::intervalIsTabixs_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("parsed");
@@ -217,7 +217,7 @@ void IndexWriterTest::intervalIsTabixs_data()
     QTest::newRow("POS not a number") << QByteArray("1\tx\t.\tA") << false << 0LL << 0LL;
 }
 
-void IndexWriterTest::intervalIsTabixs()
+void InMemoryIndexTest::intervalIsTabixs()
 {
     QFETCH(QByteArray, line);
     QFETCH(bool, parsed);
@@ -234,7 +234,7 @@ void IndexWriterTest::intervalIsTabixs()
     QCOMPARE(intervals.contigNames(), std::vector<std::string>{"1"});
 }
 
-void IndexWriterTest::csiLevelsFollowTheHeader_data()
+void InMemoryIndexTest::csiLevelsFollowTheHeader_data()
 {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<int>("levels");
@@ -249,7 +249,7 @@ void IndexWriterTest::csiLevelsFollowTheHeader_data()
     QTest::newRow("not a contig line") << QByteArray("##other=<length=5000000000>\n") << 6;
 }
 
-void IndexWriterTest::csiLevelsFollowTheHeader()
+void InMemoryIndexTest::csiLevelsFollowTheHeader()
 {
     QFETCH(QByteArray, header);
     QFETCH(int, levels);
@@ -257,7 +257,7 @@ void IndexWriterTest::csiLevelsFollowTheHeader()
 }
 
 // Our index of our own .vcf.gz against the one tabix builds by reading it.
-void IndexWriterTest::indexMatchesTabix_data()
+void InMemoryIndexTest::indexMatchesTabix_data()
 {
     QTest::addColumn<Fixture>("fixture");
     QTest::addColumn<bool>("csi");
@@ -294,7 +294,7 @@ void IndexWriterTest::indexMatchesTabix_data()
                                                     << 100000 << 0;
 }
 
-void IndexWriterTest::indexMatchesTabix()
+void InMemoryIndexTest::indexMatchesTabix()
 {
     QFETCH(Fixture, fixture);
     QFETCH(bool, csi);
@@ -307,7 +307,7 @@ void IndexWriterTest::indexMatchesTabix()
     const QString theirs = path + (csi ? QStringLiteral(".csi") : QStringLiteral(".tbi"));
 
     TabixIntervals intervals;
-    IndexWriter index(csi ? IndexWriter::Format::Csi : IndexWriter::Format::Tbi,
+    InMemoryIndex index(csi ? InMemoryIndex::Format::Csi : InMemoryIndex::Format::Tbi,
                       tabixCsiLevels(fixture.header.constData(), size_t(fixture.header.size())));
     QVERIFY(writeIndexed(QFile::encodeName(path), fixture, index, size_t(bufferSize), linesPerOpening, intervals));
     QVERIFY(!index.failed());
@@ -323,9 +323,9 @@ void IndexWriterTest::indexMatchesTabix()
 }
 
 // tabix refuses such a line for .tbi; so does the writer, and saves nothing.
-void IndexWriterTest::lineBeyondTbiFails()
+void InMemoryIndexTest::lineBeyondTbiFails()
 {
-    IndexWriter index(IndexWriter::Format::Tbi, 6);
+    InMemoryIndex index(InMemoryIndex::Format::Tbi, 6);
     index.begin(uint64_t(1000) << 16);
     index.add(TabixInterval{0, 100, 101}, uint64_t(1000) << 16 | 40);
     QVERIFY(!index.failed());
@@ -336,7 +336,7 @@ void IndexWriterTest::lineBeyondTbiFails()
     QVERIFY(!index.save(QFile::encodeName(directory.filePath(QStringLiteral("x.tbi"))), {"1"}));
 }
 
-void IndexWriterTest::estimateCoversMemory_data()
+void InMemoryIndexTest::estimateCoversMemory_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<qint64>("span");
@@ -351,7 +351,7 @@ void IndexWriterTest::estimateCoversMemory_data()
 
 // The estimate drives the budget: it must not fall short of what htslib
 // holds, and should not waste the budget either.
-void IndexWriterTest::estimateCoversMemory()
+void InMemoryIndexTest::estimateCoversMemory()
 {
     QFETCH(int, lines);
     QFETCH(qint64, span);
@@ -365,7 +365,7 @@ void IndexWriterTest::estimateCoversMemory()
     const qint64 before = heapInUse();
     size_t estimate = 0;
     {
-        IndexWriter index(IndexWriter::Format::Tbi, 6);
+        InMemoryIndex index(InMemoryIndex::Format::Tbi, 6);
         uint64_t address = 5000;
         uint64_t within = 0;
         index.begin(address << 16);
@@ -389,25 +389,25 @@ void IndexWriterTest::estimateCoversMemory()
     QVERIFY(heapInUse() - before < qint64(estimate / 10));
 }
 
-void IndexWriterTest::budgetDefersWritersBeyondIt()
+void InMemoryIndexTest::budgetDefersWritersBeyondIt()
 {
     const size_t oneIndex = 600 << 10;
     IndexBudget budget(5 * oneIndex / 2);
-    std::vector<IndexWriter> writers;
+    std::vector<InMemoryIndex> writers;
     for (int i = 0; i < 6; ++i)
-        writers.emplace_back(IndexWriter::Format::Tbi, 6, &budget);
-    for (IndexWriter &writer : writers)
+        writers.emplace_back(InMemoryIndex::Format::Tbi, 6, &budget);
+    for (InMemoryIndex &writer : writers)
         writer.begin(uint64_t(100) << 16);
     // In step, as the files of one pass receive the same lines.
     for (int line = 0; line < 400000; ++line) {
         const qint64 beg = qint64(line) * 160;
-        for (IndexWriter &writer : writers)
+        for (InMemoryIndex &writer : writers)
             writer.add(TabixInterval{0, beg, beg + 1}, uint64_t(100 + line / 400) << 16 | uint64_t(line % 400) * 100);
         QVERIFY(budget.reserved() <= 5 * oneIndex / 2);
     }
     int deferred = 0;
     size_t held = 0;
-    for (IndexWriter &writer : writers) {
+    for (InMemoryIndex &writer : writers) {
         deferred += writer.deferred() ? 1 : 0;
         held += writer.memoryEstimate();
         QVERIFY(!writer.failed());
@@ -424,5 +424,5 @@ void IndexWriterTest::budgetDefersWritersBeyondIt()
     QCOMPARE(budget.reserved(), size_t(0));
 }
 
-QTEST_GUILESS_MAIN(IndexWriterTest)
-#include "tst_indexwriter.moc"
+QTEST_GUILESS_MAIN(InMemoryIndexTest)
+#include "tst_inmemoryindex.moc"

@@ -1,5 +1,5 @@
-#ifndef INDEXWRITER_H
-#define INDEXWRITER_H
+#ifndef INMEMORYINDEX_H
+#define INMEMORYINDEX_H
 
 #include "tabixinterval.h"
 
@@ -13,8 +13,8 @@
 
 struct hts_idx_t;
 
-// The memory all indexes of a run may hold while they are built. Writers of
-// several threads draw on one budget.
+// The memory all in-memory indexes of a run may hold while they are built.
+// Indexes fed on several threads draw on one budget.
 class IndexBudget
 {
 public:
@@ -29,14 +29,15 @@ private:
     std::atomic<size_t> used{0};
 };
 
-// The .tbi or .csi index of one BGZF-compressed VCF file, built from its
-// lines as their blocks are written instead of by reading the file again; the
+// The .tbi or .csi index of one BGZF-compressed VCF file, built in memory from
+// its lines as their blocks are written instead of by reading the file again
+// (rereadForIndexes()); IndexFileWriter writes it out when it is done. The
 // result is the index `tabix -p vcf` (`tabix -C -p vcf`) makes of the file.
 // Offsets are BGZF virtual offsets as htslib's bgzf_tell() gives them after
 // reading up to a point: one at the end of a block is the next block's start.
-// With a budget, a writer whose index would pass it drops the index and
-// becomes deferred(): its file must then be indexed after writing.
-class IndexWriter
+// With a budget, an index that would pass it drops what it holds and
+// becomes deferred(): its file must then be indexed by reading it again.
+class InMemoryIndex
 {
 public:
     // BcfCsi: the .csi `bcftools index` makes of a BCF file, whose lines'
@@ -45,10 +46,10 @@ public:
 
     // csiLevels: tabixCsiLevels() of the file's header, or BcfIndexShape's
     // for BcfCsi; unused for TBI. contigs: BcfIndexShape's, for BcfCsi.
-    IndexWriter(Format format, int csiLevels, IndexBudget *budget = nullptr, int contigs = 0);
-    ~IndexWriter();
-    IndexWriter(IndexWriter &&other) noexcept;
-    IndexWriter &operator=(IndexWriter &&other) noexcept;
+    InMemoryIndex(Format format, int csiLevels, IndexBudget *budget = nullptr, int contigs = 0);
+    ~InMemoryIndex();
+    InMemoryIndex(InMemoryIndex &&other) noexcept;
+    InMemoryIndex &operator=(InMemoryIndex &&other) noexcept;
 
     // Whether begin() was called: the header is behind.
     bool begun() const { return started; }
@@ -111,4 +112,4 @@ private:
     size_t charged = 0;
 };
 
-#endif // INDEXWRITER_H
+#endif // INMEMORYINDEX_H

@@ -1,0 +1,48 @@
+#ifndef INDEXFILEWRITER_H
+#define INDEXFILEWRITER_H
+
+#include "filesystem.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <string>
+#include <vector>
+
+class InMemoryIndex;
+
+// Writes the index files (.tbi, .csi) of the BGZF-compressed VCF and BCF
+// files: from a written file read again, or from the InMemoryIndex built
+// while it was written. htslib's, unless a test puts a failing one in its
+// place (htslib writes only to disk).
+class IndexFileWriter
+{
+public:
+    virtual ~IndexFileWriter();
+    // Reads the file at path again and writes its index at indexPath: CSI
+    // when csi, else TBI (a .bcf file's is CSI); 0 or minus an errno code.
+    virtual int writeFromFile(const QByteArray &path, const QByteArray &indexPath, bool csi) = 0;
+    // Writes a finished InMemoryIndex at indexPath; 0 or minus an errno code.
+    virtual int writeFromMemory(InMemoryIndex &index, const QByteArray &indexPath,
+                                const std::vector<std::string> &contigNames) = 0;
+
+    static IndexFileWriter &htslib();
+};
+
+// The first file in order that could not be indexed, and why (an errno code).
+struct IndexFailure
+{
+    qsizetype file = -1;
+    int code = 0;
+
+    explicit operator bool() const { return file >= 0; }
+};
+
+// Writes indexPaths[i], the index of the compressed VCF file paths[i], by
+// reading the file again (writeFromFile()), for every file, two files at a
+// time, until stopRequested() (asked on the calling thread only) turns true. After a failure some indexes may be
+// missing or partial.
+IndexFailure rereadForIndexes(IndexFileWriter &writer, const QList<QByteArray> &paths,
+                              const QList<QByteArray> &indexPaths, bool csi, const StopCheck &stopRequested);
+
+#endif // INDEXFILEWRITER_H

@@ -1,0 +1,28 @@
+#include "runshape.h"
+
+#include "descriptors.h"
+
+OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
+{
+    using Format = OutputFiles::Format;
+    OutputKind kind;
+    kind.bcf = output.format == Format::Bcf || output.format == Format::UncompressedBcf;
+    kind.compressed = kind.bcf || output.format == Format::Compressed
+        || (output.format == Format::SameAsInput && inputWantsCompressed);
+    kind.level = output.format == Format::UncompressedBcf ? 0 : output.compressionLevel;
+    kind.indexed =
+        kind.compressed && output.index != OutputFiles::Index::None && output.format != Format::UncompressedBcf;
+    return kind;
+}
+
+Failure planRunPasses(const SplitLimits &limits, int fileCount, bool seekable, PassPlan &passPlan)
+{
+    const int openFileLimit = limits.maxOpenSamples > 0 ? limits.maxOpenSamples : openFilesAllowed(freeDescriptors());
+    if (planPasses(fileCount, openFileLimit, seekable, passPlan) != PassRefusal::PipeTooWide)
+        return Failure();
+    Failure tooWide;
+    tooWide.kind = Failure::Kind::PipeTooWide;
+    tooWide.count = fileCount;
+    tooWide.limit = openFileLimit;
+    return tooWide;
+}
