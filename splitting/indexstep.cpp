@@ -21,7 +21,7 @@ std::vector<IndexWriter> indexWritersFor(int fileCount, const QByteArray &header
 
 SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<IndexWriter> &built,
                                     const TabixIntervals &intervals, OutputSpec::Index asked, IndexFileMaker &maker,
-                                    const StopCheck &stop)
+                                    const StopCheck &stop, const std::function<void(int file)> &saved)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
     SplitOutcome::NotIndexed notIndexed;
@@ -43,7 +43,7 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
     else if (refused != built.end())
         failed = {qsizetype(refused - built.begin()), refused->errorCode()};
     else
-        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop);
+        failed = files.saveIndexes(maker, built, intervals.contigNames(), stop, saved);
     if (stop()) {
         files.removeIndexes();
         notIndexed.kind = Kind::Stopped;

@@ -20,6 +20,7 @@
 #include "writtenfiles.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -216,7 +217,15 @@ SplitOutcome SplitRun::run()
     if (checkIndex && !written.stop.stopped) {
         IndexFileMaker &maker = request.limits.indexFileMaker ? *request.limits.indexFileMaker
                                                               : IndexFileMaker::htslib();
-        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop);
+        ProgressReporter reporter([this](qint64 done, qint64 total) { observer.progressed(done, total); },
+                                  input.fileSize(), written.progressTold);
+        // The last file's report is the one after the step.
+        const auto saved = [&](int file) {
+            const auto now = std::chrono::steady_clock::now();
+            if (file + 1 < files.count() && reporter.due(now))
+                reporter.report(now, written.progress.indexing(file + 1, files.count()));
+        };
+        outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, spec.index, maker, stop, saved);
         // The passes left the index step's share.
         if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
             observer.progressed(input.fileSize(), input.fileSize());

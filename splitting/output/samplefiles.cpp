@@ -167,7 +167,8 @@ IndexFailure SampleFileSet::index(IndexFileMaker &maker, bool csi, const StopChe
 }
 
 IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<IndexWriter> &built,
-                                        const std::vector<std::string> &contigNames, const StopCheck &stop)
+                                        const std::vector<std::string> &contigNames, const StopCheck &stop,
+                                        const std::function<void(int file)> &saved)
 {
     const bool csi = !built.empty() && built.front().format() != IndexWriter::Format::Tbi;
     nameIndexes(csi);
@@ -185,6 +186,8 @@ IndexFailure SampleFileSet::saveIndexes(IndexFileMaker &maker, std::vector<Index
         }
         // Its memory serves the deferred ones.
         index = IndexWriter(index.format(), 0);
+        if (!failed)
+            saved(sample);
     }
     if (!failed && !deferredPaths.isEmpty()) {
         const IndexFailure deferredFailed = buildIndexes(maker, deferredPaths, deferredIndexes, csi, stop);

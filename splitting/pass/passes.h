@@ -2,6 +2,7 @@
 #define PASSES_H
 
 #include "failure.h"
+#include "progressscale.h"
 
 #include <QByteArray>
 
@@ -57,6 +58,9 @@ struct PassesResult
 {
     Failure failure;
     StopPoint stop;
+    // The bar as the passes left it, for the index step to go on with.
+    ProgressScale progress;
+    qint64 progressTold = 0;
 };
 
 // Writes the data lines into the sample files, in one pass when every file
