@@ -89,8 +89,6 @@ private:
     void setScale(Clock::time_point now, double share)
     {
         scaled = true;
-        if (indexSeconds <= 0)
-            return;
         const double seconds = std::chrono::duration<double>(now - started).count();
         scale.setIndexStep(seconds > 0 ? share / seconds : 0.0, indexSeconds);
     }
