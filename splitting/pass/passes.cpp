@@ -26,35 +26,34 @@ class ProgressMeter
 public:
     using Clock = std::chrono::steady_clock;
 
-    ProgressMeter(PassListener &listener, qint64 inputSize, int passes, double indexSeconds)
+    ProgressMeter(PassListener &listener, qint64 inputSize, int fileCount, double indexSeconds)
         : reporter([&listener](qint64 done, qint64 total) { listener.progressed(done, total); }, inputSize)
         , scale(inputSize)
-        , plannedPasses(passes)
+        , fileCount(fileCount)
         , indexSeconds(indexSeconds)
         , started(Clock::now())
         , scaled(indexSeconds <= 0)
     {
     }
 
-    void update(int pass, qint64 readInPass, const SampleGroup &group)
+    void update(qint64 readInPass, const SampleGroup &group)
     {
         const auto now = Clock::now();
         if (scale.whole() <= 0 || !reporter.due(now) || (!scaled && now - started < paceMeasured))
             return;
-        plannedPasses = std::max(plannedPasses, pass + 1);
         const double read = double(std::min(readInPass, scale.whole())) / double(scale.whole());
-        send(now, (pass + read * writtenShare(group)) / plannedPasses);
+        send(now, ProgressScale::writingShare(group.first, int(group.files.size()), read * writtenShare(group),
+                                              fileCount));
     }
 
     // A pass's files are complete once its group is closed: told at once
     // when nothing was, else as often as the rest.
-    void passDone(int pass)
+    void passDone(const SampleGroup &group)
     {
         const auto now = Clock::now();
         if (scaled && !reporter.due(now))
             return;
-        plannedPasses = std::max(plannedPasses, pass + 1);
-        send(now, double(pass + 1) / plannedPasses);
+        send(now, ProgressScale::writingShare(group.last(), 0, 0.0, fileCount));
     }
 
     void finish() { send(Clock::now(), 1.0); }
@@ -95,7 +94,7 @@ private:
 
     ProgressReporter reporter;
     ProgressScale scale;
-    int plannedPasses;
+    const int fileCount;
     const double indexSeconds;  // 0 when no index step follows
     const Clock::time_point started;
     bool scaled;  // without an index step, from the start
@@ -110,7 +109,7 @@ public:
         , screen(screen)
         , files(files)
         , setup(setup)
-        , progress(listener, input.fileSize(), (files.count() + setup.capacity - 1) / setup.capacity,
+        , progress(listener, input.fileSize(), files.count(),
                    setup.indexes ? ProgressScale::indexSeconds(files.count()) : 0.0)
     {
     }
@@ -158,7 +157,7 @@ PassesResult Passes::run()
         if (passResult == PassResult::Failed || !closeGroup(group, scatter))
             return result;
         if (passResult == PassResult::Completed)
-            progress.passDone(pass);
+            progress.passDone(group);
         stopped = passResult == PassResult::Stopped;
         if (stopped)
             result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
@@ -252,7 +251,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, Scatter &scatter, int pas
         }
         if (kept.stopped)
             return PassResult::Stopped;
-        progress.update(pass, input.bytesRead(), group);
+        progress.update(input.bytesRead(), group);
     }
     if (input.failed()) {
         failReading(input.errorCode());

@@ -9,6 +9,13 @@ double ProgressScale::indexSeconds(int files)
     return std::max(files, 0) * secondsPerIndex;
 }
 
+double ProgressScale::writingShare(int filesBefore, int passFiles, double passShare, int fileCount)
+{
+    if (fileCount <= 0)
+        return 1.0;
+    return (filesBefore + std::clamp(passShare, 0.0, 1.0) * passFiles) / fileCount;
+}
+
 // The bar rises evenly when the index step's part is to the writing's as
 // their times are: seconds against 1 / writingSharePerSecond.
 void ProgressScale::setIndexStep(double writingSharePerSecond, double seconds)

@@ -17,6 +17,10 @@ class ProgressScale
 public:
     // What saving `files` indexes takes, in seconds.
     static double indexSeconds(int files);
+    // The share of all the writing done when the passes have written the
+    // files before the pass at hand and passShare (0 to 1) of this pass's:
+    // each pass weighs as its files do, the last one often having fewer.
+    static double writingShare(int filesBefore, int passFiles, double passShare, int fileCount);
 
     explicit ProgressScale(qint64 inputSize = 0) : size(inputSize), end(inputSize) {}
 

@@ -31,6 +31,8 @@ private slots:
     void wholeOnlyAtTheEnd();
     void fileTellsEveryByteGiven_data();
     void fileTellsEveryByteGiven();
+    void passesWeighAsTheirFiles_data();
+    void passesWeighAsTheirFiles();
     void scaleGivesIndexStepItsTime_data();
     void scaleGivesIndexStepItsTime();
     void timeLeftHoldsOverIndexStep_data();
@@ -194,6 +196,34 @@ void TestProgress::fileTellsEveryByteGiven()
     QVERIFY(file.flush());
     QCOMPARE(file.bytesHandedOn(), given);
     QCOMPARE(file.bytesWaiting(), size_t(0));
+}
+
+void TestProgress::passesWeighAsTheirFiles_data()
+{
+    QTest::addColumn<int>("filesBefore");
+    QTest::addColumn<int>("passFiles");
+    QTest::addColumn<double>("passShare");
+    QTest::addColumn<int>("fileCount");
+    QTest::addColumn<double>("share");
+
+    QTest::newRow("one pass, half") << 0 << 2504 << 0.5 << 2504 << 0.5;
+    QTest::newRow("first of three passes, done") << 0 << 1000 << 1.0 << 2504 << 1000.0 / 2504;
+    // The last pass has a fifth of the files: a fifth of the bar.
+    QTest::newRow("last, smaller pass, half") << 2000 << 504 << 0.5 << 2504 << 2252.0 / 2504;
+    QTest::newRow("every pass done") << 2504 << 0 << 0.0 << 2504 << 1.0;
+    QTest::newRow("a share past the pass") << 0 << 10 << 1.5 << 20 << 0.5;
+    QTest::newRow("no files") << 0 << 0 << 0.5 << 0 << 1.0;
+}
+
+void TestProgress::passesWeighAsTheirFiles()
+{
+    QFETCH(int, filesBefore);
+    QFETCH(int, passFiles);
+    QFETCH(double, passShare);
+    QFETCH(int, fileCount);
+    QFETCH(double, share);
+
+    QCOMPARE(ProgressScale::writingShare(filesBefore, passFiles, passShare, fileCount), share);
 }
 
 void TestProgress::scaleGivesIndexStepItsTime_data()
