@@ -98,7 +98,8 @@ public:
     ScatterThread &operator=(const ScatterThread &) = delete;
 
     void start(const char *lines, size_t size, const TabixInterval *intervals);
-    // Finishes the thread's files instead of writing a block.
+    // Finishes the thread's files instead of writing a block: the pass's
+    // last job.
     void startFinishing();
     // Waits for the block given to start(), or the files' finishing; false
     // on a write error. What the thread threw is thrown here.
