@@ -135,8 +135,10 @@ public:
     // How much of the run is done, as bytes of the file (compressed ones
     // for a compressed file) whose lines are written, over its size: it
     // rises once, however many passes a run takes, about ten times a second
-    // at most, to the size when the files are complete and indexed; a tenth
-    // of it is the index step's. Never for an input of unknown size (a pipe).
+    // at most, to the size when the files are complete and indexed; the
+    // index step has the part of it that its expected time has of the run's
+    // (told from the writing's pace), so the first report waits for that
+    // pace. Never for an input of unknown size (a pipe).
     virtual void progressed(qint64 bytesDone, qint64 bytesTotal);
     // The sample directory, as soon as the run has created it.
     virtual void directoryCreated(const QByteArray &path);

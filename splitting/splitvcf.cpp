@@ -19,6 +19,7 @@
 #include "writtenfiles.h"
 
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -109,7 +110,7 @@ private:
                         const AlleleNumbers &alleleNumbers) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
-                  SplitOutcome &outcome);
+                  const PassesResult &written, SplitOutcome &outcome);
     SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
                         const std::vector<FileTally> &tallies, bool stopped, SplitOutcome outcome);
 
@@ -228,7 +229,7 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.altOnly = request.lines.altOnly;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && !stopPoint.stopped)
-        indexAll(files, indexes, input, outcome);
+        indexAll(files, indexes, input, written, outcome);
     return finish(input, screen, files, tallies, stopPoint.stopped, outcome);
 }
 
@@ -257,12 +258,21 @@ Failure SplitRun::readFailure(const Failure &written, const InputChain &input) c
     return why;
 }
 
+// The bar rises file by file as the indexes are saved; the last file's
+// report is the one after the step.
 void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
-                        SplitOutcome &outcome)
+                        const PassesResult &written, SplitOutcome &outcome)
 {
     IndexFileWriter &writer =
         request.limits.indexFileWriter ? *request.limits.indexFileWriter : IndexFileWriter::htslib();
-    outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer, stop);
+    ProgressReporter reporter([this](qint64 done, qint64 total) { observer.progressed(done, total); },
+                              input.fileSize(), written.progressTold);
+    const auto saved = [&](int file) {
+        const auto now = std::chrono::steady_clock::now();
+        if (file + 1 < files.count() && reporter.due(now))
+            reporter.report(now, written.progress.indexing(file + 1, files.count()));
+    };
+    outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer, stop, saved);
     // The passes left the index step's share.
     if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
         observer.progressed(input.fileSize(), input.fileSize());

@@ -127,8 +127,10 @@ bool OutputFile::flush()
 
 bool OutputFile::writeOut(const char *data, size_t size)
 {
-    if (level == plainText)
+    if (level == plainText) {
+        streamed += size;
         return writeAll(data, size);
+    }
     // An empty block would read as the end of the file.
     while (size > 0) {
         const size_t piece = std::min<size_t>(size, BGZF_BLOCK_SIZE);

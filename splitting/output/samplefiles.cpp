@@ -167,7 +167,8 @@ IndexFailure SampleFileSet::indexByRereading(IndexFileWriter &writer, bool csi, 
 }
 
 IndexFailure SampleFileSet::saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &built,
-                                        const std::vector<std::string> &contigNames, const StopCheck &stop)
+                                                const std::vector<std::string> &contigNames, const StopCheck &stop,
+                                                const std::function<void(int file)> &saved)
 {
     const bool csi = !built.empty() && built.front().format() != InMemoryIndex::Format::Tbi;
     nameIndexes(csi);
@@ -185,6 +186,8 @@ IndexFailure SampleFileSet::saveInMemoryIndexes(IndexFileWriter &writer, std::ve
         }
         // Its memory serves the deferred ones.
         index = InMemoryIndex(index.format(), 0);
+        if (!failed)
+            saved(sample);
     }
     if (!failed && !deferredPaths.isEmpty()) {
         const IndexFailure deferredFailed = rereadForIndexes(writer, deferredPaths, deferredIndexes, csi, stop);

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
 #include <vector>
 
 // The directories a run may create beside its input, in the order tried:
@@ -65,9 +66,10 @@ public:
     IndexFailure indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop);
     // Saves indexes[i], built while writing, as the index of file i, until
     // stop() turns true, but reads again the files whose index was deferred.
-    // On failure, as indexByRereading().
+    // saved(i) follows the saving of file i. On failure, as indexByRereading().
     IndexFailure saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &indexes,
-                             const std::vector<std::string> &contigNames, const StopCheck &stop);
+                                     const std::vector<std::string> &contigNames, const StopCheck &stop,
+                                     const std::function<void(int file)> &saved);
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();
 

@@ -3,67 +3,67 @@
 #include "inputchain.h"
 #include "linescreen.h"
 #include "passplan.h"
+#include "progressscale.h"
 #include "samplefiles.h"
 #include "scatter.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 
 namespace {
 
 // Turns the bytes whose lines were written in each pass into one rise over
-// all passes, sent at most every tenth of a second: to the input's size, or
-// short of it by the index step's share when indexes follow, which the run
-// reports at its end. The lines read count only in the share of their bytes
-// that left the files' buffers: with thousands of files, what the buffers
-// hold takes long to write out when the input has been read, and a bar at
-// the input's end would promise the end too soon.
+// all passes, sent at most every tenth of a second, short of the input's
+// size by the index step's part when indexes follow (see ProgressScale),
+// which the run reports at its end. The first is sent only once the writing
+// has gone on long enough to tell that part from its pace, so the bar never
+// changes scale. The lines read count only in the share of their bytes that
+// left the files' buffers: with thousands of files, what the buffers hold
+// takes long to write out when the input has been read, and a bar at the
+// input's end would promise the end too soon.
 class ProgressMeter
 {
 public:
-    ProgressMeter(PassListener &listener, qint64 inputSize, int passes, bool indexesFollow)
-        : listener(listener)
-        , size(inputSize)
-        , end(indexesFollow ? inputSize - std::max<qint64>(1, inputSize / indexStepShare) : inputSize)
-        , plannedPasses(passes)
+    using Clock = std::chrono::steady_clock;
+
+    ProgressMeter(PassListener &listener, qint64 inputSize, int fileCount, double indexSeconds)
+        : reporter([&listener](qint64 done, qint64 total) { listener.progressed(done, total); }, inputSize)
+        , scale(inputSize)
+        , fileCount(fileCount)
+        , indexSeconds(indexSeconds)
+        , started(Clock::now())
+        , scaled(indexSeconds <= 0)
     {
     }
 
-    void update(int pass, qint64 readInPass, const SampleGroup &group)
+    void update(qint64 readInPass, const SampleGroup &group)
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (size <= 0 || now - lastSent < interval)
+        const auto now = Clock::now();
+        if (scale.whole() <= 0 || !reporter.due(now) || (!scaled && now - started < paceMeasured))
             return;
-        lastSent = now;
-        plannedPasses = std::max(plannedPasses, pass + 1);
-        const auto written = qint64(double(std::min(readInPass, size)) * writtenShare(group));
-        const qint64 passesDone = (qint64(pass) * size + written) / plannedPasses;
-        send(scaled(passesDone));
+        const double read = double(std::min(readInPass, scale.whole())) / double(scale.whole());
+        send(now, ProgressScale::writingShare(group.first, int(group.files.size()), read * writtenShare(group),
+                                              fileCount));
     }
 
     // A pass's files are complete once its group is closed: told at once
     // when nothing was, else as often as the rest.
-    void passDone(int pass)
+    void passDone(const SampleGroup &group)
     {
-        const auto now = std::chrono::steady_clock::now();
-        if (sent > 0 && now - lastSent < interval)
+        const auto now = Clock::now();
+        if (scaled && !reporter.due(now))
             return;
-        lastSent = now;
-        plannedPasses = std::max(plannedPasses, pass + 1);
-        send(scaled(qint64(pass + 1) * size / plannedPasses));
+        send(now, ProgressScale::writingShare(group.last(), 0, 0.0, fileCount));
     }
 
-    void finish() { send(end); }
+    void finish() { send(Clock::now(), 1.0); }
+
+    const ProgressScale &bar() const { return scale; }
+    qint64 told() const { return reporter.told(); }
 
 private:
-    static constexpr std::chrono::milliseconds interval{100};
-    // One tenth of the whole for the indexes, read again or saved.
-    static constexpr qint64 indexStepShare = 10;
-
-    // Bytes of the input done as a share of the bar short of the index step;
-    // in double, as the product passes qint64 for inputs past 3 GB.
-    qint64 scaled(qint64 done) const { return size > 0 ? qint64(double(done) * double(end) / double(size)) : 0; }
+    // The writing's pace over this long sets the index step's part.
+    static constexpr std::chrono::milliseconds paceMeasured{300};
 
     // Of the bytes the group's files were given, those no longer in a buffer.
     static double writtenShare(const SampleGroup &group)
@@ -77,20 +77,27 @@ private:
         return handedOn + waiting > 0 ? handedOn / (handedOn + waiting) : 1.0;
     }
 
-    void send(qint64 done)
+    // share: of all the writing.
+    void send(Clock::time_point now, double share)
     {
-        if (size <= 0 || done <= sent)
-            return;
-        sent = done;
-        listener.progressed(done, size);
+        if (!scaled)
+            setScale(now, share);
+        reporter.report(now, scale.writing(share));
     }
 
-    PassListener &listener;
-    const qint64 size;
-    const qint64 end;
-    int plannedPasses;
-    qint64 sent = 0;
-    std::chrono::steady_clock::time_point lastSent;
+    void setScale(Clock::time_point now, double share)
+    {
+        scaled = true;
+        const double seconds = std::chrono::duration<double>(now - started).count();
+        scale.setIndexStep(seconds > 0 ? share / seconds : 0.0, indexSeconds);
+    }
+
+    ProgressReporter reporter;
+    ProgressScale scale;
+    const int fileCount;
+    const double indexSeconds;  // 0 when no index step follows
+    const Clock::time_point started;
+    bool scaled;  // without an index step, from the start
 };
 
 class Passes
@@ -102,9 +109,8 @@ public:
         , screen(screen)
         , files(files)
         , setup(setup)
-        , progress(listener, input.fileSize(),
-                   (files.count() + setup.output.samplesPerPass - 1) / setup.output.samplesPerPass,
-                   setup.output.indexes != nullptr)
+        , progress(listener, input.fileSize(), files.count(),
+                   setup.output.indexes ? ProgressScale::indexSeconds(files.count()) : 0.0)
     {
     }
 
@@ -116,8 +122,8 @@ private:
     bool openGroup(int first, SampleGroup &group);
     bool skipToDataLines();
     void screenInput(int index);
-    PassResult runPass(SampleGroup &group, int pass);
-    bool closeGroup(SampleGroup &group);
+    PassResult runPass(SampleGroup &group, Scatter &scatter, int pass);
+    bool closeGroup(SampleGroup &group, Scatter &scatter);
     void failReading(int code)
     {
         result.failure.kind = Failure::Kind::ReadInput;
@@ -146,11 +152,12 @@ PassesResult Passes::run()
         SampleGroup group;
         if (!openGroup(first, group))
             return result;
-        const PassResult passResult = runPass(group, pass);
-        if (passResult == PassResult::Failed || !closeGroup(group))
+        Scatter scatter(group, setup.output.threads);
+        const PassResult passResult = runPass(group, scatter, pass);
+        if (passResult == PassResult::Failed || !closeGroup(group, scatter))
             return result;
         if (passResult == PassResult::Completed)
-            progress.passDone(pass);
+            progress.passDone(group);
         stopped = passResult == PassResult::Stopped;
         if (stopped)
             result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
@@ -166,6 +173,8 @@ PassesResult Passes::run()
     }
     if (!stopped)
         progress.finish();
+    result.progress = progress.bar();
+    result.progressTold = progress.told();
     return result;
 }
 
@@ -212,11 +221,10 @@ void Passes::screenInput(int index)
 
 // Takes the input in runs of whole lines. Each run is screened line by line
 // first; then the threads of the scatter write its lines.
-Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
+Passes::PassResult Passes::runPass(SampleGroup &group, Scatter &scatter, int pass)
 {
     screen.startPass(pass == 0, int(group.files.size()));
     screenInput(0);
-    Scatter scatter(group, setup.output.threads);
     const char *lines;
     size_t size;
     while (input.nextLines(lines, size)) {
@@ -235,7 +243,7 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
         }
         if (kept.stopped)
             return PassResult::Stopped;
-        progress.update(pass, input.bytesRead(), group);
+        progress.update(input.bytesRead(), group);
     }
     if (input.failed()) {
         failReading(input.errorCode());
@@ -244,15 +252,13 @@ Passes::PassResult Passes::runPass(SampleGroup &group, int pass)
     return input.stopped() ? PassResult::Stopped : PassResult::Completed;
 }
 
-bool Passes::closeGroup(SampleGroup &group)
+bool Passes::closeGroup(SampleGroup &group, Scatter &scatter)
 {
-    for (size_t i = 0; i < group.files.size(); ++i) {
-        if (!group.files[i].finish()) {
-            result.failure = files.writeFailure(group.first + int(i), group.files[i].errorCode());
-            return false;
-        }
-    }
-    return true;
+    if (scatter.finishFiles())
+        return true;
+    const int failed = scatter.failedFile();
+    result.failure = files.writeFailure(group.first + failed, group.files[size_t(failed)].errorCode());
+    return false;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "passparts.h"
+#include "progressscale.h"
 
 class InputChain;
 class LineScreen;
@@ -37,6 +38,9 @@ struct PassesResult
 {
     Failure failure;
     StopPoint stop;
+    // The bar as the passes left it, for the index step to go on with.
+    ProgressScale progress;
+    qint64 progressTold = 0;
 };
 
 // Writes the data lines into the sample files, in one pass when every file

@@ -140,6 +140,14 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
 }
 
+bool finishFiles(SampleGroup &group, int from, int to)
+{
+    bool finished = true;
+    for (int file = from; file < to; ++file)
+        finished = group.files[size_t(file - group.first)].finish() && finished;
+    return finished;
+}
+
 // A file gets a line only when the line has a field for each of its samples.
 bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
                   int to, ScatterScratch &scratch)
@@ -244,6 +252,16 @@ void ScatterThread::start(const char *lines, size_t size, const TabixInterval *i
     changed.notify_all();
 }
 
+void ScatterThread::startFinishing()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finishing = true;
+        working = true;
+    }
+    changed.notify_all();
+}
+
 bool ScatterThread::finish()
 {
     std::unique_lock<std::mutex> lock(mutex);
@@ -263,11 +281,13 @@ void ScatterThread::run()
         const char *const lines = block;
         const size_t size = blockSize;
         const TabixInterval *const intervals = blockIntervals;
+        const bool finishingFiles = finishing;
         lock.unlock();
         bool written = false;
         std::exception_ptr error;
         try {
-            written = scatterLines(lines, size, intervals, group, from, to, scratch);
+            written = finishingFiles ? finishFiles(group, from, to)
+                                : scatterLines(lines, size, intervals, group, from, to, scratch);
         } catch (...) {
             error = std::current_exception();
         }
@@ -308,6 +328,16 @@ bool Scatter::write(const char *lines, size_t size, const TabixInterval *interva
     for (const auto &helper : helpers)
         written = helper->finish() && written;
     return written;
+}
+
+bool Scatter::finishFiles()
+{
+    for (const auto &helper : helpers)
+        helper->startFinishing();
+    bool finished = ::finishFiles(group, ownFrom, group.last());
+    for (const auto &helper : helpers)
+        finished = helper->finish() && finished;
+    return finished;
 }
 
 int Scatter::failedFile() const

@@ -68,6 +68,8 @@ struct ScatterScratch
 // error; the failed file tells which.
 bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
                   int to, ScatterScratch &scratch);
+// Finishes the files [from, to) of the group; false when one fails.
+bool finishFiles(SampleGroup &group, int from, int to);
 
 // Scatters a range of the group's samples on a thread of its own, one block
 // of lines at a time.
@@ -80,8 +82,11 @@ public:
     ScatterThread &operator=(const ScatterThread &) = delete;
 
     void start(const char *lines, size_t size, const TabixInterval *intervals);
-    // Waits for the block given to start(); false on a write error. What the
-    // thread threw is thrown here.
+    // Finishes the thread's files instead of writing a block: the pass's
+    // last job.
+    void startFinishing();
+    // Waits for the block given to start(), or the files' finishing; false
+    // on a write error. What the thread threw is thrown here.
     bool finish();
 
 private:
@@ -96,6 +101,7 @@ private:
     const char *block = nullptr;
     size_t blockSize = 0;
     const TabixInterval *blockIntervals = nullptr;
+    bool finishing = false;
     bool working = false;
     bool quitting = false;
     bool succeeded = true;
@@ -113,6 +119,9 @@ public:
 
     // False on a write error; what a thread threw is thrown here.
     bool write(const char *lines, size_t size, const TabixInterval *intervals);
+    // Finishes the group's files on the same threads: what their buffers
+    // still hold is compressed as fast as the lines were. False when one fails.
+    bool finishFiles();
     // The first of the group's files that failed, or -1.
     int failedFile() const;
 

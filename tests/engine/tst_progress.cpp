@@ -1,7 +1,10 @@
 #include "linereader.h"
 #include "memoryfilesystem.h"
 #include "inputopener.h"
+#include "outputfile.h"
+#include "progressscale.h"
 #include "splittesting.h"
+#include "timeleft.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,6 +29,14 @@ private slots:
     void readerTellsLinesHandedOut();
     void wholeOnlyAtTheEnd_data();
     void wholeOnlyAtTheEnd();
+    void fileTellsEveryByteGiven_data();
+    void fileTellsEveryByteGiven();
+    void passesWeighAsTheirFiles_data();
+    void passesWeighAsTheirFiles();
+    void scaleGivesIndexStepItsTime_data();
+    void scaleGivesIndexStepItsTime();
+    void timeLeftHoldsOverIndexStep_data();
+    void timeLeftHoldsOverIndexStep();
 };
 
 void TestProgress::readerTellsLinesHandedOut_data()
@@ -112,14 +123,13 @@ void TestProgress::wholeOnlyAtTheEnd()
 
     QList<qint64> done;
     QList<int> indexesAt;
-    int completeAtWhole = -1;
+    QList<int> completeAt;
     MessageObserver observer;
     observer.onMessage = [](const QString &) {};
-    observer.onProgress = [&](qint64 bytesDone, qint64 bytesTotal) {
+    observer.onProgress = [&](qint64 bytesDone, qint64) {
         done.append(bytesDone);
         indexesAt.append(int(indexCount()));
-        if (bytesDone == bytesTotal)
-            completeAtWhole = completeFiles();
+        completeAt.append(completeFiles());
     };
     SplitRequest request;
     if (indexed)
@@ -137,14 +147,176 @@ void TestProgress::wholeOnlyAtTheEnd()
         QVERIFY2(done.at(i) > done.at(i - 1), qPrintable(QStringLiteral("at %1").arg(i)));
     QCOMPARE(done.last(), size);
     QCOMPARE(done.count(size), 1);
-    QCOMPARE(completeAtWhole, sampleCount);
+    QCOMPARE(completeAt.last(), sampleCount);
     QCOMPARE(indexesAt.last(), indexed ? sampleCount : 0);
     if (indexed) {
-        // The data lines end a tenth short, the indexes not yet made.
-        QVERIFY(done.size() >= 2);
-        QCOMPARE(done.at(done.size() - 2), size - size / 10);
-        QCOMPARE(indexesAt.at(indexesAt.size() - 2), 0);
+        // The data lines end short of the whole: every file complete, no
+        // index made yet; the whole waits for the last index.
+        const qsizetype written = indexesAt.lastIndexOf(0);
+        QVERIFY(written >= 0 && written < done.size() - 1);
+        QCOMPARE(completeAt.at(written), sampleCount);
+        QVERIFY(indexesAt.at(done.size() - 2) < sampleCount);
     }
+}
+
+void TestProgress::fileTellsEveryByteGiven_data()
+{
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("bufferSize");
+    QTest::addColumn<int>("lineSize");
+
+    for (const int level : {OutputFile::plainText, 5}) {
+        const char *const kind = level == OutputFile::plainText ? "plain" : "BGZF";
+        QTest::addRow("%s, lines within the buffer", kind) << level << 1024 << 100;
+        QTest::addRow("%s, lines past the buffer", kind) << level << 64 << 300;
+        QTest::addRow("%s, past a BGZF block at once", kind) << level << 4096 << 70000;
+    }
+}
+
+// What the bar counts as written: every byte given to a file is handed on
+// or still in its buffer, whatever the file's kind, and the buffer's bytes
+// are handed on when it is flushed.
+void TestProgress::fileTellsEveryByteGiven()
+{
+    QFETCH(int, level);
+    QFETCH(int, bufferSize);
+    QFETCH(int, lineSize);
+
+    MemoryFileSystem fileSystem;
+    OutputFile file(fileSystem, level);
+    QVERIFY(file.create("/mem/out", size_t(bufferSize)));
+    const QByteArray line = QByteArray(lineSize - 1, 'x') + '\n';
+    quint64 given = 0;
+    for (int i = 0; i < 40; ++i) {
+        QVERIFY(file.write(line.constData(), size_t(line.size())));
+        given += quint64(line.size());
+        QCOMPARE(file.bytesHandedOn() + file.bytesWaiting(), given);
+    }
+    QVERIFY(file.bytesHandedOn() > 0);
+    QVERIFY(file.flush());
+    QCOMPARE(file.bytesHandedOn(), given);
+    QCOMPARE(file.bytesWaiting(), size_t(0));
+}
+
+void TestProgress::passesWeighAsTheirFiles_data()
+{
+    QTest::addColumn<int>("filesBefore");
+    QTest::addColumn<int>("passFiles");
+    QTest::addColumn<double>("passShare");
+    QTest::addColumn<int>("fileCount");
+    QTest::addColumn<double>("share");
+
+    QTest::newRow("one pass, half") << 0 << 2504 << 0.5 << 2504 << 0.5;
+    QTest::newRow("first of three passes, done") << 0 << 1000 << 1.0 << 2504 << 1000.0 / 2504;
+    // The last pass has a fifth of the files: a fifth of the bar.
+    QTest::newRow("last, smaller pass, half") << 2000 << 504 << 0.5 << 2504 << 2252.0 / 2504;
+    QTest::newRow("every pass done") << 2504 << 0 << 0.0 << 2504 << 1.0;
+    QTest::newRow("a share past the pass") << 0 << 10 << 1.5 << 20 << 0.5;
+    QTest::newRow("no files") << 0 << 0 << 0.5 << 0 << 1.0;
+}
+
+void TestProgress::passesWeighAsTheirFiles()
+{
+    QFETCH(int, filesBefore);
+    QFETCH(int, passFiles);
+    QFETCH(double, passShare);
+    QFETCH(int, fileCount);
+    QFETCH(double, share);
+
+    QCOMPARE(ProgressScale::writingShare(filesBefore, passFiles, passShare, fileCount), share);
+}
+
+void TestProgress::scaleGivesIndexStepItsTime_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<double>("writingSharePerSecond");
+    QTest::addColumn<double>("indexSeconds");
+    QTest::addColumn<qint64>("written");   // the bar when every line is written
+    QTest::addColumn<qint64>("halfWritten");
+    QTest::addColumn<qint64>("quarterIndexed");
+
+    // 2 s of writing, 2 s of indexes: half the bar each.
+    QTest::newRow("as long as the writing") << qint64(1000) << 0.5 << 2.0 << qint64(500) << qint64(250) << qint64(625);
+    // 10 s of writing, 2.5 s of indexes: a fifth of the bar.
+    QTest::newRow("a quarter of the writing") << qint64(1000) << 0.1 << 2.5 << qint64(800) << qint64(400)
+                                              << qint64(850);
+    // The report after the indexes stays above the last before them.
+    QTest::newRow("no time: a byte") << qint64(1000) << 0.5 << 0.0 << qint64(999) << qint64(499) << qint64(999);
+    QTest::newRow("no pace told: a byte") << qint64(1000) << 0.0 << 3.0 << qint64(999) << qint64(499) << qint64(999);
+    // 1 s of writing against 100 s: the writing keeps a fifth.
+    QTest::newRow("far longer than the writing")
+        << qint64(1000) << 1.0 << 100.0 << qint64(200) << qint64(100) << qint64(400);
+    // Past 3 GB the products pass qint64 unless taken in double.
+    QTest::newRow("a 6 GB input") << qint64(6000000000) << 0.5 << 2.0 << qint64(3000000000) << qint64(1500000000)
+                                  << qint64(3750000000);
+}
+
+// The index step's part of the bar is to the writing's as their times are.
+void TestProgress::scaleGivesIndexStepItsTime()
+{
+    QFETCH(qint64, size);
+    QFETCH(double, writingSharePerSecond);
+    QFETCH(double, indexSeconds);
+    QFETCH(qint64, written);
+    QFETCH(qint64, halfWritten);
+    QFETCH(qint64, quarterIndexed);
+
+    ProgressScale scale(size);
+    QCOMPARE(scale.written(), size);
+    scale.setIndexStep(writingSharePerSecond, indexSeconds);
+    QCOMPARE(scale.whole(), size);
+    QCOMPARE(scale.written(), written);
+    QCOMPARE(scale.writing(1.0), written);
+    QCOMPARE(scale.writing(0.5), halfWritten);
+    QCOMPARE(scale.writing(0.0), qint64(0));
+    QCOMPARE(scale.indexing(1, 4), quarterIndexed);
+    QCOMPARE(scale.indexing(0, 4), written);
+    QCOMPARE(scale.indexing(4, 4), size);
+}
+
+void TestProgress::timeLeftHoldsOverIndexStep_data()
+{
+    QTest::addColumn<int>("writingMilliseconds");
+    QTest::addColumn<int>("indexMilliseconds");  // as the run foresaw them
+    QTest::addColumn<int>("files");
+
+    QTest::newRow("a hundred files: indexes next to nothing") << 60000 << 100 << 100;
+    QTest::newRow("2,504 files: a third of the writing") << 7500 << 2504 << 2504;
+    QTest::newRow("2,504 files: longer than the writing") << 2000 << 2504 << 2504;
+    QTest::newRow("no index step") << 5000 << 0 << 0;
+}
+
+// A run whose steps take the times foreseen: the window's estimate, fed the
+// reports of such a run ten times a second, tells the time left from the
+// first report on, through the writing and the index step alike.
+void TestProgress::timeLeftHoldsOverIndexStep()
+{
+    QFETCH(int, writingMilliseconds);
+    QFETCH(int, indexMilliseconds);
+    QFETCH(int, files);
+
+    const qint64 size = 10000000;
+    ProgressScale scale(size);
+    if (files > 0)
+        scale.setIndexStep(1000.0 / writingMilliseconds, indexMilliseconds / 1000.0);
+    const int end = writingMilliseconds + indexMilliseconds;
+    // The files are created first; the reports start with the writing.
+    const int start = 3000;
+    TimeLeft timeLeft;
+    int checked = 0;
+    for (int at = 100; at < end; at += 100) {
+        const qint64 done = at <= writingMilliseconds
+            ? scale.writing(double(at) / writingMilliseconds)
+            : scale.indexing(qint64(at - writingMilliseconds) * files / indexMilliseconds, files);
+        timeLeft.progressed(start + at, done, size);
+        if (at < 500)
+            continue;
+        const qint64 left = timeLeft.millisecondsLeft();
+        QVERIFY2(qAbs(left - (end - at)) <= (end - at) / 20 + 10,
+                 qPrintable(QStringLiteral("at %1 ms: %2 ms left, not %3").arg(at).arg(left).arg(end - at)));
+        ++checked;
+    }
+    QVERIFY(checked > 10);
 }
 
 QTEST_GUILESS_MAIN(TestProgress)

@@ -1,0 +1,70 @@
+#ifndef PROGRESSSCALE_H
+#define PROGRESSSCALE_H
+
+#include <QtGlobal>
+
+#include <chrono>
+#include <functional>
+
+// Where a run stands on its bar, in bytes of the input: the writing of the
+// lines first, then the index step, each given the part of the bar it takes
+// of the time, so that a pace measured on the bar holds to the end. Saving
+// an index waits on the disk (htslib makes each one durable) far more than
+// the lines it holds cost: thousands of small indexes can take as long as
+// the writing, a hundred almost nothing.
+class ProgressScale
+{
+public:
+    // What saving `files` indexes takes, in seconds.
+    static double indexSeconds(int files);
+    // The share of all the writing done when the passes have written the
+    // files before the pass at hand and passShare (0 to 1) of this pass's:
+    // each pass weighs as its files do, the last one often having fewer.
+    static double writingShare(int filesBefore, int passFiles, double passShare, int fileCount);
+
+    explicit ProgressScale(qint64 inputSize = 0) : size(inputSize), end(inputSize) {}
+
+    // The index step's part, from the writing's pace (its share of all the
+    // writing done per second) and the step's seconds.
+    void setIndexStep(double writingSharePerSecond, double seconds);
+    // The bar for a share (0 to 1) of all the writing done.
+    qint64 writing(double share) const;
+    // The bar when `done` of `files` indexes are saved.
+    qint64 indexing(qint64 done, qint64 files) const;
+    // The bar when every line is written.
+    qint64 written() const { return end; }
+    qint64 whole() const { return size; }
+
+private:
+    // The writing keeps at least this part of the bar.
+    static constexpr double largestIndexShare = 0.8;
+
+    qint64 size;
+    qint64 end;
+};
+
+// Tells a rising bar at most every tenth of a second.
+class ProgressReporter
+{
+public:
+    using Send = std::function<void(qint64 done, qint64 total)>;
+
+    // sent: what was told before, if anything.
+    ProgressReporter(Send send, qint64 total, qint64 sent = 0) : tell(std::move(send)), total(total), sent(sent) {}
+
+    // A tenth of a second has passed since the last report.
+    bool due(std::chrono::steady_clock::time_point now) const { return now - lastSent >= interval; }
+    // Tells done if it is above what was told.
+    void report(std::chrono::steady_clock::time_point now, qint64 done);
+    qint64 told() const { return sent; }
+
+private:
+    static constexpr std::chrono::milliseconds interval{100};
+
+    Send tell;
+    qint64 total;
+    qint64 sent;
+    std::chrono::steady_clock::time_point lastSent;
+};
+
+#endif // PROGRESSSCALE_H
