@@ -97,6 +97,26 @@ bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, co
     return true;
 }
 
+// Each file's line when every file holds one sample whose field goes as it
+// stands (nothing dropped, filtered, counted or indexed): most lines of most
+// runs, so the loop over the files does nothing else.
+bool writeSampleLines(const char *prefix, size_t prefixSize, const Field *fields, size_t found, bool checkGenotype,
+                      SampleGroup &group, int from, int to, ScatterScratch &scratch)
+{
+    for (int file = from; file < to; ++file) {
+        const int column = group.columns[group.firstColumn[file]];
+        if (size_t(column) >= found)
+            continue;
+        const Field &field = fields[column];
+        if (checkGenotype && !holdsAltAllele(field.begin, field.end))
+            continue;
+        if (!writeSampleLine(group.files[size_t(file - group.first)], prefix, prefixSize, field, scratch))
+            return false;
+        ++group.tallies[file].dataLines;
+    }
+    return true;
+}
+
 // The fixed columns a file gets: with its own genotypes in INFO when
 // they are to be.
 Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, const int *columns,
@@ -109,6 +129,15 @@ Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, co
         return {prefix, prefix + prefixSize};
     scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes);
     return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
+}
+
+bool oneSampleEach(const SampleGroup &group, int from, int to)
+{
+    for (int file = from; file < to; ++file) {
+        if (group.firstColumn[file + 1] - group.firstColumn[file] != 1)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -138,6 +167,7 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         trimmer = std::make_unique<AltTrimmer>(*group.trimAlleles);
     if (group.bcfHeader)
         bcf = std::make_unique<BcfEncoder>(*group.bcfHeader, rewriter.get());
+    copiesSamples = !filter && !genotypes && !trimmer && !bcf && oneSampleEach(group, from, to);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -166,6 +196,10 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         }
         const Field *const fields = scratch.fields.data();
         const bool asItStands = !scratch.rewriter && !interval;
+        if (asItStands && scratch.copiesSamples) {
+            written = writeSampleLines(prefix, prefixSize, fields, found, checkGenotype, group, from, to, scratch);
+            return written;
+        }
         if (scratch.filter)
             scratch.filter->startLine(line, formatEnd);
         if (scratch.genotypes)

@@ -75,6 +75,9 @@ struct ScatterScratch
     std::unique_ptr<InfoRewriter> info;
     std::unique_ptr<BcfEncoder> bcf;
     std::vector<char> spill;
+    // Every file holds one sample and nothing but the rewriter (tags) or an
+    // index would change its field: copied as it stands where neither applies.
+    bool copiesSamples = false;
 };
 
 // Writes each line's fixed fields and its files' sample fields to each of
