@@ -80,7 +80,7 @@ bool writeFileLine(OutputFile &file, const char *prefix, size_t prefixSize, cons
 
 // A sample's line as the input has it, with no tags to drop and no index to
 // feed: most lines of most runs, so kept to two copies.
-bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field &field,
+inline bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field &field,
                      ScatterScratch &scratch)
 {
     const size_t fieldSize = size_t(field.end - field.begin);
@@ -97,22 +97,32 @@ bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, co
     return true;
 }
 
-// Each file's line when every file holds one sample whose field goes as it
-// stands (nothing dropped, filtered, counted or indexed): most lines of most
-// runs, so the loop over the files does nothing else.
-bool writeSampleLines(const char *prefix, size_t prefixSize, const Field *fields, size_t found, bool checkGenotype,
-                      SampleGroup &group, int from, int to, ScatterScratch &scratch)
+// Each file's line when every file holds one sample, the columns rising
+// with the files, and its field goes as it stands (nothing dropped,
+// filtered, counted or indexed): most lines of most runs, so each field is
+// written as it is found. field: the first sample's.
+bool writeSampleLines(const char *line, size_t prefixSize, const char *field, const char *end, bool checkGenotype,
+                      SampleGroup &group, int from, ScatterScratch &scratch)
 {
-    for (int file = from; file < to; ++file) {
-        const int column = group.columns[group.firstColumn[file]];
-        if (size_t(column) >= found)
-            continue;
-        const Field &field = fields[column];
-        if (checkGenotype && !holdsAltAllele(field.begin, field.end))
-            continue;
-        if (!writeSampleLine(group.files[size_t(file - group.first)], prefix, prefixSize, field, scratch))
-            return false;
-        ++group.tallies[file].dataLines;
+    // Held here: what the copies write might, for all the compiler knows, be the group.
+    const int *const columns = scratch.copiedColumns.data();
+    const size_t count = scratch.copiedColumns.size();
+    OutputFile *const files = group.files.data() + (from - group.first);
+    FileTally *const tallies = group.tallies + from;
+    int at = 0;  // field's column
+    for (size_t i = 0; i < count; ++i) {
+        if (columns[i] > at && !(field = skipTabs(field, end, columns[i] - at)))
+            return true;
+        const char *const fieldEnd = findTab(field, end);
+        if (!checkGenotype || holdsAltAllele(field, fieldEnd)) {
+            if (!writeSampleLine(files[i], line, prefixSize, {field, fieldEnd}, scratch))
+                return false;
+            ++tallies[i].dataLines;
+        }
+        if (fieldEnd == end)
+            return true;
+        field = fieldEnd + 1;
+        at = columns[i] + 1;
     }
     return true;
 }
@@ -131,13 +141,20 @@ Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, co
     return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
 }
 
-bool oneSampleEach(const SampleGroup &group, int from, int to)
+// Each file's column where every file holds one sample and the columns rise
+// with the files; none otherwise.
+std::vector<int> risingSampleColumns(const SampleGroup &group, int from, int to)
 {
+    std::vector<int> columns;
     for (int file = from; file < to; ++file) {
         if (group.firstColumn[file + 1] - group.firstColumn[file] != 1)
-            return false;
+            return {};
+        const int column = group.columns[group.firstColumn[file]];
+        if (!columns.empty() && column <= columns.back())
+            return {};
+        columns.push_back(column);
     }
-    return true;
+    return columns;
 }
 
 } // namespace
@@ -167,7 +184,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         trimmer = std::make_unique<AltTrimmer>(*group.trimAlleles);
     if (group.bcfHeader)
         bcf = std::make_unique<BcfEncoder>(*group.bcfHeader, rewriter.get());
-    copiesSamples = !filter && !genotypes && !trimmer && !bcf && oneSampleEach(group, from, to);
+    if (!rewriter && !filter && !genotypes && !trimmer && !bcf)
+        copiedColumns = risingSampleColumns(group, from, to);
 }
 
 // A file gets a line only when the line has a field for each of its samples.
@@ -185,6 +203,11 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         if (formatEnd == end)
             return true;
         const bool checkGenotype = group.altOnly && startsWithGenotype(format, formatEnd);
+        if (!scratch.copiedColumns.empty() && !interval) {
+            written = writeSampleLines(line, size_t(formatEnd - line), formatEnd + 1, end, checkGenotype, group, from,
+                                       scratch);
+            return written;
+        }
         const size_t found =
             findFields(formatEnd + 1, end, size_t(scratch.lowestColumn), scratch.fields.size(), scratch.fields);
         const char *prefix = line;
@@ -196,10 +219,6 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
         }
         const Field *const fields = scratch.fields.data();
         const bool asItStands = !scratch.rewriter && !interval;
-        if (asItStands && scratch.copiesSamples) {
-            written = writeSampleLines(prefix, prefixSize, fields, found, checkGenotype, group, from, to, scratch);
-            return written;
-        }
         if (scratch.filter)
             scratch.filter->startLine(line, formatEnd);
         if (scratch.genotypes)

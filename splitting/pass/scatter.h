@@ -75,9 +75,10 @@ struct ScatterScratch
     std::unique_ptr<InfoRewriter> info;
     std::unique_ptr<BcfEncoder> bcf;
     std::vector<char> spill;
-    // Every file holds one sample and nothing but the rewriter (tags) or an
-    // index would change its field: copied as it stands where neither applies.
-    bool copiesSamples = false;
+    // Each file's column, when every file holds one sample, the columns rise
+    // with the files and nothing changes a field: a line without an index
+    // to feed then goes as it stands. Empty otherwise.
+    std::vector<int> copiedColumns;
 };
 
 // Writes each line's fixed fields and its files' sample fields to each of
