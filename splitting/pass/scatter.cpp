@@ -14,13 +14,11 @@ using Field = ScatterScratch::Field;
 
 constexpr int zeroColumn = 0;
 
-// Where the line's sample fields start and end, from column `first` up to
-// the wanted count; fewer on a line that has fewer. Columns before `first`
-// belong to another thread's files and are skipped sixteen bytes at a time.
+// Where the line's sample fields start and end, from column `first` (at
+// field, null when the line has no such column) up to the wanted count;
+// fewer on a line that has fewer.
 size_t findFields(const char *field, const char *end, size_t first, size_t wanted, std::vector<Field> &fields)
 {
-    if (first > 0 && first < wanted)
-        field = skipTabs(field, end, int(first));
     size_t found = first;
     for (; field && found < wanted; ++found) {
         const char *fieldEnd = findTab(field, end);
@@ -100,7 +98,8 @@ inline bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixS
 // Each file's line when every file holds one sample, the columns rising
 // with the files, and its field goes as it stands (nothing dropped,
 // filtered, counted or indexed): most lines of most runs, so each field is
-// written as it is found. field: the first sample's.
+// written as it is found. field: the first file's, null when the line has
+// none.
 bool writeSampleLines(const char *line, size_t prefixSize, const char *field, const char *end, bool checkGenotype,
                       SampleGroup &group, int from, ScatterScratch &scratch)
 {
@@ -109,8 +108,8 @@ bool writeSampleLines(const char *line, size_t prefixSize, const char *field, co
     const size_t count = scratch.copiedColumns.size();
     OutputFile *const files = group.files.data() + (from - group.first);
     FileTally *const tallies = group.tallies + from;
-    int at = 0;  // field's column
-    for (size_t i = 0; i < count; ++i) {
+    int at = columns[0];  // field's column
+    for (size_t i = 0; field && i < count; ++i) {
         if (columns[i] > at && !(field = skipTabs(field, end, columns[i] - at)))
             return true;
         const char *const fieldEnd = findTab(field, end);
@@ -188,28 +187,55 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         copiedColumns = risingSampleColumns(group, from, to);
 }
 
+void LineMarks::setShares(const std::vector<int> &lowestColumns)
+{
+    shares = lowestColumns.size();
+    byColumn.clear();
+    for (size_t share = 0; share < shares; ++share)
+        byColumn.emplace_back(lowestColumns[share], int(share));
+    std::sort(byColumn.begin(), byColumn.end());
+}
+
+void LineMarks::find(const char *lines, size_t size)
+{
+    marked.clear();
+    starts.clear();
+    forEachLine(lines, size, [&](const char *line, const char *end, const char *) {
+        const char *const format = skipTabs(line, end, fixedColumns - 1);
+        const char *const formatEnd = format ? findTab(format, end) : end;
+        marked.push_back({line, format, formatEnd, end});
+        const size_t first = starts.size();
+        starts.resize(first + shares);
+        const char *field = formatEnd == end ? nullptr : formatEnd + 1;
+        int at = 0;  // field's column
+        for (const auto &[column, share] : byColumn) {
+            if (field && column > at)
+                field = skipTabs(field, end, column - at);
+            at = column;
+            starts[first + size_t(share)] = field;
+        }
+        return true;
+    });
+}
+
 // A file gets a line only when the line has a field for each of its samples.
-bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
+bool scatterLines(const LineMarks &marks, int share, const TabixInterval *intervals, SampleGroup &group, int from,
                   int to, ScatterScratch &scratch)
 {
     bool written = true;
-    const TabixInterval *place = intervals;
-    forEachLine(lines, size, [&](const char *line, const char *end, const char *) {
-        const TabixInterval *const interval = place && place->contig >= 0 ? place : nullptr;
-        if (place)
-            ++place;
-        const char *const format = skipTabs(line, end, fixedColumns - 1);
-        const char *const formatEnd = format ? findTab(format, end) : end;
+    for (size_t i = 0; written && i < marks.lineCount(); ++i) {
+        const TabixInterval *const interval = intervals && intervals[i].contig >= 0 ? &intervals[i] : nullptr;
+        const auto &[line, format, formatEnd, end] = marks.line(i);
         if (formatEnd == end)
-            return true;
+            continue;
         const bool checkGenotype = group.altOnly && startsWithGenotype(format, formatEnd);
         if (!scratch.copiedColumns.empty() && !interval) {
-            written = writeSampleLines(line, size_t(formatEnd - line), formatEnd + 1, end, checkGenotype, group, from,
-                                       scratch);
-            return written;
+            written = writeSampleLines(line, size_t(formatEnd - line), marks.shareStart(i, share), end, checkGenotype,
+                                       group, from, scratch);
+            continue;
         }
-        const size_t found =
-            findFields(formatEnd + 1, end, size_t(scratch.lowestColumn), scratch.fields.size(), scratch.fields);
+        const size_t found = findFields(marks.shareStart(i, share), end, size_t(scratch.lowestColumn),
+                                        scratch.fields.size(), scratch.fields);
         const char *prefix = line;
         size_t prefixSize = size_t(formatEnd - line);
         if (scratch.rewriter) {
@@ -252,22 +278,21 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
                 : asItStands && columnsEnd - columns == 1
                 ? writeSampleLine(output, own.begin, ownSize, fields[*columns], scratch)
                 : writeFileLine(output, own.begin, ownSize, fields, columns, columnsEnd, interval, scratch);
-            if (!lineWritten) {
-                written = false;
+            if (!lineWritten)
                 return false;
-            }
             FileTally &tally = group.tallies[file];
             ++tally.dataLines;
             if (group.countGenotypes)
                 scratch.genotypes->addTo(tally.genotypes);
         }
-        return true;
-    });
+    }
     return written;
 }
 
-ScatterThread::ScatterThread(SampleGroup &group, int from, int to)
+ScatterThread::ScatterThread(SampleGroup &group, const LineMarks &marks, int share, int from, int to)
     : group(group)
+    , marks(marks)
+    , share(share)
     , from(from)
     , to(to)
     , scratch(group, from, to)
@@ -285,12 +310,10 @@ ScatterThread::~ScatterThread()
     thread.join();
 }
 
-void ScatterThread::start(const char *lines, size_t size, const TabixInterval *intervals)
+void ScatterThread::start(const TabixInterval *intervals)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        block = lines;
-        blockSize = size;
         blockIntervals = intervals;
         working = true;
     }
@@ -313,14 +336,12 @@ void ScatterThread::run()
         changed.wait(lock, [this] { return working || quitting; });
         if (!working)
             return;
-        const char *const lines = block;
-        const size_t size = blockSize;
         const TabixInterval *const intervals = blockIntervals;
         lock.unlock();
         bool written = false;
         std::exception_ptr error;
         try {
-            written = scatterLines(lines, size, intervals, group, from, to, scratch);
+            written = scatterLines(marks, share, intervals, group, from, to, scratch);
         } catch (...) {
             error = std::current_exception();
         }
@@ -345,19 +366,25 @@ int shareStart(const SampleGroup &group, int threads, int share)
 Scatter::Scatter(SampleGroup &group, int threads)
     : group(group), ownFrom(shareStart(group, threads, threads - 1)), scratch(group, ownFrom, group.last())
 {
+    std::vector<int> lowestColumns;
     for (int share = 0; share + 1 < threads; ++share) {
         const int from = shareStart(group, threads, share);
         const int to = shareStart(group, threads, share + 1);
-        if (from < to)
-            helpers.push_back(std::make_unique<ScatterThread>(group, from, to));
+        if (from >= to)
+            continue;
+        helpers.push_back(std::make_unique<ScatterThread>(group, marks, int(helpers.size()), from, to));
+        lowestColumns.push_back(helpers.back()->lowestColumn());
     }
+    lowestColumns.push_back(scratch.lowestColumn);
+    marks.setShares(lowestColumns);
 }
 
 bool Scatter::write(const char *lines, size_t size, const TabixInterval *intervals)
 {
+    marks.find(lines, size);
     for (const auto &helper : helpers)
-        helper->start(lines, size, intervals);
-    bool written = scatterLines(lines, size, intervals, group, ownFrom, group.last(), scratch);
+        helper->start(intervals);
+    bool written = scatterLines(marks, int(helpers.size()), intervals, group, ownFrom, group.last(), scratch);
     for (const auto &helper : helpers)
         written = helper->finish() && written;
     return written;
