@@ -261,7 +261,7 @@ def planned_passes(argv, limit):
     """The passes a run makes, as `ostrel-split --plan` tells them (JSON);
     None from a build without --plan. The only place that asks the program
     what it plans: the planner's constants are never copied here."""
-    done = subprocess.run([argv[0], "--plan", *argv[1:]], capture_output=True,
+    done = subprocess.run([argv[0], "--plan", "--json", *argv[1:]], capture_output=True,
                           preexec_fn=open_file_limit(limit))
     try:
         return json.loads(done.stdout).get("passes") if done.returncode == 0 else None

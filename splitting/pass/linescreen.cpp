@@ -4,7 +4,6 @@
 #include "tabixcheck.h"
 #include "vcfline.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -113,7 +112,7 @@ void LineScreen::countIfRagged(const char *line, const char *lineEnd)
 // A line with one field per sample has as many tabs as the column line.
 bool LineScreen::hasFieldPerSample(const char *line, const char *lineEnd) const
 {
-    return std::count(line, lineEnd, '\t') == fixedColumns - 1 + sampleColumns;
+    return countTabs(line, lineEnd) == size_t(fixedColumns - 1 + sampleColumns);
 }
 
 // Only the input's last line can end a run without an LF. Without one and

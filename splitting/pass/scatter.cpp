@@ -14,13 +14,11 @@ using Field = ScatterScratch::Field;
 
 constexpr int zeroColumn = 0;
 
-// Where the line's sample fields start and end, from column `first` up to
-// the wanted count; fewer on a line that has fewer. Columns before `first`
-// belong to another thread's files and are skipped sixteen bytes at a time.
+// Where the line's sample fields start and end, from column `first` (at
+// field, null when the line has no such column) up to the wanted count;
+// fewer on a line that has fewer.
 size_t findFields(const char *field, const char *end, size_t first, size_t wanted, std::vector<Field> &fields)
 {
-    if (first > 0 && first < wanted)
-        field = skipTabs(field, end, int(first));
     size_t found = first;
     for (; field && found < wanted; ++found) {
         const char *fieldEnd = findTab(field, end);
@@ -80,7 +78,7 @@ bool writeFileLine(OutputFile &file, const char *prefix, size_t prefixSize, cons
 
 // A sample's line as the input has it, with no tags to drop and no index to
 // feed: most lines of most runs, so kept to two copies.
-bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field &field,
+inline bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, const Field &field,
                      ScatterScratch &scratch)
 {
     const size_t fieldSize = size_t(field.end - field.begin);
@@ -97,6 +95,37 @@ bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixSize, co
     return true;
 }
 
+// Each file's line when every file holds one sample, the columns rising
+// with the files, and its field goes as it stands (nothing dropped,
+// filtered, counted or indexed): most lines of most runs, so each field is
+// written as it is found. field: the first file's, null when the line has
+// none.
+bool writeSampleLines(const char *line, size_t prefixSize, const char *field, const char *end, bool checkGenotype,
+                      SampleGroup &group, int from, ScatterScratch &scratch)
+{
+    // Held here: what the copies write might, for all the compiler knows, be the group.
+    const int *const columns = scratch.copiedColumns.data();
+    const size_t count = scratch.copiedColumns.size();
+    OutputFile *const files = group.files.data() + (from - group.first);
+    FileTally *const tallies = group.count.tallies + from;
+    int at = columns[0];  // field's column
+    for (size_t i = 0; field && i < count; ++i) {
+        if (columns[i] > at && !(field = skipTabs(field, end, columns[i] - at)))
+            return true;
+        const char *const fieldEnd = findTab(field, end);
+        if (!checkGenotype || holdsAltAllele(field, fieldEnd)) {
+            if (!writeSampleLine(files[i], line, prefixSize, {field, fieldEnd}, scratch))
+                return false;
+            ++tallies[i].dataLines;
+        }
+        if (fieldEnd == end)
+            return true;
+        field = fieldEnd + 1;
+        at = columns[i] + 1;
+    }
+    return true;
+}
+
 // The fixed columns a file gets: with its own genotypes in INFO when
 // they are to be.
 Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, const int *columns,
@@ -109,6 +138,22 @@ Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, co
         return {prefix, prefix + prefixSize};
     scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes);
     return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
+}
+
+// Each file's column where every file holds one sample and the columns rise
+// with the files; none otherwise.
+std::vector<int> risingSampleColumns(const SampleGroup &group, int from, int to)
+{
+    std::vector<int> columns;
+    for (int file = from; file < to; ++file) {
+        if (group.plan.firstColumn[file + 1] - group.plan.firstColumn[file] != 1)
+            return {};
+        const int column = group.plan.columns[group.plan.firstColumn[file]];
+        if (!columns.empty() && column <= columns.back())
+            return {};
+        columns.push_back(column);
+    }
+    return columns;
 }
 
 } // namespace
@@ -138,6 +183,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         trimmer = std::make_unique<AltTrimmer>(*group.rewrite.trimAlleles);
     if (group.rewrite.bcfHeader)
         bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
+    if (!rewriter && !filter && !genotypes && !trimmer && !bcf)
+        copiedColumns = risingSampleColumns(group, from, to);
 }
 
 bool finishFiles(SampleGroup &group, int from, int to)
@@ -148,23 +195,55 @@ bool finishFiles(SampleGroup &group, int from, int to)
     return finished;
 }
 
+void LineMarks::setShares(const std::vector<int> &lowestColumns)
+{
+    shares = lowestColumns.size();
+    byColumn.clear();
+    for (size_t share = 0; share < shares; ++share)
+        byColumn.emplace_back(lowestColumns[share], int(share));
+    std::sort(byColumn.begin(), byColumn.end());
+}
+
+void LineMarks::find(const char *lines, size_t size)
+{
+    marked.clear();
+    starts.clear();
+    forEachLine(lines, size, [&](const char *line, const char *end, const char *) {
+        const char *const format = skipTabs(line, end, fixedColumns - 1);
+        const char *const formatEnd = format ? findTab(format, end) : end;
+        marked.push_back({line, format, formatEnd, end});
+        const size_t first = starts.size();
+        starts.resize(first + shares);
+        const char *field = formatEnd == end ? nullptr : formatEnd + 1;
+        int at = 0;  // field's column
+        for (const auto &[column, share] : byColumn) {
+            if (field && column > at)
+                field = skipTabs(field, end, column - at);
+            at = column;
+            starts[first + size_t(share)] = field;
+        }
+        return true;
+    });
+}
+
 // A file gets a line only when the line has a field for each of its samples.
-bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
+bool scatterLines(const LineMarks &marks, int share, const TabixInterval *intervals, SampleGroup &group, int from,
                   int to, ScatterScratch &scratch)
 {
     bool written = true;
-    const TabixInterval *place = intervals;
-    forEachLine(lines, size, [&](const char *line, const char *end, const char *) {
-        const TabixInterval *const interval = place && place->contig >= 0 ? place : nullptr;
-        if (place)
-            ++place;
-        const char *const format = skipTabs(line, end, fixedColumns - 1);
-        const char *const formatEnd = format ? findTab(format, end) : end;
+    for (size_t i = 0; written && i < marks.lineCount(); ++i) {
+        const TabixInterval *const interval = intervals && intervals[i].contig >= 0 ? &intervals[i] : nullptr;
+        const auto &[line, format, formatEnd, end] = marks.line(i);
         if (formatEnd == end)
-            return true;
+            continue;
         const bool checkGenotype = group.keep.altOnly && startsWithGenotype(format, formatEnd);
-        const size_t found =
-            findFields(formatEnd + 1, end, size_t(scratch.lowestColumn), scratch.fields.size(), scratch.fields);
+        if (!scratch.copiedColumns.empty() && !interval) {
+            written = writeSampleLines(line, size_t(formatEnd - line), marks.shareStart(i, share), end, checkGenotype,
+                                       group, from, scratch);
+            continue;
+        }
+        const size_t found = findFields(marks.shareStart(i, share), end, size_t(scratch.lowestColumn),
+                                        scratch.fields.size(), scratch.fields);
         const char *prefix = line;
         size_t prefixSize = size_t(formatEnd - line);
         if (scratch.rewriter) {
@@ -207,22 +286,21 @@ bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals
                 : asItStands && columnsEnd - columns == 1
                 ? writeSampleLine(output, own.begin, ownSize, fields[*columns], scratch)
                 : writeFileLine(output, own.begin, ownSize, fields, columns, columnsEnd, interval, scratch);
-            if (!lineWritten) {
-                written = false;
+            if (!lineWritten)
                 return false;
-            }
             FileTally &tally = group.count.tallies[file];
             ++tally.dataLines;
             if (group.count.countGenotypes)
                 scratch.genotypes->addTo(tally.genotypes);
         }
-        return true;
-    });
+    }
     return written;
 }
 
-ScatterThread::ScatterThread(SampleGroup &group, int from, int to)
+ScatterThread::ScatterThread(SampleGroup &group, const LineMarks &marks, int share, int from, int to)
     : group(group)
+    , marks(marks)
+    , share(share)
     , from(from)
     , to(to)
     , scratch(group, from, to)
@@ -240,12 +318,10 @@ ScatterThread::~ScatterThread()
     thread.join();
 }
 
-void ScatterThread::start(const char *lines, size_t size, const TabixInterval *intervals)
+void ScatterThread::start(const TabixInterval *intervals)
 {
     {
         std::lock_guard<std::mutex> lock(mutex);
-        block = lines;
-        blockSize = size;
         blockIntervals = intervals;
         working = true;
     }
@@ -278,8 +354,6 @@ void ScatterThread::run()
         changed.wait(lock, [this] { return working || quitting; });
         if (!working)
             return;
-        const char *const lines = block;
-        const size_t size = blockSize;
         const TabixInterval *const intervals = blockIntervals;
         const bool finishingFiles = finishing;
         lock.unlock();
@@ -287,7 +361,7 @@ void ScatterThread::run()
         std::exception_ptr error;
         try {
             written = finishingFiles ? finishFiles(group, from, to)
-                                : scatterLines(lines, size, intervals, group, from, to, scratch);
+                                     : scatterLines(marks, share, intervals, group, from, to, scratch);
         } catch (...) {
             error = std::current_exception();
         }
@@ -312,19 +386,25 @@ int shareStart(const SampleGroup &group, int threads, int share)
 Scatter::Scatter(SampleGroup &group, int threads)
     : group(group), ownFrom(shareStart(group, threads, threads - 1)), scratch(group, ownFrom, group.last())
 {
+    std::vector<int> lowestColumns;
     for (int share = 0; share + 1 < threads; ++share) {
         const int from = shareStart(group, threads, share);
         const int to = shareStart(group, threads, share + 1);
-        if (from < to)
-            helpers.push_back(std::make_unique<ScatterThread>(group, from, to));
+        if (from >= to)
+            continue;
+        helpers.push_back(std::make_unique<ScatterThread>(group, marks, int(helpers.size()), from, to));
+        lowestColumns.push_back(helpers.back()->lowestColumn());
     }
+    lowestColumns.push_back(scratch.lowestColumn);
+    marks.setShares(lowestColumns);
 }
 
 bool Scatter::write(const char *lines, size_t size, const TabixInterval *intervals)
 {
+    marks.find(lines, size);
     for (const auto &helper : helpers)
-        helper->start(lines, size, intervals);
-    bool written = scatterLines(lines, size, intervals, group, ownFrom, group.last(), scratch);
+        helper->start(intervals);
+    bool written = scatterLines(marks, int(helpers.size()), intervals, group, ownFrom, group.last(), scratch);
     for (const auto &helper : helpers)
         written = helper->finish() && written;
     return written;

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // What a run wrote into one file.
@@ -59,14 +60,48 @@ struct ScatterScratch
     std::unique_ptr<InfoRewriter> info;
     std::unique_ptr<BcfEncoder> bcf;
     std::vector<char> spill;
+    // Each file's column, when every file holds one sample, the columns rise
+    // with the files and nothing changes a field: a line without an index
+    // to feed then goes as it stands. Empty otherwise.
+    std::vector<int> copiedColumns;
+};
+
+// Where each line of a block lies, and where each thread's share of its
+// sample fields starts: found once, on the calling thread, rather than by
+// every thread walking every line to its share.
+class LineMarks
+{
+public:
+    struct Line
+    {
+        const char *begin;
+        const char *format;     // null without one
+        const char *formatEnd;  // the line's end when no sample field follows
+        const char *end;        // before the LF
+    };
+
+    // Each share's lowest column (counted after FORMAT).
+    void setShares(const std::vector<int> &lowestColumns);
+    // The lines in [lines, lines + size), each ended by LF but perhaps the last.
+    void find(const char *lines, size_t size);
+
+    size_t lineCount() const { return marked.size(); }
+    const Line &line(size_t i) const { return marked[i]; }
+    // The field at the share's lowest column; null on a line with fewer.
+    const char *shareStart(size_t line, int share) const { return starts[line * shares + size_t(share)]; }
+
+private:
+    std::vector<std::pair<int, int>> byColumn;  // (lowest column, share), rising
+    size_t shares = 0;
+    std::vector<Line> marked;
+    std::vector<const char *> starts;  // by line, then share
 };
 
 // Writes each line's fixed fields and its files' sample fields to each of
-// the files [from, to) of the group, for the lines in [lines, lines + size)
-// (each ended by LF, the last one perhaps not); intervals, when not null,
-// holds each line's place for the files' indexes. Returns false on a write
-// error; the failed file tells which.
-bool scatterLines(const char *lines, size_t size, const TabixInterval *intervals, SampleGroup &group, int from,
+// the files [from, to) of the group, share `share` of the marks' lines;
+// intervals, when not null, holds each line's place for the files' indexes.
+// Returns false on a write error; the failed file tells which.
+bool scatterLines(const LineMarks &marks, int share, const TabixInterval *intervals, SampleGroup &group, int from,
                   int to, ScatterScratch &scratch);
 // Finishes the files [from, to) of the group; false when one fails.
 bool finishFiles(SampleGroup &group, int from, int to);
@@ -76,30 +111,32 @@ bool finishFiles(SampleGroup &group, int from, int to);
 class ScatterThread
 {
 public:
-    ScatterThread(SampleGroup &group, int from, int to);
+    ScatterThread(SampleGroup &group, const LineMarks &marks, int share, int from, int to);
     ~ScatterThread();
     ScatterThread(const ScatterThread &) = delete;
     ScatterThread &operator=(const ScatterThread &) = delete;
 
-    void start(const char *lines, size_t size, const TabixInterval *intervals);
+    // The marks' lines, as they are now.
+    void start(const TabixInterval *intervals);
     // Finishes the thread's files instead of writing a block: the pass's
     // last job.
     void startFinishing();
     // Waits for the block given to start(), or the files' finishing; false
     // on a write error. What the thread threw is thrown here.
     bool finish();
+    int lowestColumn() const { return scratch.lowestColumn; }
 
 private:
     void run();
 
     SampleGroup &group;
+    const LineMarks &marks;
+    const int share;
     const int from;
     const int to;
     ScatterScratch scratch;
     std::mutex mutex;
     std::condition_variable changed;
-    const char *block = nullptr;
-    size_t blockSize = 0;
     const TabixInterval *blockIntervals = nullptr;
     bool finishing = false;
     bool working = false;
@@ -127,6 +164,7 @@ public:
 
 private:
     SampleGroup &group;
+    LineMarks marks;
     std::vector<std::unique_ptr<ScatterThread>> helpers;
     const int ownFrom;
     ScatterScratch scratch;

@@ -30,14 +30,10 @@ void TabixCheck::add(const char *line, size_t fixedFieldsSize)
     const char *const contigEnd = findTab(line, end);
     const char *const pos = contigEnd + 1;
     const char *const posEnd = findTab(pos, end);
-    // tabix would read it as octal.
-    if (posEnd - pos > 1 && *pos == '0') {
-        fail(Problem::Kind::PosLeadingZero, line, end);
-        return;
-    }
-    const long long position = parseNumber(pos, posEnd);
-    if (position < 0) {
-        fail(Problem::Kind::PosNotNumber, line, end);
+    qint64 position = -1;
+    if (const PosReading reading = readPos(pos, posEnd, position); reading != PosReading::Number) {
+        fail(reading == PosReading::LeadingZero ? Problem::Kind::PosLeadingZero : Problem::Kind::PosNotNumber, line,
+             end);
         return;
     }
     const int previous = contigs.last();

@@ -1,66 +1,13 @@
 #include "tabixinterval.h"
 
+#include "vcfline.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string_view>
 
 namespace {
-
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-int digitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A' + 10;
-    return 36;
-}
-
-// strtoll over [p, end), which need not end in a NUL: tabix reads numbers so,
-// and a line it reads differently (octal, hex, a sign) must land where it
-// lands them. base: 0 (by prefix, as C does) or 10. `read` tells whether any
-// digit was taken.
-long long readNumber(const char *p, const char *end, int base, bool &read)
-{
-    read = false;
-    while (p != end && isSpace(*p))
-        ++p;
-    bool negative = false;
-    if (p != end && (*p == '+' || *p == '-'))
-        negative = *p++ == '-';
-    if (base == 0) {
-        base = 10;
-        if (p != end && *p == '0') {
-            base = 8;
-            if (end - p > 2 && (p[1] == 'x' || p[1] == 'X') && digitValue(p[2]) < 16) {
-                base = 16;
-                p += 2;
-            }
-        }
-    }
-    const unsigned long long limit = negative ? 0ULL - static_cast<unsigned long long>(LLONG_MIN) : LLONG_MAX;
-    unsigned long long value = 0;
-    bool overflow = false;
-    for (; p != end && digitValue(*p) < base; ++p) {
-        read = true;
-        const unsigned digit = unsigned(digitValue(*p));
-        if (value > (limit - digit) / unsigned(base))
-            overflow = true;
-        else
-            value = value * unsigned(base) + digit;
-    }
-    if (overflow)
-        return negative ? LLONG_MIN : LLONG_MAX;
-    return negative ? static_cast<long long>(0ULL - value) : static_cast<long long>(value);
-}
 
 // Where the value of INFO's END= starts, as tabix finds it: at the field's
 // start, else after the first ";END=".
@@ -83,7 +30,7 @@ long long readInfoEnd(const char *info, const char *infoEnd)
 {
     const char *const value = endKey(std::string_view(info, size_t(infoEnd - info)));
     bool read = false;
-    return value && *value != '.' ? readNumber(value, infoEnd, 0, read) : 0;
+    return value && *value != '.' ? readNumberAsC(value, infoEnd, 0, read) : 0;
 }
 
 bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval)
@@ -100,7 +47,7 @@ bool TabixIntervals::read(const char *line, size_t size, TabixInterval &interval
         if (column == 2) {
             // The number may run past the column as C reads it: the bound is
             // the line's end, as for tabix.
-            const long long position = readNumber(field, end, 0, hasPosition);
+            const long long position = readNumberAsC(field, end, 0, hasPosition);
             if (!hasPosition)
                 return false;
             beg = std::max<long long>(position == LLONG_MIN ? position : position - 1, 0);
@@ -141,7 +88,7 @@ long long contigLineLength(std::string_view line)
     while (p != end && (*p == ' ' || *p == '='))
         ++p;
     bool read = false;
-    return std::max(readNumber(p, end, 10, read), 0LL);
+    return std::max(readNumberAsC(p, end, 10, read), 0LL);
 }
 
 // Calls take(line) for each ##contig line of the header.

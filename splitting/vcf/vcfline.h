@@ -16,9 +16,21 @@ constexpr int fixedColumns = 9;
 // anything else (signs and blanks are refused rather than guessed at).
 qint64 parseNumber(const char *begin, const char *end);
 
-// POS of a data line, or -1 when it is not a plain number of 1 or more
-// without leading zeros: tabix reads 010 as octal 8, so such a line has no
+// The number at the start of [p, end) as C's strtoll reads it, the text not
+// ended by a NUL: blanks, a sign, then digits of base 10, or with base 0 of
+// the base its prefix gives (0x hex, 0 octal). tabix and htslib read POS,
+// END= and contig lengths so, and a line they read otherwise must land where
+// they land it. `read` tells whether any digit was taken.
+long long readNumberAsC(const char *p, const char *end, int base, bool &read);
+
+// What POS's text [pos, posEnd) is: a plain number (value), or why it is
+// none. tabix reads 010 as octal 8, so a POS with a leading zero has no
 // position that a read through an index and a whole read would share.
+enum class PosReading { Number, LeadingZero, NotNumber };
+PosReading readPos(const char *pos, const char *posEnd, qint64 &value);
+
+// POS of a data line, or -1 when it is not a plain number of 1 or more
+// (readPos()).
 qint64 linePosition(const char *line, const char *end);
 
 // The lines of a list file (regions, samples, groups): a leading UTF-8

@@ -4,6 +4,7 @@
 #include "split.h"
 #include "splittesting.h"
 #include "splittexts.h"
+#include "vcfline.h"
 #include "worker.h"
 
 #include <QDir>
@@ -872,16 +873,42 @@ void TestSplitRun::filesSameForAnyThreadCount_data()
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<int>("stopAtLine");
     QTest::addColumn<qint64>("spaceLeft");
+    QTest::addColumn<bool>("altOnly");
+    QTest::addColumn<bool>("ragged");  // every seventh line short of fields
 
-    QTest::newRow("plain") << false << 0 << 0 << -1LL;
-    QTest::newRow("compressed") << true << 0 << 0 << -1LL;
-    QTest::newRow("plain, groups of 3") << false << 3 << 0 << -1LL;
-    QTest::newRow("compressed, groups of 2") << true << 2 << 0 << -1LL;
-    QTest::newRow("compressed, stopped in the first pass") << true << 0 << 1700 << -1LL;
-    QTest::newRow("plain, groups, stopped in the second pass") << false << 4 << 4500 << -1LL;
-    QTest::newRow("compressed, write error") << true << 0 << 0 << 60000LL;
-    QTest::newRow("plain, groups, write error") << false << 3 << 0 << 200000LL;
+    QTest::newRow("plain") << false << 0 << 0 << -1LL << false << false;
+    QTest::newRow("compressed") << true << 0 << 0 << -1LL << false << false;
+    QTest::newRow("plain, groups of 3") << false << 3 << 0 << -1LL << false << false;
+    QTest::newRow("compressed, groups of 2") << true << 2 << 0 << -1LL << false << false;
+    QTest::newRow("compressed, stopped in the first pass") << true << 0 << 1700 << -1LL << false << false;
+    QTest::newRow("plain, groups, stopped in the second pass") << false << 4 << 4500 << -1LL << false << false;
+    QTest::newRow("compressed, write error") << true << 0 << 0 << 60000LL << false << false;
+    QTest::newRow("plain, groups, write error") << false << 3 << 0 << 200000LL << false << false;
+    QTest::newRow("plain, --alt-only, ragged lines") << false << 0 << 0 << -1LL << true << true;
+    QTest::newRow("plain, groups of 3, ragged lines") << false << 3 << 0 << -1LL << false << true;
+    QTest::newRow("compressed, --alt-only, ragged lines") << true << 0 << 0 << -1LL << true << true;
 }
+
+namespace {
+
+// Every seventh data line cut after a field, each time another (none to all
+// but one kept).
+QByteArray withRaggedLines(const QByteArray &vcf)
+{
+    QList<QByteArray> lines = vcf.split('\n');
+    int dataLine = 0;
+    for (QByteArray &line : lines) {
+        if (line.isEmpty() || line.startsWith('#') || ++dataLine % 7 != 0)
+            continue;
+        int tab = -1;
+        for (int kept = 0; kept < fixedColumns + (dataLine / 7) % 7; ++kept)
+            tab = line.indexOf('\t', tab + 1);
+        line.truncate(tab);
+    }
+    return lines.join('\n');
+}
+
+} // namespace
 
 // However many threads write, each file gets the same bytes, and a stop or a
 // write error ends the run in the same place.
@@ -891,11 +918,15 @@ void TestSplitRun::filesSameForAnyThreadCount()
     QFETCH(int, maxOpenSamples);
     QFETCH(int, stopAtLine);
     QFETCH(qint64, spaceLeft);
+    QFETCH(bool, altOnly);
+    QFETCH(bool, ragged);
 
-    const QByteArray input = makeVcf(sampleNames(7), 3000);
+    const QByteArray made = makeVcf(sampleNames(7), 3000);
+    const QByteArray input = ragged ? withRaggedLines(made) : made;
     SplitRequest request;
     request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
     request.output.index = OutputFiles::Index::None;
+    request.lines.altOnly = altOnly;
     FileContents first;
     SplitOutcome firstOutcome;
     for (const int threads : {1, 2, 3, 8}) {
