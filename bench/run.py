@@ -53,6 +53,7 @@ class Bench:
         self.ostrel, self.vcfgen = str(build / "bin/ostrel-split"), str(build / "bin/vcfgen")
         self.generator = subprocess.check_output([self.vcfgen, "--version"], text=True).strip().replace(" ", "-")
         self.results = []  # shape, label, round, wall, cpu, rss MB, status
+        self.loads = []    # the 1-minute load average after each run
         self.sizes = {}    # (shape, label): bytes, first round
         self.failures = []
         shutil.rmtree(self.work, ignore_errors=True)
@@ -142,7 +143,8 @@ class Bench:
                 out = str(self.work / f"run{i}")
                 self.fresh(path)
                 fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
-                        "region": region, "level": level}
+                        "region": region, "level": level, "filter": table.FILTERS[form],
+                        "kept": table.KEPT.format(filter=table.FILTERS[form])}
                 with open(self.work / "command.log", "w+") as log:
                     wall, cpu, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
                                                                           for k, v in fill.items()}),
@@ -151,6 +153,9 @@ class Bench:
                         log.seek(0)
                         self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
                 self.results.append((name, label, round_, wall, cpu, rss, status))
+                self.loads.append(float(Path("/proc/loadavg").read_text().split()[0]))
+                print(f"{time.strftime('%H:%M:%S')} round {round_} {label}: wall {wall:.1f} s, CPU {cpu:.1f} s, "
+                      f"{rss:.0f} MB, load {self.loads[-1]:.1f}", file=sys.stderr, flush=True)
                 if round_ == 1 and status == 0:
                     self.sizes[(name, label)] = size_of(out)
                 outputs[label] = out
@@ -168,23 +173,24 @@ class Bench:
         remove(self.work / "text.vcf")
 
     def bench(self):
-        shapes = {}
+        shapes = {}  # name: samples, lines
         for samples, lines, form, limit, option in table.SHAPES["quick" if self.args.quick else "full"]:
             if (option is None or getattr(self.args, option)) and \
                     (not self.args.only or any(part in f"{samples}x{lines}-{form}" for part in self.args.only)):
                 lines = max(1, round(lines * self.args.scale))
-                shapes[f"{samples}x{lines}-{form}"] = samples
+                shapes[f"{samples}x{lines}-{form}"] = samples, lines
                 self.bench_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit)
         comparisons, timed = [], {(shape, label) for shape, label, *_ in self.results}
         for ours, theirs, targets, condition in table.COMPARISONS:
             for level in table.LEVELS if "{level}" in ours else [table.LEVELS[0]]:
                 fill = {"level": level, "first": table.LEVELS[0]}
                 comparisons += [(shape, ours.format(**fill), theirs.format(**fill), targets)
-                                for shape, samples in shapes.items()
+                                for shape, (samples, _) in shapes.items()
                                 if (condition is None or holds(condition, samples)) and
                                 {(shape, ours.format(**fill)), (shape, theirs.format(**fill))} <= timed]
         folder = Path(self.args.report or (self.cache if self.args.quick else TOP / "docs"))
-        report.write_runs(folder, self.conditions(), self.results, self.sizes, comparisons)
+        report.write_runs(folder, self.conditions(), self.results, self.sizes, comparisons,
+                          report.per_line(self.results, shapes, table.PER_LINE))
 
     def soak(self):
         rows, scale = [], self.args.scale
@@ -236,13 +242,16 @@ class Bench:
         memory = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
         soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         first = lambda argv: subprocess.run(argv, capture_output=True, text=True).stdout.split("\n")[0]
+        during = f"; 1-minute load after the runs: {min(self.loads):.1f} to {max(self.loads):.1f}, median " \
+                 f"{statistics.median(self.loads):.1f}" if self.loads else ""
         return [f"Date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}; {os.cpu_count()} cores; "
                 f"{platform.system()} {platform.release()}; {memory:.0f} GiB memory",
-                f"Open file limit {soft} (hard {hard}); load average {' '.join(load)}",
+                f"Open file limit {soft} (hard {hard}); load average at the end {' '.join(load)}{during}",
                 f"Tools: {first([self.ostrel, '--version'])}; {first(['bcftools', '--version'])}; "
                 f"inputs by {self.generator}, seed 1",
                 f"Command: bench/run.sh {' '.join(sys.argv[1:])}; wall includes a trailing sync; "
-                "medians of the rounds, peak RSS the largest; ratios are ours / theirs"]
+                "medians of the rounds, peak RSS the largest; ratios are ours / theirs; "
+                "CPU is user + system time, which other programs on the machine change least"]
 
 
 def open_file_limit(limit):
