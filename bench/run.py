@@ -182,7 +182,7 @@ class Bench:
                 self.bench_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit)
         comparisons, timed = [], {(shape, label) for shape, label, *_ in self.results}
         for ours, theirs, targets, condition in table.COMPARISONS:
-            for level in table.LEVELS if "{level}" in ours else [table.LEVELS[0]]:
+            for level in table.LEVELS if "{level}" in ours + theirs else [table.LEVELS[0]]:
                 fill = {"level": level, "first": table.LEVELS[0]}
                 comparisons += [(shape, ours.format(**fill), theirs.format(**fill), targets)
                                 for shape, (samples, _) in shapes.items()
