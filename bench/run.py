@@ -54,6 +54,7 @@ class Bench:
         self.generator = subprocess.check_output([self.vcfgen, "--version"], text=True).strip().replace(" ", "-")
         self.results = []  # shape, label, round, wall, cpu, rss MB, status
         self.loads = []    # the 1-minute load average after each run
+        self.rounds_done = 0
         self.sizes = {}    # (shape, label): bytes, first round
         self.failures = []
         shutil.rmtree(self.work, ignore_errors=True)
@@ -126,60 +127,75 @@ class Bench:
             for level in table.LEVELS if "{level}" in label else [None]:
                 yield label.format(level=level), source, command, whose, level
 
-    def bench_shape(self, name, samples, lines, form, limit):
+    def prepare_shape(self, name, samples, lines, form, limit):
+        """A shape's inputs, groups file, region and runs."""
         files = self.input_for(name, samples, lines, form)
-        files["groups"] = str(self.work / "groups.txt")
+        files["groups"] = str(self.work / f"{name}-groups.txt")
         with open(files["groups"], "w") as out:
             for i, sample in enumerate(outputcheck.sample_names(files["vcf"])):
                 out.write(f"{sample}\t-\tgroup{i // 4 + 1}\n")
-        region = middle_region(files["vcf"])
-        print(f"== {name}: {os.path.getsize(files['vcf']) // 1000000} MB input, {self.args.rounds} rounds",
-              file=sys.stderr)
-        runs = list(self.runs_for(samples, limit))
-        for round_ in range(1, self.args.rounds + 1):
-            outputs = {}
-            for i, (label, source, command, whose, level) in enumerate(runs):
-                path = outputs[source[7:]] if source.startswith("output:") else files[source]
-                out = str(self.work / f"run{i}")
-                self.fresh(path)
-                fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
-                        "region": region, "level": level, "filter": table.FILTERS[form],
-                        "kept": table.KEPT.format(filter=table.FILTERS[form])}
-                with open(self.work / "command.log", "w+") as log:
-                    wall, cpu, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
-                                                                          for k, v in fill.items()}),
-                                                        limit if whose == "ours" else None, log)
-                    if status != 0:
-                        log.seek(0)
-                        self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
-                self.results.append((name, label, round_, wall, cpu, rss, status))
-                self.loads.append(float(Path("/proc/loadavg").read_text().split()[0]))
-                print(f"{time.strftime('%H:%M:%S')} round {round_} {label}: wall {wall:.1f} s, CPU {cpu:.1f} s, "
-                      f"{rss:.0f} MB, load {self.loads[-1]:.1f}", file=sys.stderr, flush=True)
-                if round_ == 1 and status == 0:
-                    self.sizes[(name, label)] = size_of(out)
-                outputs[label] = out
-                if label == "ostrel-split" and status != 0:
-                    remove(out)
-                    return  # the floors are made of its output
-                if label == "ostrel-split" and "text" not in files:
-                    files["text"] = str(self.work / "text.vcf")
-                    concatenate(out, files["text"])
-                still_read = {s[7:] for _, s, *_ in runs[i + 1:] if s.startswith("output:")}
-                for done, folder in list(outputs.items()):
-                    if done not in still_read:
-                        remove(folder)
-                        del outputs[done]
-        remove(self.work / "text.vcf")
+        print(f"== {name}: {os.path.getsize(files['vcf']) // 1000000} MB input", file=sys.stderr)
+        return {"name": name, "form": form, "limit": limit, "files": files, "region": middle_region(files["vcf"]),
+                "runs": list(self.runs_for(samples, limit))}
+
+    def bench_round(self, shape, round_):
+        """Every run of the shape once; False when its plain run failed (the
+        floors are made of its output)."""
+        name, files, runs = shape["name"], shape["files"], shape["runs"]
+        outputs = {}
+        for i, (label, source, command, whose, level) in enumerate(runs):
+            path = outputs[source[7:]] if source.startswith("output:") else files[source]
+            out = str(self.work / f"run{i}")
+            self.fresh(path)
+            fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
+                    "region": shape["region"], "level": level, "filter": table.FILTERS[shape["form"]],
+                    "kept": table.KEPT.format(filter=table.FILTERS[shape["form"]])}
+            with open(self.work / "command.log", "w+") as log:
+                wall, cpu, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
+                                                                      for k, v in fill.items()}),
+                                                    shape["limit"] if whose == "ours" else None, log)
+                if status != 0:
+                    log.seek(0)
+                    self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
+            self.results.append((name, label, round_, wall, cpu, rss, status))
+            self.loads.append(float(Path("/proc/loadavg").read_text().split()[0]))
+            print(f"{time.strftime('%H:%M:%S')} {name} round {round_} {label}: wall {wall:.1f} s, CPU {cpu:.1f} s, "
+                  f"{rss:.0f} MB, load {self.loads[-1]:.1f}", file=sys.stderr, flush=True)
+            if round_ == 1 and status == 0:
+                self.sizes[(name, label)] = size_of(out)
+            outputs[label] = out
+            if label == "ostrel-split" and status != 0:
+                remove(out)
+                return False
+            if label == "ostrel-split" and "text" not in files:
+                files["text"] = str(self.work / f"{name}-text.vcf")
+                concatenate(out, files["text"])
+            still_read = {s[7:] for _, s, *_ in runs[i + 1:] if s.startswith("output:")}
+            for done, folder in list(outputs.items()):
+                if done not in still_read:
+                    remove(folder)
+                    del outputs[done]
+        return True
 
     def bench(self):
-        shapes = {}  # name: samples, lines
+        """Round after round over all the shapes, the report rewritten after
+        each round: a long run stopped early still leaves its figures."""
+        shapes, prepared = {}, []  # name: samples, lines
         for samples, lines, form, limit, option in table.SHAPES["quick" if self.args.quick else "full"]:
             if (option is None or getattr(self.args, option)) and \
                     (not self.args.only or any(part in f"{samples}x{lines}-{form}" for part in self.args.only)):
                 lines = max(1, round(lines * self.args.scale))
                 shapes[f"{samples}x{lines}-{form}"] = samples, lines
-                self.bench_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit)
+                prepared.append(self.prepare_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit))
+        for round_ in range(1, self.args.rounds + 1):
+            print(f"== round {round_} of {self.args.rounds}", file=sys.stderr)
+            prepared = [shape for shape in prepared if self.bench_round(shape, round_)]
+            self.rounds_done = round_
+            self.write_report(shapes)
+        for shape in prepared:
+            remove(shape["files"].get("text", ""))
+
+    def write_report(self, shapes):
         comparisons, timed = [], {(shape, label) for shape, label, *_ in self.results}
         for ours, theirs, targets, condition in table.COMPARISONS:
             for level in table.LEVELS if "{level}" in ours + theirs else [table.LEVELS[0]]:
@@ -249,7 +265,8 @@ class Bench:
                 f"Open file limit {soft} (hard {hard}); load average at the end {' '.join(load)}{during}",
                 f"Tools: {first([self.ostrel, '--version'])}; {first(['bcftools', '--version'])}; "
                 f"inputs by {self.generator}, seed 1",
-                f"Command: bench/run.sh {' '.join(sys.argv[1:])}; wall includes a trailing sync; "
+                f"Command: bench/run.sh {' '.join(sys.argv[1:])} ({self.rounds_done} of {self.args.rounds} rounds "
+                "done); wall includes a trailing sync; "
                 "medians of the rounds, peak RSS the largest; ratios are ours / theirs; "
                 "CPU is user + system time, which other programs on the machine change least"]
 
