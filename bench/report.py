@@ -10,18 +10,20 @@ COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"]
 
 
 def medians(results):
-    """(shape, run): median wall, median CPU, largest RSS, failed statuses."""
+    """(shape, run): median wall, CPU and user time, largest RSS, failed
+    statuses."""
     figures = {}
-    for shape, label, _, wall, cpu, rss, status in results:
-        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "rss": 0.0, "failed": []})
+    for shape, label, _, wall, cpu, rss, status, user in results:
+        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "user": [], "rss": 0.0, "failed": []})
         if status != 0:
             entry["failed"].append(status)
             continue
         entry["wall"].append(wall)
         entry["cpu"].append(cpu)
+        entry["user"].append(user)
         entry["rss"] = max(entry["rss"], rss)
-    return {key: {"wall": statistics.median(e["wall"]) if e["wall"] else None,
-                  "cpu": statistics.median(e["cpu"]) if e["cpu"] else None,
+    median = lambda values: statistics.median(values) if values else None
+    return {key: {"wall": median(e["wall"]), "cpu": median(e["cpu"]), "user": median(e["user"]),
                   "rss": e["rss"], "failed": e["failed"]} for key, e in figures.items()}
 
 
@@ -94,21 +96,23 @@ def overview(table, shapes):
 
 
 def per_line(results, shapes, pairs):
-    """For each (run, base) pair and shape: the median CPU seconds of run
-    beyond base's, in ns per data line and per sample line."""
+    """For each (run, base) pair and shape: the median user seconds of run
+    beyond base's, in ns per data line and per sample line. User time only:
+    the same files written, the system time differs by the kernel's
+    writeback, not by the option."""
     figures = medians(results)
     rows = []
     for run, base in pairs:
         for shape, (samples, lines) in shapes.items():
             a, b = figures.get((shape, run)), figures.get((shape, base))
-            if a and b and a["cpu"] is not None and b["cpu"] is not None:
-                extra = a["cpu"] - b["cpu"]
+            if a and b and a["user"] is not None and b["user"] is not None:
+                extra = a["user"] - b["user"]
                 rows.append((shape, run, base, extra, extra / lines * 1e9, extra / (lines * samples) * 1e9))
     return rows
 
 
 def per_line_table(rows):
-    lines = ["| shape | run | beyond | CPU s | ns per line | ns per sample line |", "|---|---|---|---:|---:|---:|"]
+    lines = ["| shape | run | beyond | user s | ns per line | ns per sample line |", "|---|---|---|---:|---:|---:|"]
     return lines + [f"| {shape} | {run} | {base} | {extra:.2f} | {line:.0f} | {sample:.1f} |"
                     for shape, run, base, extra, line, sample in rows]
 
@@ -150,7 +154,7 @@ def write_runs(folder, conditions, results, sizes, comparisons, costs):
                                    "", f"![CPU-time ratios]({PLOT_FILE})", "",
                                    "Wall time, ours / theirs:", "", *overview(wall, shapes), "",
                                    *runs_table(figures, sizes), "", *comparisons_table(figures, sizes, comparisons),
-                                   "", "What an option costs, CPU beyond the run without it:", "",
+                                   "", "What an option costs, user time beyond the run without it:", "",
                                    *per_line_table(costs), ""])
     write(folder, RUNS_FILE, text)
     write(folder, PLOT_FILE, plot(cpu, shapes))

@@ -52,7 +52,7 @@ class Bench:
         build = Path(os.environ.get("BENCH_BUILD", TOP / "build-bench"))
         self.ostrel, self.vcfgen = str(build / "bin/ostrel-split"), str(build / "bin/vcfgen")
         self.generator = subprocess.check_output([self.vcfgen, "--version"], text=True).strip().replace(" ", "-")
-        self.results = []  # shape, label, round, wall, cpu, rss MB, status
+        self.results = []  # shape, label, round, wall, cpu, rss MB, status, user
         self.loads = []    # the 1-minute load average after each run
         self.rounds_done = 0
         self.sizes = {}    # (shape, label): bytes, first round
@@ -90,7 +90,8 @@ class Bench:
 
     def timed(self, command, limit, log):
         """Runs a bash command line, then sync: wall and CPU seconds (user +
-        system, the sync's too) and peak RSS in MB, from wait4. The command
+        system, the sync's too), user seconds alone and peak RSS in MB, from
+        wait4. The command
         runs in a subshell that its launcher leaves to this process (a child
         subreaper): a child of this process itself would count this process's
         own memory in its peak, from before its exec."""
@@ -106,7 +107,7 @@ class Bench:
         after = resource.getrusage(resource.RUSAGE_SELF)
         wall = time.monotonic() - start
         cpu = usage.ru_utime + usage.ru_stime + (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
-        return wall, cpu, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
+        return wall, cpu, usage.ru_utime, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
 
     def fresh(self, source):
         """Nothing of the previous run left: its deletion written out, the
@@ -151,13 +152,13 @@ class Bench:
                     "region": shape["region"], "level": level, "filter": table.FILTERS[shape["form"]],
                     "kept": table.KEPT.format(filter=table.FILTERS[shape["form"]])}
             with open(self.work / "command.log", "w+") as log:
-                wall, cpu, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
+                wall, cpu, user, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
                                                                       for k, v in fill.items()}),
                                                     shape["limit"] if whose == "ours" else None, log)
                 if status != 0:
                     log.seek(0)
                     self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
-            self.results.append((name, label, round_, wall, cpu, rss, status))
+            self.results.append((name, label, round_, wall, cpu, rss, status, user))
             self.loads.append(float(Path("/proc/loadavg").read_text().split()[0]))
             print(f"{time.strftime('%H:%M:%S')} {name} round {round_} {label}: wall {wall:.1f} s, CPU {cpu:.1f} s, "
                   f"{rss:.0f} MB, load {self.loads[-1]:.1f}", file=sys.stderr, flush=True)
@@ -225,7 +226,7 @@ class Bench:
         argv = [self.ostrel, "-q", *extra, "-o", out, gz]
         self.fresh(gz)
         with open(self.work / "command.log", "w") as log:
-            wall, cpu, rss, status = self.timed(shlex.join(argv), limit, log)
+            wall, cpu, _, rss, status = self.timed(shlex.join(argv), limit, log)
         if status != 0:
             self.fail(f"{label}: ostrel-split exited with {status}")
         counts = file_counts(out)

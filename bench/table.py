@@ -40,7 +40,7 @@ BCF_INDEXED = '{{ %s; }} && find {out} -name "*.bcf" -print0 | xargs -0 -r -n 1 
 # A typical per-file filter, by the shape's FORMAT: a called ALT with depth
 # (GT alone has no depth). The kept form adds a test every line passes once
 # the filter has been evaluated: its files are the unfiltered ones, so its
-# CPU time beyond the plain run's is the filter's.
+# user time beyond the plain run's is the filter's.
 FILTERS = {"rich": 'FMT/DP>=10 & GT="alt"', "gt": 'GT="alt"'}
 KEPT = "({filter}) | N_ALT>=0"
 
@@ -113,7 +113,7 @@ COMPARISONS = [
     ("ostrel-split -r .gz", "bcftools view -s S -r loop + tabix", "", "samples <= 100"),
 ]
 
-# CPU time per data line and per sample line of a run beyond another's, the
+# User time per data line and per sample line of a run beyond another's, the
 # same files written: what its option costs.
 PER_LINE = [("ostrel-split -i, every line kept", "ostrel-split")]
 
