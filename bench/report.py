@@ -10,21 +10,24 @@ COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"]
 
 
 def medians(results):
-    """(shape, run): median wall, CPU and user time, largest RSS, failed
-    statuses."""
+    """(shape, run): median wall, CPU, user and system time, largest RSS,
+    failed statuses."""
     figures = {}
     for shape, label, _, wall, cpu, rss, status, user in results:
-        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "user": [], "rss": 0.0, "failed": []})
+        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "user": [], "system": [], "rss": 0.0,
+                                                    "failed": []})
         if status != 0:
             entry["failed"].append(status)
             continue
         entry["wall"].append(wall)
         entry["cpu"].append(cpu)
         entry["user"].append(user)
+        entry["system"].append(cpu - user)
         entry["rss"] = max(entry["rss"], rss)
     median = lambda values: statistics.median(values) if values else None
     return {key: {"wall": median(e["wall"]), "cpu": median(e["cpu"]), "user": median(e["user"]),
-                  "rss": e["rss"], "failed": e["failed"]} for key, e in figures.items()}
+                  "system": median(e["system"]), "rss": e["rss"], "failed": e["failed"]}
+            for key, e in figures.items()}
 
 
 def ratios(figures, sizes, shape, ours, theirs):
@@ -53,14 +56,16 @@ def show(value):
 
 
 def runs_table(figures, sizes):
-    lines = ["| shape | run | wall s | CPU s | peak RSS MB | output MB |", "|---|---|---:|---:|---:|---:|"]
+    lines = ["| shape | run | wall s | CPU s | of it system s | peak RSS MB | output MB |",
+             "|---|---|---:|---:|---:|---:|---:|"]
     for (shape, label), f in figures.items():
         note = f" (failed rounds: exit {' '.join(map(str, f['failed']))})" if f["failed"] else ""
         if f["wall"] is None:
-            lines.append(f"| {shape} | {label} | failed{note} | | | |")
+            lines.append(f"| {shape} | {label} | failed{note} | | | | |")
             continue
         size = sizes.get((shape, label))
-        lines.append(f"| {shape} | {label}{note} | {f['wall']:.2f} | {f['cpu']:.2f} | {f['rss']:.0f} | "
+        lines.append(f"| {shape} | {label}{note} | {f['wall']:.2f} | {f['cpu']:.2f} | {f['system']:.2f} | "
+                     f"{f['rss']:.0f} | "
                      f"{'' if size is None else f'{size / 1e6:.1f}'} |")
     return lines
 
