@@ -1,4 +1,4 @@
-"""bench/run.py's report: Markdown tables and an SVG plot of the wall-time
+"""bench/run.py's report: Markdown tables and an SVG plot of the CPU-time
 ratios, written by hand with the standard library."""
 import statistics
 import sys
@@ -10,19 +10,24 @@ COLOURS = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"]
 
 
 def medians(results):
-    """(shape, run): median wall, median CPU, largest RSS, failed statuses."""
+    """(shape, run): median wall, CPU, user and system time, largest RSS,
+    failed statuses."""
     figures = {}
-    for shape, label, _, wall, cpu, rss, status in results:
-        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "rss": 0.0, "failed": []})
+    for shape, label, _, wall, cpu, rss, status, user in results:
+        entry = figures.setdefault((shape, label), {"wall": [], "cpu": [], "user": [], "system": [], "rss": 0.0,
+                                                    "failed": []})
         if status != 0:
             entry["failed"].append(status)
             continue
         entry["wall"].append(wall)
         entry["cpu"].append(cpu)
+        entry["user"].append(user)
+        entry["system"].append(cpu - user)
         entry["rss"] = max(entry["rss"], rss)
-    return {key: {"wall": statistics.median(e["wall"]) if e["wall"] else None,
-                  "cpu": statistics.median(e["cpu"]) if e["cpu"] else None,
-                  "rss": e["rss"], "failed": e["failed"]} for key, e in figures.items()}
+    median = lambda values: statistics.median(values) if values else None
+    return {key: {"wall": median(e["wall"]), "cpu": median(e["cpu"]), "user": median(e["user"]),
+                  "system": median(e["system"]), "rss": e["rss"], "failed": e["failed"]}
+            for key, e in figures.items()}
 
 
 def ratios(figures, sizes, shape, ours, theirs):
@@ -51,14 +56,16 @@ def show(value):
 
 
 def runs_table(figures, sizes):
-    lines = ["| shape | run | wall s | CPU s | peak RSS MB | output MB |", "|---|---|---:|---:|---:|---:|"]
+    lines = ["| shape | run | wall s | CPU s | of it system s | peak RSS MB | output MB |",
+             "|---|---|---:|---:|---:|---:|---:|"]
     for (shape, label), f in figures.items():
         note = f" (failed rounds: exit {' '.join(map(str, f['failed']))})" if f["failed"] else ""
         if f["wall"] is None:
-            lines.append(f"| {shape} | {label} | failed{note} | | | |")
+            lines.append(f"| {shape} | {label} | failed{note} | | | | |")
             continue
         size = sizes.get((shape, label))
-        lines.append(f"| {shape} | {label}{note} | {f['wall']:.2f} | {f['cpu']:.2f} | {f['rss']:.0f} | "
+        lines.append(f"| {shape} | {label}{note} | {f['wall']:.2f} | {f['cpu']:.2f} | {f['system']:.2f} | "
+                     f"{f['rss']:.0f} | "
                      f"{'' if size is None else f'{size / 1e6:.1f}'} |")
     return lines
 
@@ -77,26 +84,54 @@ def comparisons_table(figures, sizes, comparisons):
     return lines
 
 
-def wall_ratios(figures, sizes, comparisons):
-    """(ours, against): {shape: wall ratio}, in the comparisons' order."""
+def ratios_by_shape(figures, sizes, comparisons, metric):
+    """(ours, against): {shape: ratio of metric}, in the comparisons' order."""
     table = {}
     for shape, ours, theirs, _ in comparisons:
         found = ratios(figures, sizes, shape, ours, theirs)
-        if found and found["wall"]:
-            table.setdefault((ours, theirs), {})[shape] = found["wall"]
+        if found and found[metric]:
+            table.setdefault((ours, theirs), {})[shape] = found[metric]
     return table
+
+
+def overview(table, shapes):
+    lines = ["| run | against | " + " | ".join(shapes) + " |", "|---|---|" + "---:|" * len(shapes)]
+    return lines + [f"| {ours} | {theirs} | " + " | ".join(show(row.get(s)) for s in shapes) + " |"
+                    for (ours, theirs), row in table.items()]
+
+
+def per_line(results, shapes, pairs):
+    """For each (run, base) pair and shape: the median user seconds of run
+    beyond base's, in ns per data line and per sample line. User time only:
+    the same files written, the system time differs by the kernel's
+    writeback, not by the option."""
+    figures = medians(results)
+    rows = []
+    for run, base in pairs:
+        for shape, (samples, lines) in shapes.items():
+            a, b = figures.get((shape, run)), figures.get((shape, base))
+            if a and b and a["user"] is not None and b["user"] is not None:
+                extra = a["user"] - b["user"]
+                rows.append((shape, run, base, extra, extra / lines * 1e9, extra / (lines * samples) * 1e9))
+    return rows
+
+
+def per_line_table(rows):
+    lines = ["| shape | run | beyond | user s | ns per line | ns per sample line |", "|---|---|---|---:|---:|---:|"]
+    return lines + [f"| {shape} | {run} | {base} | {extra:.2f} | {line:.0f} | {sample:.1f} |"
+                    for shape, run, base, extra, line, sample in rows]
 
 
 def plot(table, shapes):
     """Horizontal bars: one group per comparison, one bar per shape; the
-    dashed line is 1 (as fast as the run compared with)."""
+    dashed line is 1 (as much CPU time as the run compared with)."""
     bar, gap, left, width = 14, 12, 420, 360
     top = max([1.0] + [r for row in table.values() for r in row.values()]) * 1.1
     height = 40 + len(table) * (len(shapes) * bar + gap) + 20 * len(shapes)
     x = lambda ratio: left + ratio / top * width
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{left + width + 60}" height="{height}" '
              'font-family="sans-serif" font-size="11">',
-             f'<text x="{left}" y="16" font-size="12">wall time, ours / theirs (less is faster)</text>']
+             f'<text x="{left}" y="16" font-size="12">CPU time, ours / theirs (less is faster)</text>']
     y = 30
     for (ours, theirs), row in table.items():
         parts.append(f'<text x="{left - 8}" y="{y + len(shapes) * bar / 2 + 4}" text-anchor="end">'
@@ -115,19 +150,19 @@ def plot(table, shapes):
     return "\n".join(parts + ["</svg>", ""])
 
 
-def write_runs(folder, conditions, results, sizes, comparisons):
+def write_runs(folder, conditions, results, sizes, comparisons, costs):
     figures = medians(results)
     shapes = list(dict.fromkeys(shape for shape, *_ in results))
-    table = wall_ratios(figures, sizes, comparisons)
-    overview = ["| run | against | " + " | ".join(shapes) + " |", "|---|---|" + "---:|" * len(shapes)]
-    overview += [f"| {ours} | {theirs} | " + " | ".join(show(row.get(s)) for s in shapes) + " |"
-                 for (ours, theirs), row in table.items()]
-    text = "\n".join(conditions + ["", "Wall time, ours / theirs:", "", *overview,
-                                   "", f"![wall-time ratios]({PLOT_FILE})", "",
+    cpu = ratios_by_shape(figures, sizes, comparisons, "cpu")
+    wall = ratios_by_shape(figures, sizes, comparisons, "wall")
+    text = "\n".join(conditions + ["", "CPU time, ours / theirs:", "", *overview(cpu, shapes),
+                                   "", f"![CPU-time ratios]({PLOT_FILE})", "",
+                                   "Wall time, ours / theirs:", "", *overview(wall, shapes), "",
                                    *runs_table(figures, sizes), "", *comparisons_table(figures, sizes, comparisons),
-                                   ""])
+                                   "", "What an option costs, user time beyond the run without it:", "",
+                                   *per_line_table(costs), ""])
     write(folder, RUNS_FILE, text)
-    write(folder, PLOT_FILE, plot(table, shapes))
+    write(folder, PLOT_FILE, plot(cpu, shapes))
     print(text)
 
 

@@ -52,7 +52,9 @@ class Bench:
         build = Path(os.environ.get("BENCH_BUILD", TOP / "build-bench"))
         self.ostrel, self.vcfgen = str(build / "bin/ostrel-split"), str(build / "bin/vcfgen")
         self.generator = subprocess.check_output([self.vcfgen, "--version"], text=True).strip().replace(" ", "-")
-        self.results = []  # shape, label, round, wall, cpu, rss MB, status
+        self.results = []  # shape, label, round, wall, cpu, rss MB, status, user
+        self.loads = []    # the 1-minute load average after each run
+        self.rounds_done = 0
         self.sizes = {}    # (shape, label): bytes, first round
         self.failures = []
         shutil.rmtree(self.work, ignore_errors=True)
@@ -88,7 +90,8 @@ class Bench:
 
     def timed(self, command, limit, log):
         """Runs a bash command line, then sync: wall and CPU seconds (user +
-        system, the sync's too) and peak RSS in MB, from wait4. The command
+        system, the sync's too), user seconds alone and peak RSS in MB, from
+        wait4. The command
         runs in a subshell that its launcher leaves to this process (a child
         subreaper): a child of this process itself would count this process's
         own memory in its peak, from before its exec."""
@@ -104,7 +107,7 @@ class Bench:
         after = resource.getrusage(resource.RUSAGE_SELF)
         wall = time.monotonic() - start
         cpu = usage.ru_utime + usage.ru_stime + (after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime)
-        return wall, cpu, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
+        return wall, cpu, usage.ru_utime, usage.ru_maxrss / 1024, os.waitstatus_to_exitcode(status)
 
     def fresh(self, source):
         """Nothing of the previous run left: its deletion written out, the
@@ -125,66 +128,86 @@ class Bench:
             for level in table.LEVELS if "{level}" in label else [None]:
                 yield label.format(level=level), source, command, whose, level
 
-    def bench_shape(self, name, samples, lines, form, limit):
+    def prepare_shape(self, name, samples, lines, form, limit):
+        """A shape's inputs, groups file, region and runs."""
         files = self.input_for(name, samples, lines, form)
-        files["groups"] = str(self.work / "groups.txt")
+        files["groups"] = str(self.work / f"{name}-groups.txt")
         with open(files["groups"], "w") as out:
             for i, sample in enumerate(outputcheck.sample_names(files["vcf"])):
                 out.write(f"{sample}\t-\tgroup{i // 4 + 1}\n")
-        region = middle_region(files["vcf"])
-        print(f"== {name}: {os.path.getsize(files['vcf']) // 1000000} MB input, {self.args.rounds} rounds",
-              file=sys.stderr)
-        runs = list(self.runs_for(samples, limit))
-        for round_ in range(1, self.args.rounds + 1):
-            outputs = {}
-            for i, (label, source, command, whose, level) in enumerate(runs):
-                path = outputs[source[7:]] if source.startswith("output:") else files[source]
-                out = str(self.work / f"run{i}")
-                self.fresh(path)
-                fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
-                        "region": region, "level": level}
-                with open(self.work / "command.log", "w+") as log:
-                    wall, cpu, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
-                                                                          for k, v in fill.items()}),
-                                                        limit if whose == "ours" else None, log)
-                    if status != 0:
-                        log.seek(0)
-                        self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
-                self.results.append((name, label, round_, wall, cpu, rss, status))
-                if round_ == 1 and status == 0:
-                    self.sizes[(name, label)] = size_of(out)
-                outputs[label] = out
-                if label == "ostrel-split" and status != 0:
-                    remove(out)
-                    return  # the floors are made of its output
-                if label == "ostrel-split" and "text" not in files:
-                    files["text"] = str(self.work / "text.vcf")
-                    concatenate(out, files["text"])
-                still_read = {s[7:] for _, s, *_ in runs[i + 1:] if s.startswith("output:")}
-                for done, folder in list(outputs.items()):
-                    if done not in still_read:
-                        remove(folder)
-                        del outputs[done]
-        remove(self.work / "text.vcf")
+        print(f"== {name}: {os.path.getsize(files['vcf']) // 1000000} MB input", file=sys.stderr)
+        return {"name": name, "form": form, "limit": limit, "files": files, "region": middle_region(files["vcf"]),
+                "runs": list(self.runs_for(samples, limit))}
+
+    def bench_round(self, shape, round_):
+        """Every run of the shape once; False when its plain run failed (the
+        floors are made of its output)."""
+        name, files, runs = shape["name"], shape["files"], shape["runs"]
+        outputs = {}
+        for i, (label, source, command, whose, level) in enumerate(runs):
+            path = outputs[source[7:]] if source.startswith("output:") else files[source]
+            out = str(self.work / f"run{i}")
+            self.fresh(path)
+            fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
+                    "region": shape["region"], "level": level, "filter": table.FILTERS[shape["form"]],
+                    "kept": table.KEPT.format(filter=table.FILTERS[shape["form"]])}
+            with open(self.work / "command.log", "w+") as log:
+                wall, cpu, user, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
+                                                                      for k, v in fill.items()}),
+                                                    shape["limit"] if whose == "ours" else None, log)
+                if status != 0:
+                    log.seek(0)
+                    self.fail(f"{label} on {name} (round {round_}) exited with {status}: {log.read()[-500:]}")
+            self.results.append((name, label, round_, wall, cpu, rss, status, user))
+            self.loads.append(float(Path("/proc/loadavg").read_text().split()[0]))
+            print(f"{time.strftime('%H:%M:%S')} {name} round {round_} {label}: wall {wall:.1f} s, CPU {cpu:.1f} s, "
+                  f"{rss:.0f} MB, load {self.loads[-1]:.1f}", file=sys.stderr, flush=True)
+            if round_ == 1 and status == 0:
+                self.sizes[(name, label)] = size_of(out)
+            outputs[label] = out
+            if label == "ostrel-split" and status != 0:
+                remove(out)
+                return False
+            if label == "ostrel-split" and "text" not in files:
+                files["text"] = str(self.work / f"{name}-text.vcf")
+                concatenate(out, files["text"])
+            still_read = {s[7:] for _, s, *_ in runs[i + 1:] if s.startswith("output:")}
+            for done, folder in list(outputs.items()):
+                if done not in still_read:
+                    remove(folder)
+                    del outputs[done]
+        return True
 
     def bench(self):
-        shapes = {}
+        """Round after round over all the shapes, the report rewritten after
+        each round: a long run stopped early still leaves its figures."""
+        shapes, prepared = {}, []  # name: samples, lines
         for samples, lines, form, limit, option in table.SHAPES["quick" if self.args.quick else "full"]:
             if (option is None or getattr(self.args, option)) and \
                     (not self.args.only or any(part in f"{samples}x{lines}-{form}" for part in self.args.only)):
                 lines = max(1, round(lines * self.args.scale))
-                shapes[f"{samples}x{lines}-{form}"] = samples
-                self.bench_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit)
+                shapes[f"{samples}x{lines}-{form}"] = samples, lines
+                prepared.append(self.prepare_shape(f"{samples}x{lines}-{form}", samples, lines, form, limit))
+        for round_ in range(1, self.args.rounds + 1):
+            print(f"== round {round_} of {self.args.rounds}", file=sys.stderr)
+            prepared = [shape for shape in prepared if self.bench_round(shape, round_)]
+            self.rounds_done = round_
+            self.write_report(shapes)
+        for shape in prepared:
+            remove(shape["files"].get("text", ""))
+
+    def write_report(self, shapes):
         comparisons, timed = [], {(shape, label) for shape, label, *_ in self.results}
         for ours, theirs, targets, condition in table.COMPARISONS:
-            for level in table.LEVELS if "{level}" in ours else [table.LEVELS[0]]:
+            for level in table.LEVELS if "{level}" in ours + theirs else [table.LEVELS[0]]:
                 fill = {"level": level, "first": table.LEVELS[0]}
                 comparisons += [(shape, ours.format(**fill), theirs.format(**fill), targets)
-                                for shape, samples in shapes.items()
+                                for shape, (samples, _) in shapes.items()
                                 if (condition is None or holds(condition, samples)) and
                                 {(shape, ours.format(**fill)), (shape, theirs.format(**fill))} <= timed]
         folder = Path(self.args.report or (self.cache if self.args.quick else TOP / "docs"))
-        report.write_runs(folder, self.conditions(), self.results, self.sizes, comparisons)
+        report.write_runs(folder, self.conditions(), self.results, self.sizes, comparisons,
+                          report.per_line(self.results, shapes, table.PER_LINE))
 
     def soak(self):
         rows, scale = [], self.args.scale
@@ -203,7 +226,7 @@ class Bench:
         argv = [self.ostrel, "-q", *extra, "-o", out, gz]
         self.fresh(gz)
         with open(self.work / "command.log", "w") as log:
-            wall, cpu, rss, status = self.timed(shlex.join(argv), limit, log)
+            wall, cpu, _, rss, status = self.timed(shlex.join(argv), limit, log)
         if status != 0:
             self.fail(f"{label}: ostrel-split exited with {status}")
         counts = file_counts(out)
@@ -236,13 +259,17 @@ class Bench:
         memory = os.sysconf("SC_PAGE_SIZE") * os.sysconf("SC_PHYS_PAGES") / 2**30
         soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         first = lambda argv: subprocess.run(argv, capture_output=True, text=True).stdout.split("\n")[0]
+        during = f"; 1-minute load after the runs: {min(self.loads):.1f} to {max(self.loads):.1f}, median " \
+                 f"{statistics.median(self.loads):.1f}" if self.loads else ""
         return [f"Date: {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime())}; {os.cpu_count()} cores; "
                 f"{platform.system()} {platform.release()}; {memory:.0f} GiB memory",
-                f"Open file limit {soft} (hard {hard}); load average {' '.join(load)}",
+                f"Open file limit {soft} (hard {hard}); load average at the end {' '.join(load)}{during}",
                 f"Tools: {first([self.ostrel, '--version'])}; {first(['bcftools', '--version'])}; "
                 f"inputs by {self.generator}, seed 1",
-                f"Command: bench/run.sh {' '.join(sys.argv[1:])}; wall includes a trailing sync; "
-                "medians of the rounds, peak RSS the largest; ratios are ours / theirs"]
+                f"Command: bench/run.sh {' '.join(sys.argv[1:])} ({self.rounds_done} of {self.args.rounds} rounds "
+                "done); wall includes a trailing sync; "
+                "medians of the rounds, peak RSS the largest; ratios are ours / theirs; "
+                "CPU is user + system time, which other programs on the machine change least"]
 
 
 def open_file_limit(limit):

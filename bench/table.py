@@ -1,7 +1,7 @@
 """What bench/run.py times: the shapes, the runs and the targets they are held to.
 
 Commands are bash command lines; {ostrel}, {input}, {out}, {groups},
-{region} and {level} are filled in (quoted) for each shape. A run's input is
+{region}, {level}, {filter} and {kept} are filled in (quoted) for each shape. A run's input is
 the shape's file as "vcf", "gz" (bgzipped, with .tbi) or "bcf" (with .csi),
 "text" (ostrel-split's plain output of the shape, concatenated, for the
 deflate floor), or "output:LABEL" (the output folder of the run LABEL in the
@@ -37,8 +37,12 @@ LEVELS = (5, 6)
 
 INDEXED = '{{ %s; }} && find {out} -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf'
 BCF_INDEXED = '{{ %s; }} && find {out} -name "*.bcf" -print0 | xargs -0 -r -n 1 -P 2 bcftools index'
-# A typical per-file filter: a called ALT with depth.
-FILTER = "'FMT/DP>=10 & GT=\"alt\"'"
+# A typical per-file filter, by the shape's FORMAT: a called ALT with depth
+# (GT alone has no depth). The kept form adds a test every line passes once
+# the filter has been evaluated: its files are the unfiltered ones, so its
+# user time beyond the plain run's is the filter's.
+FILTERS = {"rich": 'FMT/DP>=10 & GT="alt"', "gt": 'GT="alt"'}
+KEPT = "({filter}) | N_ALT>=0"
 
 # label, input, command, whose run: "ours" runs under the shape's open file
 # limit; "peer" runs are left out of shapes with a limit (bcftools keeps every
@@ -61,10 +65,15 @@ RUNS = [
     ("bcftools +split -Oz + tabix .bcf", "bcf", INDEXED % "bcftools +split -Oz -o {out} {input}", "peer"),
     ("ostrel-split -r .gz", "gz", "{ostrel} -q -r {region} -o {out} {input}", "ours"),
     ("bcftools +split -r -Oz + tabix", "gz", INDEXED % "bcftools +split -r {region} -Oz -o {out} {input}", "peer"),
-    ("ostrel-split -i .gz", "gz", "{ostrel} -q -i " + FILTER + " -o {out} {input}", "ours"),
-    ("bcftools +split -i -Oz + tabix", "gz", INDEXED % ("bcftools +split -i " + FILTER + " -Oz -o {out} {input}"),
-     "peer"),
+    ("ostrel-split -i .gz", "gz", "{ostrel} -q -i {filter} -o {out} {input}", "ours"),
+    ("bcftools +split -i -Oz + tabix", "gz", INDEXED % "bcftools +split -i {filter} -Oz -o {out} {input}", "peer"),
+    ("ostrel-split -i, every line kept", "vcf", "{ostrel} -q -i {kept} -o {out} {input}", "ours"),
     ("ostrel-split -O b .gz", "gz", "{ostrel} -q -O b -o {out} {input}", "ours"),
+    ("ostrel-split -O b -@ 1 .gz", "gz", "{ostrel} -q -O b -@ 1 -o {out} {input}", "ours"),
+    # The deflate floor of BCF output: its records uncompressed, then bgzip.
+    ("ostrel-split -O u .gz", "gz", "{ostrel} -q -O u -o {out} {input}", "ours"),
+    ("bgzip -@2 -l{level} of -O u", "output:ostrel-split -O u .gz",
+     "cat {input}/*.bcf | bgzip -@2 -l {level} -c > {out}", "floor"),
     ("bcftools +split -Ob + index", "gz", BCF_INDEXED % "bcftools +split -Ob -o {out} {input}", "peer"),
     ("ostrel-split --update-info .gz", "gz", "{ostrel} -q --update-info -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --summary .gz", "gz", "{ostrel} -q --summary -O z%d -o {out} {input}" % LEVELS[0], "ours"),
@@ -93,12 +102,20 @@ COMPARISONS = [
     ("ostrel-split .bcf", "ostrel-split -O z{first} .gz", "wall<=1.3", None),
     ("ostrel-split -i .gz", "bcftools +split -i -Oz + tabix", "wall<=0.25", None),
     ("ostrel-split -O b .gz", "bcftools +split -Ob + index", "cpu<=0.333", None),
+    ("ostrel-split -O b -@ 1 .gz", "bcftools +split -Ob + index", "cpu<=0.333", None),
+    ("ostrel-split -O b .gz", "ostrel-split -O z{first} .gz", "rss<=1.05", None),
+    ("ostrel-split -O b -@ 1 .gz", "bgzip -@2 -l{first} of -O u", "cpu<=1.1", None),
+    ("bcftools +split -Ob + index", "bgzip -@2 -l{level} of -O u", "", None),
     ("ostrel-split --update-info .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split --summary .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split -a .gz", "ostrel-split -O z{first} .gz", "cpu<=1.3", None),
     ("ostrel-split -r .gz", "bcftools +split -r -Oz + tabix", "", None),
     ("ostrel-split -r .gz", "bcftools view -s S -r loop + tabix", "", "samples <= 100"),
 ]
+
+# User time per data line and per sample line of a run beyond another's, the
+# same files written: what its option costs.
+PER_LINE = [("ostrel-split -i, every line kept", "ostrel-split")]
 
 # The soak: the cohort sizes of real work, once each, from a bgzipped input.
 # label, samples, lines, span of positions (None: vcfgen's), open file limit,

@@ -16,6 +16,7 @@ import unittest
 OSTREL, VCFGEN, BENCH = sys.argv[1:4]
 sys.path.insert(0, BENCH)
 import outputcheck  # noqa: E402
+import table  # noqa: E402
 
 # Inputs: samples, lines, FORMAT. The GT one has more samples than the
 # limited runs below may keep files open, so they take several passes.
@@ -38,6 +39,11 @@ CASES = [
     ("region", "rich", "gz", ["-r", REGION], "columns", f"+split -r {REGION} -Oz -o OUT IN"),
     ("carried", "gt", "gz", ["--alt-only", "-k", "FMT/GT"], "carried", "view -s SAMPLE | view -i GT=alt"),
     ("-O v from .gz", "rich", "gz", ["-O", "v"], "same text", "plain output"),
+    # The filter whose cost the benchmark takes as its time beyond the plain run's.
+    ("filter, every line kept", "rich", "vcf", ["-i", table.KEPT.format(filter=table.FILTERS["rich"])],
+     "same text", "plain output"),
+    ("GT filter, every line kept", "gt", "vcf", ["-i", table.KEPT.format(filter=table.FILTERS["gt"])],
+     "same text", "plain output"),
     ("passes, plain", "gt", "vcf", [], "same text", "unlimited"),
     ("passes, compressed", "gt", "gz", [], "same text", "unlimited"),
 ]
