@@ -101,7 +101,6 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
 
-    Failure bindFilter(const HeaderReader &header);
     Failure planFiles(const InputChain &input, const QByteArray &inputHeader);
     Failure createFiles(SampleFileSet &files);
     SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
@@ -141,7 +140,7 @@ SplitOutcome SplitRun::run()
     if (opened.stopped)
         return stoppedEarly();
     InputChain input(std::move(opened.inputs));
-    if (const Failure why = bindFilter(input.input(0).header))
+    if (const Failure why = bindRunFilter(request.lines, input.input(0).header, filter))
         return fail(why);
     if (const Failure why = planFiles(input, opened.headerBlock))
         return fail(why);
@@ -152,18 +151,6 @@ SplitOutcome SplitRun::run()
     if (const Failure why = createFiles(files))
         return fail(why);
     return writeAndIndex(input, files);
-}
-
-// The filter's tags as the header defines them.
-Failure SplitRun::bindFilter(const HeaderReader &header)
-{
-    filter = request.lines.filter;
-    Failure filterTag = failure(Failure::Kind::FilterTag);
-    bool ambiguous = false;
-    if (filter.isEmpty() || filter.bindHeader(header.block(), filterTag.subject, ambiguous))
-        return Failure();
-    filterTag.count = ambiguous;
-    return filterTag;
 }
 
 // The files, their header and kind, from the column line and the header of
