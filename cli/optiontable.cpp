@@ -7,7 +7,7 @@ const OptionEntry optionTable[] = {
      "write the files into DIR instead: a new folder or an empty one; a name ending .vcf, .bcf or .gz is "
      "refused",
      "Write the files into \\fIDIR\\fR: a new folder (one level), or an existing\n"
-     "empty one. A name ending in \\fB.vcf\\fR, \\fB.bcf\\fR or \\fB.gz\\fR is a\n"
+     "empty one. A name ending in \\fB.vcf\\fR, \\fB.bcf\\fR or \\fB.gz\\fR (in any case) is a\n"
      "usage error (\"ostrel-split: \\-o names a folder, not a file: out.vcf.gz\"), as\n"
      "it names a file, which bcftools +split does not write either. A folder that holds anything is refused (\"Directory not empty\");\n"
      "a failed run removes its files, and \\fIDIR\\fR only when it created it.",

@@ -205,7 +205,7 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("--output-type c") << QStringList{"--output-type", "c", "in.vcf"} << 2
                                      << refused("--output-type takes v, z, z0 to z9, b, b0 to b9 or u, not c")
                                      << QString() << none;
-    for (const QString file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
+    for (const QString file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz", "OUT.VCF.GZ", "Out.Bcf"}) {
         QTest::newRow(qPrintable("-o " + file)) << QStringList{"-o", file, "in.vcf"} << 2
                                                 << refused("-o names a folder, not a file: " + file.toUtf8())
                                                 << QString() << none;
