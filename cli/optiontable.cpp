@@ -103,7 +103,7 @@ const OptionEntry optionTable[] = {
     {OptionId::TrimAltAlleles, "-a", "--trim-alt-alleles", "",
      "leave out of each file's line the ALT alleles none of its samples carries in GT, renumbering GT and "
      "the Number=A, R and G values of INFO and FORMAT with them, as bcftools view -s SAMPLES -a (ALT "
-     "\\\".\\\" when none is left); after -k: without GT kept, nothing is trimmed",
+     "\".\" when none is left); after -k: without GT kept, nothing is trimmed",
      "Each file's line leaves out the ALT alleles that none of the file's samples\n"
      "carries in GT, as \\fBbcftools view \\-s\\fR \\fISAMPLES\\fR \\fB\\-a\\fR writes\n"
      "the record: GT is renumbered, the \\fBNumber=A\\fR, \\fBR\\fR and \\fBG\\fR\n"
@@ -145,12 +145,12 @@ const OptionEntry optionTable[] = {
     {OptionId::Exclude, "-e", "--exclude", "EXPR",
      "a line goes to a file only when EXPR holds (-i) or does not (-e) for it, as bcftools +split -i/-e; a "
      "GT or FMT test holds when it does for one of the file's samples. EXPR: QUAL or N_ALT < <= = == != >= "
-     "> NUMBER, QUAL = != \\\".\\\"; TYPE = != ~ !~ \\\"snp\\\" \\\"mnp\\\" \\\"indel\\\" \\\"ref\\\" "
-     "\\\"other\\\" \\\"bnd\\\" \\\"overlap\\\" (as bcftools view); FILTER = != ~ !~ \\\"NAME[;NAME]\\\" "
-     "(\\\".\\\": none); ID = != \\\"TEXT\\\"; INFO/TAG, INFO/TAG[N], FMT/TAG, FMT/TAG[*:N] or a bare TAG "
-     "the header declares once, compared with a NUMBER (any value), = != \\\"TEXT\\\", or = != \\\".\\\" "
-     "(missing or not); GT = != \\\"ref\\\" \\\"alt\\\" \\\"mis\\\" \\\"het\\\" \\\"hom\\\" \\\"HET\\\" "
-     "\\\"HOM\\\" \\\"RR\\\" \\\"RA\\\" \\\"AR\\\" \\\"AA\\\" \\\"R\\\" \\\"A\\\"; & | (one sample), && || "
+     "> NUMBER, QUAL = != \".\"; TYPE = != ~ !~ \"snp\" \"mnp\" \"indel\" \"ref\" "
+     "\"other\" \"bnd\" \"overlap\" (as bcftools view); FILTER = != ~ !~ \"NAME[;NAME]\" "
+     "(\".\": none); ID = != \"TEXT\"; INFO/TAG, INFO/TAG[N], FMT/TAG, FMT/TAG[*:N] or a bare TAG "
+     "the header declares once, compared with a NUMBER (any value), = != \"TEXT\", or = != \".\" "
+     "(missing or not); GT = != \"ref\" \"alt\" \"mis\" \"het\" \"hom\" \"HET\" "
+     "\"HOM\" \"RR\" \"RA\" \"AR\" \"AA\" \"R\" \"A\"; & | (one sample), && || "
      "(any samples), & before && before | before ||; ( ), !( ) without GT or FMT in it. Missing values "
      "compare false, but != true. Not taken: functions (SUM, binom ...), arithmetic, regex on INFO, @file, "
      "POS, ILEN, MAF, N_MISSING, FMT/TAG[S:N]",

@@ -463,6 +463,9 @@ void TestSplitCli::printsHelp()
     }
     // A sample's file keeps the cohort's INFO, which a reader might take for the sample's own.
     QVERIFY(result.out.simplified().contains("INFO (AC, AN, AF ...) is copied from the cohort as it stands"));
+    // Quotes as they are typed in an expression, not escaped.
+    QVERIFY(result.out.simplified().contains("QUAL = != \".\""));
+    QVERIFY2(!result.out.contains("\\\""), result.out.constData());
 }
 
 void TestSplitCli::readsStandardInput_data()
