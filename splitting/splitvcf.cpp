@@ -212,7 +212,11 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.partialLines = stopPoint.partialLines;
     outcome.emptyFiles = stopPoint.emptyFiles;
     outcome.linesInRegions = request.lines.selectRegions;
+    outcome.linesInTargets = request.lines.selectTargets;
+    outcome.targetsExcluded = request.lines.excludeTargets;
     outcome.altOnly = request.lines.altOnly;
+    outcome.filtered = !filter.isEmpty();
+    outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && !stopPoint.stopped)
         indexAll(files, indexes, input, outcome);
