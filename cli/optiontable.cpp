@@ -23,7 +23,7 @@ const OptionEntry optionTable[] = {
      "\\fBb0\\fR..\\fBb9\\fR), each with the \\fB.csi\\fR that \\fBbcftools index\\fR makes of it\n"
      "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index.\n"
      "\\fBbcftools view\\fR reads each back as the \\fBv\\fR file of the same run. A line\n"
-     "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, an INFO or\n"
+     "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
      "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\").",
      Complete::Words, "v z z0 z1 z2 z3 z4 z5 z6 z7 z8 z9 b b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 u", Usage::Own},
     {OptionId::Index, "", "--index", "tbi|csi",

@@ -113,7 +113,7 @@ QString bcfRefusalText(const Failure &failure)
     case BcfContigUndeclared:
         return start + line + QStringLiteral("names a contig without a ##contig header line");
     case BcfTagUndefined:
-        return start + line + QStringLiteral("has an INFO or FORMAT tag without a header line");
+        return start + line + QStringLiteral("has a FILTER, INFO or FORMAT tag without a header line");
     default:
         return start + line + QStringLiteral("holds values BCF cannot encode");
     }
