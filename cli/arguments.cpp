@@ -56,11 +56,12 @@ bool parseFormat(const QByteArray &name, const QByteArray &value, Options &optio
 }
 
 // bcftools +split's -o is a folder too; a name a file would have is a
-// mistake more likely than a folder meant so.
+// mistake more likely than a folder meant so, in any case (OUT.VCF.GZ).
 bool parseOutput(const QByteArray &name, const QByteArray &value, Options &options)
 {
+    const QByteArray lowered = value.toLower();
     for (const char *suffix : {".vcf", ".bcf", ".gz"}) {
-        if (value.endsWith(suffix))
+        if (lowered.endsWith(suffix))
             return refuse(options, name + " names a folder, not a file: " + value);
     }
     options.request.outputDirectory = value;

@@ -7,7 +7,7 @@ const OptionEntry optionTable[] = {
      "write the files into DIR instead: a new folder or an empty one; a name ending .vcf, .bcf or .gz is "
      "refused",
      "Write the files into \\fIDIR\\fR: a new folder (one level), or an existing\n"
-     "empty one. A name ending in \\fB.vcf\\fR, \\fB.bcf\\fR or \\fB.gz\\fR is a\n"
+     "empty one. A name ending in \\fB.vcf\\fR, \\fB.bcf\\fR or \\fB.gz\\fR (in any case) is a\n"
      "usage error (\"ostrel-split: \\-o names a folder, not a file: out.vcf.gz\"), as\n"
      "it names a file, which bcftools +split does not write either. A folder that holds anything is refused (\"Directory not empty\");\n"
      "a failed run removes its files, and \\fIDIR\\fR only when it created it.",
@@ -23,7 +23,7 @@ const OptionEntry optionTable[] = {
      "\\fBb0\\fR..\\fBb9\\fR), each with the \\fB.csi\\fR that \\fBbcftools index\\fR makes of it\n"
      "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index.\n"
      "\\fBbcftools view\\fR reads each back as the \\fBv\\fR file of the same run. A line\n"
-     "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, an INFO or\n"
+     "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
      "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\").",
      Complete::Words, "v z z0 z1 z2 z3 z4 z5 z6 z7 z8 z9 b b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 u", Usage::Own},
     {OptionId::Index, "", "--index", "tbi|csi",
@@ -103,7 +103,7 @@ const OptionEntry optionTable[] = {
     {OptionId::TrimAltAlleles, "-a", "--trim-alt-alleles", "",
      "leave out of each file's line the ALT alleles none of its samples carries in GT, renumbering GT and "
      "the Number=A, R and G values of INFO and FORMAT with them, as bcftools view -s SAMPLES -a (ALT "
-     "\\\".\\\" when none is left); after -k: without GT kept, nothing is trimmed",
+     "\".\" when none is left); after -k: without GT kept, nothing is trimmed",
      "Each file's line leaves out the ALT alleles that none of the file's samples\n"
      "carries in GT, as \\fBbcftools view \\-s\\fR \\fISAMPLES\\fR \\fB\\-a\\fR writes\n"
      "the record: GT is renumbered, the \\fBNumber=A\\fR, \\fBR\\fR and \\fBG\\fR\n"
@@ -145,12 +145,12 @@ const OptionEntry optionTable[] = {
     {OptionId::Exclude, "-e", "--exclude", "EXPR",
      "a line goes to a file only when EXPR holds (-i) or does not (-e) for it, as bcftools +split -i/-e; a "
      "GT or FMT test holds when it does for one of the file's samples. EXPR: QUAL or N_ALT < <= = == != >= "
-     "> NUMBER, QUAL = != \\\".\\\"; TYPE = != ~ !~ \\\"snp\\\" \\\"mnp\\\" \\\"indel\\\" \\\"ref\\\" "
-     "\\\"other\\\" \\\"bnd\\\" \\\"overlap\\\" (as bcftools view); FILTER = != ~ !~ \\\"NAME[;NAME]\\\" "
-     "(\\\".\\\": none); ID = != \\\"TEXT\\\"; INFO/TAG, INFO/TAG[N], FMT/TAG, FMT/TAG[*:N] or a bare TAG "
-     "the header declares once, compared with a NUMBER (any value), = != \\\"TEXT\\\", or = != \\\".\\\" "
-     "(missing or not); GT = != \\\"ref\\\" \\\"alt\\\" \\\"mis\\\" \\\"het\\\" \\\"hom\\\" \\\"HET\\\" "
-     "\\\"HOM\\\" \\\"RR\\\" \\\"RA\\\" \\\"AR\\\" \\\"AA\\\" \\\"R\\\" \\\"A\\\"; & | (one sample), && || "
+     "> NUMBER, QUAL = != \".\"; TYPE = != ~ !~ \"snp\" \"mnp\" \"indel\" \"ref\" "
+     "\"other\" \"bnd\" \"overlap\" (as bcftools view); FILTER = != ~ !~ \"NAME[;NAME]\" "
+     "(\".\": none); ID = != \"TEXT\"; INFO/TAG, INFO/TAG[N], FMT/TAG, FMT/TAG[*:N] or a bare TAG "
+     "the header declares once, compared with a NUMBER (any value), = != \"TEXT\", or = != \".\" "
+     "(missing or not); GT = != \"ref\" \"alt\" \"mis\" \"het\" \"hom\" \"HET\" "
+     "\"HOM\" \"RR\" \"RA\" \"AR\" \"AA\" \"R\" \"A\"; & | (one sample), && || "
      "(any samples), & before && before | before ||; ( ), !( ) without GT or FMT in it. Missing values "
      "compare false, but != true. Not taken: functions (SUM, binom ...), arithmetic, regex on INFO, @file, "
      "POS, ILEN, MAF, N_MISSING, FMT/TAG[S:N]",

@@ -166,7 +166,9 @@ QJsonValue stopObject(const SplitOutcome &outcome, int signalNumber)
                        {"partialLines", outcome.partialLines},
                        {"emptyFiles", outcome.emptyFiles},
                        {"linesInRegions", outcome.linesInRegions},
+                       {"linesInTargets", outcome.linesInTargets},
                        {"altOnly", outcome.altOnly},
+                       {"filtered", outcome.filtered},
                        {"text", stoppedText(outcome)}};
 }
 

@@ -113,7 +113,7 @@ QString bcfRefusalText(const Failure &failure)
     case BcfContigUndeclared:
         return start + line + QStringLiteral("names a contig without a ##contig header line");
     case BcfTagUndefined:
-        return start + line + QStringLiteral("has an INFO or FORMAT tag without a header line");
+        return start + line + QStringLiteral("has a FILTER, INFO or FORMAT tag without a header line");
     default:
         return start + line + QStringLiteral("holds values BCF cannot encode");
     }
@@ -231,15 +231,33 @@ QString absentContigsText(const SplitOutcome &outcome)
              names(outcome.absentContigs).join(QStringLiteral(", ")), has);
 }
 
+// Where the lines a stop counted lie: " in the regions", " outside the
+// targets", " in the regions and in the targets".
+QString countedLinesPlace(const SplitOutcome &outcome)
+{
+    QStringList places;
+    if (outcome.linesInRegions)
+        places.append(QStringLiteral("in the regions"));
+    if (outcome.linesInTargets)
+        places.append(outcome.targetsExcluded ? QStringLiteral("outside the targets") : QStringLiteral("in the targets"));
+    return places.isEmpty() ? QString() : ' ' + places.join(QStringLiteral(" and "));
+}
+
 // What a stop left in the files it cut short: "the first 5000 data lines",
-// "... in the regions", "what --alt-only keeps of ...".
+// "... in the regions", "what --alt-only keeps of ...", "what -i keeps of
+// ...": each file holds only what its own choosers let through.
 QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
 {
-    QString text = QStringLiteral("the first %1 data lines").arg(lines);
-    if (outcome.linesInRegions)
-        text += QStringLiteral(" in the regions");
+    QString text = QStringLiteral("the first %1 data lines").arg(lines) + countedLinesPlace(outcome);
+    QStringList keepers;
     if (outcome.altOnly)
-        text.prepend(QStringLiteral("what --alt-only keeps of "));
+        keepers.append(QStringLiteral("--alt-only"));
+    if (outcome.filtered)
+        keepers.append(outcome.filterExcludes ? QStringLiteral("-e") : QStringLiteral("-i"));
+    if (!keepers.isEmpty())
+        text.prepend(QStringLiteral("what %1 %2 of ")
+                         .arg(keepers.join(QStringLiteral(" and ")),
+                              keepers.size() == 1 ? QStringLiteral("keeps") : QStringLiteral("keep")));
     return text;
 }
 

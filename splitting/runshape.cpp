@@ -15,6 +15,18 @@ OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
     return kind;
 }
 
+Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter)
+{
+    filter = lines.filter;
+    Failure filterTag;
+    filterTag.kind = Failure::Kind::FilterTag;
+    bool ambiguous = false;
+    if (filter.isEmpty() || filter.bindHeader(header.block(), filterTag.subject, ambiguous))
+        return Failure();
+    filterTag.count = ambiguous;
+    return filterTag;
+}
+
 Failure planRunPasses(const SplitLimits &limits, int fileCount, bool seekable, PassPlan &passPlan)
 {
     const int openFileLimit = limits.maxOpenSamples > 0 ? limits.maxOpenSamples : openFilesAllowed(freeDescriptors());

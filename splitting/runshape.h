@@ -2,9 +2,10 @@
 #define RUNSHAPE_H
 
 // What a run and a plan (--plan) decide alike from the request and the
-// input: the kind of files, and the passes.
+// input: the kind of files, the filter, and the passes.
 
 #include "failure.h"
+#include "header.h"
 #include "passplan.h"
 #include "split.h"
 
@@ -20,6 +21,10 @@ struct OutputKind
 // inputWantsCompressed: the first input's ByteSource::wantsCompressedOutput(),
 // for OutputFiles::Format::SameAsInput.
 OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed);
+
+// The request's filter bound to the tags the header defines; a FilterTag
+// failure for a bare tag it defines as both INFO and FORMAT, or neither.
+Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter);
 
 // Plans passes of fileCount files, at most as many in each as may be open
 // at once (SplitLimits::maxOpenSamples, else as the free descriptors allow);

@@ -189,9 +189,16 @@ struct SplitOutcome
     int emptyFiles = 0;
     // What partialLines counts: with linesInRegions, only the data lines in
     // the regions (so the same with and without the input's index); with
-    // altOnly, each partial file holds those of them that --alt-only gives it.
+    // linesInTargets, only those the targets choose (outside them, with
+    // targetsExcluded); with altOnly, each partial file holds those of them
+    // that --alt-only gives it, and with filtered, those the filter (-e:
+    // filterExcludes) lets through to it.
     bool linesInRegions = false;
+    bool linesInTargets = false;
+    bool targetsExcluded = false;
     bool altOnly = false;
+    bool filtered = false;
+    bool filterExcludes = false;
     QList<QByteArray> indexPaths;  // the index files made
     // The regions' contigs that the input does not hold, and those it holds
     // (its ##contig lines', its index's and its lines'); a run stopped

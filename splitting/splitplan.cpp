@@ -14,16 +14,39 @@
 
 namespace {
 
-// The first candidate nothing stands at yet: the one a run would make.
-QByteArray freeDirectory(FileSystem &fileSystem, const QByteArray &inputPath)
+Failure directoryFailure(const QByteArray &path, int code)
+{
+    Failure why;
+    why.kind = Failure::Kind::CreateDirectory;
+    why.path = path;
+    why.code = code;
+    return why;
+}
+
+// The first candidate nothing stands at yet: the one a run would make. With
+// every one taken, the run would fail on the last.
+Failure freeDirectory(FileSystem &fileSystem, const QByteArray &inputPath, QByteArray &directory)
 {
     const QList<QByteArray> candidates = directoryCandidates(inputPath);
     for (const QByteArray &candidate : candidates) {
         FileState state;
-        if (fileSystem.pathState(candidate, state) == -ENOENT)
-            return candidate;
+        if (fileSystem.pathState(candidate, state) == -ENOENT) {
+            directory = candidate;
+            return Failure();
+        }
     }
-    return candidates.last();
+    return directoryFailure(candidates.last(), EEXIST);
+}
+
+// The folder -o gives, refused as a run refuses it: it is new, or an empty
+// folder.
+Failure givenDirectory(FileSystem &fileSystem, const QByteArray &path, QByteArray &directory)
+{
+    const int result = fileSystem.checkEmptyDirectory(path);
+    if (result != 0 && result != -ENOENT)
+        return directoryFailure(path, -result);
+    directory = path;
+    return Failure();
 }
 
 // The files' names as a run gives them: a stem twice gets "_2", ...
@@ -57,6 +80,9 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     if (outcome.stopped)
         return outcome;
     const InputChain input(std::move(opened.inputs));
+    FilterExpression filter;
+    if ((outcome.failure = bindRunFilter(request.lines, input.input(0).header, filter)))
+        return outcome;
     const QList<QByteArray> &names = input.input(0).header.sampleNames();
 
     SamplePlan plan;
@@ -67,8 +93,10 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
         return outcome;
     outcome.passes = passPlan.passes;
     outcome.samplesPerPass = passPlan.samplesPerPass;
-    outcome.directory = request.outputDirectory.isEmpty() ? freeDirectory(fileSystem, request.inputPath)
-                                                          : request.outputDirectory;
+    if ((outcome.failure = request.outputDirectory.isEmpty()
+                               ? freeDirectory(fileSystem, request.inputPath, outcome.directory)
+                               : givenDirectory(fileSystem, request.outputDirectory, outcome.directory)))
+        return outcome;
 
     const OutputKind kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());
     const bool tbi = request.output.index == OutputFiles::Index::Tbi && !kind.bcf;

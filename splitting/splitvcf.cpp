@@ -102,7 +102,6 @@ private:
     static SplitOutcome fail(const Failure &why) { return ended(SplitOutcome::Status::Failed, why); }
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
 
-    Failure bindFilter(const HeaderReader &header);
     Failure planFiles(const InputChain &input, const QByteArray &inputHeader);
     Failure createFiles(SampleFileSet &files);
     SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
@@ -142,7 +141,7 @@ SplitOutcome SplitRun::run()
     if (opened.stopped)
         return stoppedEarly();
     InputChain input(std::move(opened.inputs));
-    if (const Failure why = bindFilter(input.input(0).header))
+    if (const Failure why = bindRunFilter(request.lines, input.input(0).header, filter))
         return fail(why);
     if (const Failure why = planFiles(input, opened.headerBlock))
         return fail(why);
@@ -153,18 +152,6 @@ SplitOutcome SplitRun::run()
     if (const Failure why = createFiles(files))
         return fail(why);
     return writeAndIndex(input, files);
-}
-
-// The filter's tags as the header defines them.
-Failure SplitRun::bindFilter(const HeaderReader &header)
-{
-    filter = request.lines.filter;
-    Failure filterTag = failure(Failure::Kind::FilterTag);
-    bool ambiguous = false;
-    if (filter.isEmpty() || filter.bindHeader(header.block(), filterTag.subject, ambiguous))
-        return Failure();
-    filterTag.count = ambiguous;
-    return filterTag;
 }
 
 // The files, their header and kind, from the column line and the header of
@@ -226,7 +213,11 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.partialLines = stopPoint.partialLines;
     outcome.emptyFiles = stopPoint.emptyFiles;
     outcome.linesInRegions = request.lines.selectRegions;
+    outcome.linesInTargets = request.lines.selectTargets;
+    outcome.targetsExcluded = request.lines.excludeTargets;
     outcome.altOnly = request.lines.altOnly;
+    outcome.filtered = !filter.isEmpty();
+    outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && !stopPoint.stopped)
         indexAll(files, indexes, input, written, outcome);

@@ -20,7 +20,7 @@ enum ReadFault : int {
 enum BcfProblem : int {
     BcfHeaderRefused = 1,  // the header's text
     BcfContigUndeclared,   // a line's CHROM has no ##contig line
-    BcfTagUndefined,       // a line's INFO or FORMAT tag has no header line
+    BcfTagUndefined,       // a line's FILTER, INFO or FORMAT tag has no header line
     BcfValuesRefused,      // a line's values do not fit BCF
 };
 

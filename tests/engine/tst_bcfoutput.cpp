@@ -307,10 +307,13 @@ void TestBcfOutput::failsWithoutLeavingFiles_data()
         << "Unable to write BCF: the line at 3:5 names a contig without a ##contig header line";
     QTest::newRow("an undefined INFO tag")
         << head + "2\t9\t.\tA\tG\t.\t.\tXX=1\tGT\t0\t1\t0\t1\n" << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has an INFO or FORMAT tag without a header line";
+        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+    QTest::newRow("an undefined FILTER")
+        << head + "2\t9\t.\tA\tG\t.\tNOTDECL\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
     QTest::newRow("an undefined FORMAT tag")
         << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:YY\t0:1\t1:1\t0:1\t1:1\n" << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has an INFO or FORMAT tag without a header line";
+        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
 }
 
 void TestBcfOutput::failsWithoutLeavingFiles()

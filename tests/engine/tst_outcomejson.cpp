@@ -87,6 +87,7 @@ private slots:
     void tellsAStop();
     void plansWhatARunWrites_data();
     void plansWhatARunWrites();
+    void refusesAPlanAsARun_data();
     void refusesAPlanAsARun();
 };
 
@@ -282,17 +283,51 @@ void TestOutcomeJson::plansWhatARunWrites()
                  + QByteArray::number(passes) + (passes == 1 ? " pass\n" : " passes\n"));
 }
 
+void TestOutcomeJson::refusesAPlanAsARun_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("shellSetup");
+    QTest::addColumn<QString>("failureKind");
+
+    QTest::newRow("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound";
+    QTest::newRow("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag";
+    QTest::newRow("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag";
+    QTest::newRow("folder not empty") << QStringList{"-o", "full"} << QStringLiteral("mkdir full; touch full/x")
+                                      << "createDirectory";
+    QTest::newRow("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken")
+                                      << "createDirectory";
+    QTest::newRow("every folder beside the input taken")
+        << QStringList() << QStringLiteral("for n in '' 2 3 4 5 6 7 8 9 10; do mkdir in.vcf_samples$n; done")
+        << "createDirectory";
+}
+
+// What fails a run before it creates anything fails its plan alike, and the
+// plan creates nothing.
 void TestOutcomeJson::refusesAPlanAsARun()
 {
+    QFETCH(QStringList, options);
+    QFETCH(QString, shellSetup);
+    QFETCH(QString, failureKind);
+
     QTemporaryDir dir;
-    writeFile(dir.filePath("in.vcf"), makeVcf({"A", "B"}, 3));
-    const Run plan = runJson({"--plan", "--json", "-s", "Z", "in.vcf"}, dir.path());
+    QByteArray input = makeVcf({"A", "B"}, 3);
+    input.replace("##source=test\n", "##source=test\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n"
+                                      "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n");
+    writeFile(dir.filePath("in.vcf"), input);
+    const Run plan = runJson(options + QStringList{"--plan", "--json", "in.vcf"}, dir.path(), shellSetup);
     QCOMPARE(plan.exitCode, 1);
     const QJsonObject json = parsed(plan.out);
     QCOMPARE(json.value("status").toString(), QStringLiteral("failed"));
-    QCOMPARE(json.value("failure").toObject().value("kind").toString(), QStringLiteral("sampleNotFound"));
-    QCOMPARE(plan.err, json.value("failure").toObject().value("text").toString().toUtf8() + '\n');
-    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"in.vcf"});
+    QCOMPARE(json.value("failure").toObject().value("kind").toString(), failureKind);
+    QVERIFY(json.value("folder").isNull());
+    QVERIFY2(plan.err.startsWith(json.value("failure").toObject().value("text").toString().toUtf8() + '\n'),
+             plan.err.constData());
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    const Run run = runJson(options + QStringList{"--json", "in.vcf"}, dir.path());
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(parsed(run.out).value("failure").toObject(), json.value("failure").toObject());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
 
 QTEST_GUILESS_MAIN(TestOutcomeJson)

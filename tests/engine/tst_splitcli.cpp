@@ -205,7 +205,7 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("--output-type c") << QStringList{"--output-type", "c", "in.vcf"} << 2
                                      << refused("--output-type takes v, z, z0 to z9, b, b0 to b9 or u, not c")
                                      << QString() << none;
-    for (const QString file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz"}) {
+    for (const QString file : {"out.vcf", "out.vcf.gz", "out.bcf", "x.gz", "OUT.VCF.GZ", "Out.Bcf"}) {
         QTest::newRow(qPrintable("-o " + file)) << QStringList{"-o", file, "in.vcf"} << 2
                                                 << refused("-o names a folder, not a file: " + file.toUtf8())
                                                 << QString() << none;
@@ -463,6 +463,9 @@ void TestSplitCli::printsHelp()
     }
     // A sample's file keeps the cohort's INFO, which a reader might take for the sample's own.
     QVERIFY(result.out.simplified().contains("INFO (AC, AN, AF ...) is copied from the cohort as it stands"));
+    // Quotes as they are typed in an expression, not escaped.
+    QVERIFY(result.out.simplified().contains("QUAL = != \".\""));
+    QVERIFY2(!result.out.contains("\\\""), result.out.constData());
 }
 
 void TestSplitCli::readsStandardInput_data()

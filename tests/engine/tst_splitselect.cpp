@@ -595,6 +595,8 @@ void TestSplitSelect::failsWithoutLeavingFiles()
 void TestSplitSelect::stopsWithCompleteFiles_data()
 {
     QTest::addColumn<QByteArray>("regions");  // empty: none
+    QTest::addColumn<QByteArray>("targets");  // empty: none; ^: all but these
+    QTest::addColumn<QByteArray>("filter");   // -i EXPR or -e EXPR; empty: none
     QTest::addColumn<bool>("altOnly");
     QTest::addColumn<bool>("indexed");  // read through the index beside the input
     QTest::addColumn<int>("asks");      // stop requests before the one that stops
@@ -602,23 +604,41 @@ void TestSplitSelect::stopsWithCompleteFiles_data()
     QTest::addColumn<QByteArrayList>("ids");  // "file=IDs"
 
     QTest::newRow("samples, --alt-only and regions")
-        << QByteArray("1:1-250,X") << true << false << 3
+        << QByteArray("1:1-250,X") << QByteArray() << QByteArray() << true << false << 3
         << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines in the regions, 1 holds none"
         << QByteArrayList{"A.vcf=del", "C.vcf="};
     // Of del, a and b, only b lies in the regions; through the index b, c
     // and d come first.
     QTest::newRow("regions, lines before them read")
-        << QByteArray("1:150-300,X") << false << false << 3
+        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << false << 3
         << "Stopped: 1 file holds the first 1 data lines in the regions, 1 holds none"
         << QByteArrayList{"A.vcf=b", "C.vcf="};
     QTest::newRow("regions, through the index")
-        << QByteArray("1:150-300,X") << false << true << 3
+        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << true << 3
         << "Stopped: 1 file holds the first 3 data lines in the regions, 1 holds none"
         << QByteArrayList{"A.vcf=b,c,d", "C.vcf="};
-    QTest::newRow("--alt-only") << QByteArray() << true << false << 3
+    QTest::newRow("targets") << QByteArray() << QByteArray("1:150-300") << QByteArray() << false << false << 3
+                             << "Stopped: 1 file holds the first 1 data lines in the targets, 1 holds none"
+                             << QByteArrayList{"A.vcf=b", "C.vcf="};
+    QTest::newRow("all but the targets")
+        << QByteArray() << QByteArray("^1:150-300") << QByteArray() << false << false << 3
+        << "Stopped: 1 file holds the first 2 data lines outside the targets, 1 holds none"
+        << QByteArrayList{"A.vcf=del,a", "C.vcf="};
+    QTest::newRow("regions and targets")
+        << QByteArray("1:1-250") << QByteArray("1:150-300") << QByteArray() << false << false << 3
+        << "Stopped: 1 file holds the first 1 data lines in the regions and in the targets, 1 holds none"
+        << QByteArrayList{"A.vcf=b", "C.vcf="};
+    QTest::newRow("-i") << QByteArray() << QByteArray() << QByteArray("-i GT=\"alt\"") << false << false << 3
+                        << "Stopped: 1 file holds what -i keeps of the first 3 data lines, 1 holds none"
+                        << QByteArrayList{"A.vcf=del", "C.vcf="};
+    QTest::newRow("-e and --alt-only")
+        << QByteArray() << QByteArray() << QByteArray("-e GT=\"het\"") << true << false << 3
+        << "Stopped: 1 file holds what --alt-only and -e keep of the first 3 data lines, 1 holds none"
+        << QByteArrayList{"A.vcf=", "C.vcf="};
+    QTest::newRow("--alt-only") << QByteArray() << QByteArray() << QByteArray() << true << false << 3
                                 << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines, 1 holds none"
                                 << QByteArrayList{"A.vcf=del", "C.vcf="};
-    QTest::newRow("neither") << QByteArray() << false << false << 3
+    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray() << false << false << 3
                              << "Stopped: 1 file holds the first 3 data lines, 1 holds none"
                              << QByteArrayList{"A.vcf=del,a,b", "C.vcf="};
 }
@@ -628,6 +648,8 @@ void TestSplitSelect::stopsWithCompleteFiles_data()
 void TestSplitSelect::stopsWithCompleteFiles()
 {
     QFETCH(QByteArray, regions);
+    QFETCH(QByteArray, targets);
+    QFETCH(QByteArray, filter);
     QFETCH(bool, altOnly);
     QFETCH(bool, indexed);
     QFETCH(int, asks);
@@ -642,6 +664,13 @@ void TestSplitSelect::stopsWithCompleteFiles()
     request.lines.selectRegions = !regions.isEmpty();
     RegionProblem problem;
     QVERIFY(!request.lines.selectRegions || parseRegions(regions, request.lines.regions, problem));
+    request.lines.selectTargets = !targets.isEmpty();
+    request.lines.excludeTargets = targets.startsWith('^');
+    QVERIFY(!request.lines.selectTargets
+            || parseRegions(targets.mid(request.lines.excludeTargets ? 1 : 0), request.lines.targets, problem));
+    QByteArray unsupported;
+    request.lines.excludeFilter = filter.startsWith("-e ");
+    QVERIFY(filter.isEmpty() || FilterExpression::parse(filter.mid(3), request.lines.filter, unsupported));
     const QString out = dir.filePath("out");
     const QString path = dir.filePath(indexed ? "indexed.vcf.gz" : "plain.vcf.gz");
 
