@@ -21,7 +21,7 @@ std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &h
 
 SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
                                     const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
-                                    const StopCheck &stop, const std::function<void(int file)> &saved)
+                                    int threads, const StopCheck &stop, const FilesDone &saved)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
     SplitOutcome::NotIndexed notIndexed;
@@ -44,7 +44,7 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
     else if (refused != built.end())
         failed = {qsizetype(refused - built.begin()), refused->errorCode()};
     else
-        failed = files.saveInMemoryIndexes(writer, built, intervals.contigNames(), stop, saved);
+        failed = files.saveInMemoryIndexes(writer, built, intervals.contigNames(), threads, stop, saved);
     if (stop()) {
         files.removeIndexes();
         notIndexed.kind = Kind::Stopped;

@@ -18,6 +18,7 @@
 #include "scatter.h"
 #include "writtenfiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <memory>
@@ -32,6 +33,8 @@ namespace {
 // more than the lines), so 2,504 of them would take 1 GB; past this budget
 // the remaining files are indexed after writing, by reading them again.
 constexpr size_t indexMemoryBudget = size_t(192) << 20;
+// How many index files are saved at once (see indexAll()).
+constexpr int indexSavingThreads = 2;
 
 Failure failure(Failure::Kind kind, const QByteArray &path = QByteArray(), int code = 0)
 {
@@ -108,6 +111,7 @@ private:
     PassSetup passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
                         const AlleleNumbers &alleleNumbers) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
+    int threads() const { return request.limits.threads > 0 ? request.limits.threads : usableProcessors(); }
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
                   const PassesResult &written, SplitOutcome &outcome);
     SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
@@ -235,8 +239,7 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, std::vector<F
                      updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
     setup.count = {tallies.data(), countGenotypes};
     setup.output = {passPlan.samplesPerPass, request.limits.bufferSize,
-                    request.limits.threads > 0 ? request.limits.threads : usableProcessors(),
-                    kind.indexed ? indexes.data() : nullptr};
+                    threads(), kind.indexed ? indexes.data() : nullptr};
     return setup;
 }
 
@@ -250,7 +253,9 @@ Failure SplitRun::readFailure(const Failure &written, const InputChain &input) c
 }
 
 // The bar rises file by file as the indexes are saved; the last file's
-// report is the one after the step.
+// report is the one after the step. Saving an index waits on the disk: two at
+// a time take a quarter less time, while more cost the kernel more time than
+// they save.
 void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
                         const PassesResult &written, SplitOutcome &outcome)
 {
@@ -258,12 +263,14 @@ void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexe
         request.limits.indexFileWriter ? *request.limits.indexFileWriter : IndexFileWriter::htslib();
     ProgressReporter reporter([this](qint64 done, qint64 total) { observer.progressed(done, total); },
                               input.fileSize(), written.progressTold);
-    const auto saved = [&](int file) {
+    const FilesDone saved = [&](qsizetype done) {
         const auto now = std::chrono::steady_clock::now();
-        if (file + 1 < files.count() && reporter.due(now))
-            reporter.report(now, written.progress.indexing(file + 1, files.count()));
+        if (done < files.count() && reporter.due(now))
+            reporter.report(now, written.progress.indexing(done, files.count()));
     };
-    outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer, stop, saved);
+    outcome.notIndexed =
+        indexFiles(files, tabix, indexes, intervals, request.output.index, writer,
+                   std::min(threads(), indexSavingThreads), stop, saved);
     // The passes left the index step's share.
     if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
         observer.progressed(input.fileSize(), input.fileSize());

@@ -39,27 +39,31 @@ public:
     }
 };
 
-class RereadingIndexer
+// Runs a job for each file, on as many threads as asked, until every file is
+// done, one fails or quit() is called.
+class FileJobs
 {
 public:
-    RereadingIndexer(IndexFileWriter &writer, const QList<QByteArray> &paths, const QList<QByteArray> &indexPaths,
-                     bool csi)
-        : writer(writer), paths(paths), indexPaths(indexPaths), csi(csi)
-    {
-    }
+    FileJobs(qsizetype count, const FileJob &job) : count(count), job(job) {}
 
-    // Indexes files until none is left, one fails or quit() is called.
-    void run(const StopCheck &stopRequested = nullptr)
+    // stopRequested and done, when given, are for the calling thread: the
+    // one is asked before each file it takes, the other told after each.
+    void run(const StopCheck &stopRequested = nullptr, const FilesDone &done = nullptr)
     {
         for (;;) {
+            const qsizetype file = next++;
+            if (file >= count)
+                return;
             if (stopRequested && stopRequested())
                 quit();
-            const qsizetype file = next++;
-            if (quitting || file >= paths.size())
+            if (quitting)
                 return;
-            const int result = writer.writeFromFile(paths.at(file), indexPaths.at(file), csi);
+            const int result = job(file);
             if (result < 0)
                 fail(file, -result);
+            const qsizetype finished = ++doneCount;
+            if (done && result >= 0)
+                done(finished);
         }
     }
 
@@ -79,11 +83,10 @@ private:
         }
     }
 
-    IndexFileWriter &writer;
-    const QList<QByteArray> &paths;
-    const QList<QByteArray> &indexPaths;
-    const bool csi;
+    const qsizetype count;
+    const FileJob &job;
     std::atomic<qsizetype> next{0};
+    std::atomic<qsizetype> doneCount{0};
     std::atomic<bool> quitting{false};
     std::mutex mutex;
     qsizetype failedFile = -1;
@@ -100,12 +103,24 @@ IndexFileWriter &IndexFileWriter::htslib()
     return writer;
 }
 
+IndexFailure forEachFile(qsizetype count, int threads, const FileJob &job, const StopCheck &stopRequested,
+                         const FilesDone &done)
+{
+    FileJobs jobs(count, job);
+    std::vector<std::thread> others;
+    for (int other = 1; other < threads && other < count; ++other)
+        others.emplace_back([&jobs] { jobs.run(); });
+    jobs.run(stopRequested, done);
+    for (std::thread &other : others)
+        other.join();
+    return jobs.failure();
+}
+
 IndexFailure rereadForIndexes(IndexFileWriter &writer, const QList<QByteArray> &paths,
                               const QList<QByteArray> &indexPaths, bool csi, const StopCheck &stopRequested)
 {
-    RereadingIndexer indexer(writer, paths, indexPaths, csi);
-    std::thread other([&indexer] { indexer.run(); });
-    indexer.run(stopRequested);
-    other.join();
-    return indexer.failure();
+    const FileJob reread = [&](qsizetype file) {
+        return writer.writeFromFile(paths.at(file), indexPaths.at(file), csi);
+    };
+    return forEachFile(paths.size(), 2, reread, stopRequested);
 }

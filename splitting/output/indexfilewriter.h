@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,19 @@ struct IndexFailure
 
     explicit operator bool() const { return file >= 0; }
 };
+
+// One file's job, by its number: 0 or minus an errno code.
+using FileJob = std::function<int(qsizetype file)>;
+// Told how many files are done.
+using FilesDone = std::function<void(qsizetype done)>;
+
+// Runs job(i) for every file i < count on `threads` threads, the calling one
+// among them, until one fails or stopRequested() (asked on the calling
+// thread only, between its files) turns true; a stop lets each other thread
+// finish the file at hand. done(n), on the calling thread too, follows each
+// of its files that succeeds. Jobs must be safe to run at once.
+IndexFailure forEachFile(qsizetype count, int threads, const FileJob &job, const StopCheck &stopRequested,
+                         const FilesDone &done = nullptr);
 
 // Writes indexPaths[i], the index of the compressed VCF file paths[i], by
 // reading the file again (writeFromFile()), for every file, two files at a

@@ -167,28 +167,30 @@ IndexFailure SampleFileSet::indexByRereading(IndexFileWriter &writer, bool csi, 
 }
 
 IndexFailure SampleFileSet::saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &built,
-                                                const std::vector<std::string> &contigNames, const StopCheck &stop,
-                                                const std::function<void(int file)> &saved)
+                                                const std::vector<std::string> &contigNames, int threads,
+                                                const StopCheck &stop, const FilesDone &saved)
 {
     const bool csi = !built.empty() && built.front().format() != InMemoryIndex::Format::Tbi;
     nameIndexes(csi);
     QList<QByteArray> deferredPaths;
     QList<QByteArray> deferredIndexes;
-    IndexFailure failed;
-    // A stop ends the saving between two files: none is kept then anyway.
-    for (int sample = 0; sample < count() && !failed && !stop(); ++sample) {
-        InMemoryIndex &index = built[size_t(sample)];
-        if (index.deferred()) {
+    for (int sample = 0; sample < count(); ++sample) {
+        if (built[size_t(sample)].deferred()) {
             deferredPaths.append(samplePaths.at(sample));
             deferredIndexes.append(indexes.at(sample));
-        } else if (const int result = writer.writeFromMemory(index, indexes.at(sample), contigNames); result < 0) {
-            failed = {sample, -result};
         }
+    }
+    // Each save waits on the disk far more than on the processor: several
+    // at once. A stop ends the saving between two files: none is kept then
+    // anyway.
+    const FileJob save = [&](qsizetype sample) {
+        InMemoryIndex &index = built[size_t(sample)];
+        const int result = index.deferred() ? 0 : writer.writeFromMemory(index, indexes.at(sample), contigNames);
         // Its memory serves the deferred ones.
         index = InMemoryIndex(index.format(), 0);
-        if (!failed)
-            saved(sample);
-    }
+        return result;
+    };
+    IndexFailure failed = forEachFile(count(), threads, save, stop, saved);
     if (!failed && !deferredPaths.isEmpty()) {
         const IndexFailure deferredFailed = rereadForIndexes(writer, deferredPaths, deferredIndexes, csi, stop);
         if (deferredFailed)

@@ -66,10 +66,11 @@ public:
     IndexFailure indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop);
     // Saves indexes[i], built while writing, as the index of file i, until
     // stop() turns true, but reads again the files whose index was deferred.
-    // saved(i) follows the saving of file i. On failure, as indexByRereading().
+    // The saving runs on `threads` threads; saved(n) tells, on the calling
+    // thread, that n are saved. On failure, as indexByRereading().
     IndexFailure saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &indexes,
-                                     const std::vector<std::string> &contigNames, const StopCheck &stop,
-                                     const std::function<void(int file)> &saved);
+                                     const std::vector<std::string> &contigNames, int threads,
+                                     const StopCheck &stop, const FilesDone &saved);
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();
 

@@ -428,6 +428,9 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     settings.fileSystem = &fileSystem;
     settings.maxOpenSamples = maxOpenSamples;
     settings.indexFileWriter = &indexFileWriter;
+    // Each thread that saves indexes ends with the file at hand; a run on
+    // one thread saves them one at a time, so the stop comes after one.
+    settings.threads = 1;
     const SplitRequest request = compressed ? compressedOutput(OutputFiles::Index::Tbi) : SplitRequest();
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, request, settings);
 
