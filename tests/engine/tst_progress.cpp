@@ -137,6 +137,9 @@ void TestProgress::wholeOnlyAtTheEnd()
     SplitLimits limits;
     limits.chunkSize = 4096;
     limits.maxOpenSamples = maxOpenSamples;
+    // One index saved at a time, so that what the files on disk show at a
+    // report is what the report was made of.
+    limits.threads = 1;
     const SplitOutcome outcome = runSplit(QFile::encodeName(input), QByteArray(), observer, request, limits);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Done);
