@@ -112,6 +112,7 @@ private:
                         const AlleleNumbers &alleleNumbers) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
     int threads() const { return request.limits.threads > 0 ? request.limits.threads : usableProcessors(); }
+    int indexSavers() const { return std::min(threads(), indexSavingThreads); }
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
                   const PassesResult &written, SplitOutcome &outcome);
     SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
@@ -239,7 +240,7 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, std::vector<F
                      updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
     setup.count = {tallies.data(), countGenotypes};
     setup.output = {passPlan.samplesPerPass, request.limits.bufferSize,
-                    threads(), kind.indexed ? indexes.data() : nullptr};
+                    threads(), kind.indexed ? indexes.data() : nullptr, indexSavers()};
     return setup;
 }
 
@@ -252,8 +253,8 @@ Failure SplitRun::readFailure(const Failure &written, const InputChain &input) c
     return why;
 }
 
-// The bar rises file by file as the indexes are saved; the last file's
-// report is the one after the step. Saving an index waits on the disk: two at
+// The bar rises as the indexes are saved, at the pace those saved show; the
+// last file's report is the one after the step. Saving an index waits on the disk: two at
 // a time take a quarter less time, while more cost the kernel more time than
 // they save.
 void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
@@ -263,14 +264,15 @@ void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexe
         request.limits.indexFileWriter ? *request.limits.indexFileWriter : IndexFileWriter::htslib();
     ProgressReporter reporter([this](qint64 done, qint64 total) { observer.progressed(done, total); },
                               input.fileSize(), written.progressTold);
+    const auto started = std::chrono::steady_clock::now();
     const FilesDone saved = [&](qsizetype done) {
         const auto now = std::chrono::steady_clock::now();
         if (done < files.count() && reporter.due(now))
-            reporter.report(now, written.progress.indexing(done, files.count()));
+            reporter.report(now, written.progress.indexing(done, files.count(), started, now));
     };
     outcome.notIndexed =
         indexFiles(files, tabix, indexes, intervals, request.output.index, writer,
-                   std::min(threads(), indexSavingThreads), stop, saved);
+                   indexSavers(), stop, saved);
     // The passes left the index step's share.
     if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
         observer.progressed(input.fileSize(), input.fileSize());

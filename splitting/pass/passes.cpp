@@ -82,7 +82,10 @@ private:
     {
         if (!scaled)
             setScale(now, share);
-        reporter.report(now, scale.writing(share));
+        const qint64 bar = scale.writing(share);
+        if (reporter.told() == 0 && bar > 0)
+            scale.setFirstReport(bar, now);
+        reporter.report(now, bar);
     }
 
     void setScale(Clock::time_point now, double share)
@@ -110,7 +113,7 @@ public:
         , files(files)
         , setup(setup)
         , progress(listener, input.fileSize(), files.count(),
-                   setup.output.indexes ? ProgressScale::indexSeconds(files.count()) : 0.0)
+                   setup.output.indexes ? ProgressScale::indexSeconds(files.count(), setup.output.indexSavers) : 0.0)
     {
     }
 

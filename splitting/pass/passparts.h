@@ -64,6 +64,7 @@ struct PassOutput
     size_t fileBufferBytes = 0;  // each open file's buffer, when a test sets it; 0: planned
     int threads = 2;             // that write the files, the calling one included
     InMemoryIndex *indexes = nullptr;  // one per file, built while writing, when there are
+    int indexSavers = 1;               // the threads that save the index files after the passes
 };
 
 #endif // PASSPARTS_H

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-// About a millisecond each on the disks measured, one after the other.
-double ProgressScale::indexSeconds(int files)
+// About a millisecond each on the disks measured, one after the other, and
+// not quite half that two at a time.
+double ProgressScale::indexSeconds(int files, int savingThreads)
 {
     constexpr double secondsPerIndex = 0.001;
-    return std::max(files, 0) * secondsPerIndex;
+    return std::max(files, 0) * secondsPerIndex / std::max(savingThreads, 1);
 }
 
 double ProgressScale::writingShare(int filesBefore, int passFiles, double passShare, int fileCount)
@@ -38,6 +39,26 @@ qint64 ProgressScale::indexing(qint64 done, qint64 files) const
     if (files <= 0)
         return end;
     return end + qint64(double(size - end) * double(std::clamp<qint64>(done, 0, files)) / double(files));
+}
+
+void ProgressScale::setFirstReport(qint64 told, Clock::time_point at)
+{
+    firstTold = told;
+    firstAt = at;
+}
+
+qint64 ProgressScale::indexing(qint64 done, qint64 files, Clock::time_point stepStarted, Clock::time_point now) const
+{
+    const qint64 even = indexing(done, files);
+    if (done <= 0 || done >= files || firstTold < 0 || now - stepStarted < savingMeasured)
+        return even;
+    const double saving = std::chrono::duration<double>(now - stepStarted).count();
+    const double passed = std::chrono::duration<double>(now - firstAt).count();
+    const double left = saving * double(files - done) / double(done);
+    const double timeShare = passed / (passed + left);
+    const qint64 paced = firstTold + qint64(double(size - firstTold) * timeShare);
+    // Short of the whole until the last index is saved.
+    return std::clamp(paced, end, size - 1);
 }
 
 void ProgressReporter::report(std::chrono::steady_clock::time_point now, qint64 done)

@@ -11,12 +11,16 @@
 // of the time, so that a pace measured on the bar holds to the end. Saving
 // an index waits on the disk (htslib makes each one durable) far more than
 // the lines it holds cost: thousands of small indexes can take as long as
-// the writing, a hundred almost nothing.
+// the writing, a hundred almost nothing, and the disk's pace changes from
+// minute to minute: once some are saved, the bar goes by their pace.
 class ProgressScale
 {
 public:
-    // What saving `files` indexes takes, in seconds.
-    static double indexSeconds(int files);
+    using Clock = std::chrono::steady_clock;
+
+    // What saving `files` indexes on `savingThreads` threads takes, in
+    // seconds, before any is saved.
+    static double indexSeconds(int files, int savingThreads);
     // The share of all the writing done when the passes have written the
     // files before the pass at hand and passShare (0 to 1) of this pass's:
     // each pass weighs as its files do, the last one often having fewer.
@@ -29,8 +33,17 @@ public:
     void setIndexStep(double writingSharePerSecond, double seconds);
     // The bar for a share (0 to 1) of all the writing done.
     qint64 writing(double share) const;
-    // The bar when `done` of `files` indexes are saved.
+    // The bar's first report: the index step counts the run's time from it.
+    void setFirstReport(qint64 told, Clock::time_point at);
+    // The bar when `done` of `files` indexes are saved, each in its even
+    // part of the index step.
     qint64 indexing(qint64 done, qint64 files) const;
+    // The same, the step having begun at stepStarted: once the saving has
+    // gone on long enough to show the disk's pace, the bar stands at the
+    // share of the time since the first report that has passed, the saves
+    // left taking as long as those done. An estimate at the pace since the
+    // first report then tells the time the rest takes at the disk's pace.
+    qint64 indexing(qint64 done, qint64 files, Clock::time_point stepStarted, Clock::time_point now) const;
     // The bar when every line is written.
     qint64 written() const { return end; }
     qint64 whole() const { return size; }
@@ -38,9 +51,13 @@ public:
 private:
     // The writing keeps at least this part of the bar.
     static constexpr double largestIndexShare = 0.8;
+    // Saving this long shows the disk's pace.
+    static constexpr std::chrono::milliseconds savingMeasured{100};
 
     qint64 size;
     qint64 end;
+    qint64 firstTold = -1;  // none yet
+    Clock::time_point firstAt;
 };
 
 // Tells a rising bar at most every tenth of a second.

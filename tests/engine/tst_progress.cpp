@@ -280,45 +280,69 @@ void TestProgress::scaleGivesIndexStepItsTime()
 void TestProgress::timeLeftHoldsOverIndexStep_data()
 {
     QTest::addColumn<int>("writingMilliseconds");
-    QTest::addColumn<int>("indexMilliseconds");  // as the run foresaw them
+    QTest::addColumn<int>("foreseenIndexMilliseconds");
+    QTest::addColumn<int>("indexMilliseconds");  // as the disk then took them
     QTest::addColumn<int>("files");
 
-    QTest::newRow("a hundred files: indexes next to nothing") << 60000 << 100 << 100;
-    QTest::newRow("2,504 files: a third of the writing") << 7500 << 2504 << 2504;
-    QTest::newRow("2,504 files: longer than the writing") << 2000 << 2504 << 2504;
-    QTest::newRow("no index step") << 5000 << 0 << 0;
+    QTest::newRow("a hundred files: indexes next to nothing") << 60000 << 100 << 100 << 100;
+    QTest::newRow("2,504 files: a third of the writing") << 7500 << 2504 << 2504 << 2504;
+    QTest::newRow("2,504 files: longer than the writing") << 2000 << 2504 << 2504 << 2504;
+    QTest::newRow("2,504 files: the disk three times slower") << 7500 << 1252 << 3756 << 2504;
+    QTest::newRow("2,504 files: the disk twice as fast") << 7500 << 2504 << 1252 << 2504;
+    QTest::newRow("2,504 files read again: ten times slower") << 20000 << 1252 << 12520 << 2504;
+    QTest::newRow("no index step") << 5000 << 0 << 0 << 0;
 }
 
-// A run whose steps take the times foreseen: the window's estimate, fed the
-// reports of such a run ten times a second, tells the time left from the
-// first report on, through the writing and the index step alike.
+// A run told ten times a second as the run tells it: the window's estimate
+// holds from the first report on, through the writing and the index step,
+// when the disk saves the indexes as fast as foreseen; when not, from the
+// first tenth of a second of saving on.
 void TestProgress::timeLeftHoldsOverIndexStep()
 {
     QFETCH(int, writingMilliseconds);
+    QFETCH(int, foreseenIndexMilliseconds);
     QFETCH(int, indexMilliseconds);
     QFETCH(int, files);
 
+    using Clock = ProgressScale::Clock;
+    const auto at = [](int milliseconds) { return Clock::time_point(std::chrono::milliseconds(milliseconds)); };
     const qint64 size = 10000000;
     ProgressScale scale(size);
     if (files > 0)
-        scale.setIndexStep(1000.0 / writingMilliseconds, indexMilliseconds / 1000.0);
+        scale.setIndexStep(1000.0 / writingMilliseconds, foreseenIndexMilliseconds / 1000.0);
     const int end = writingMilliseconds + indexMilliseconds;
     // The files are created first; the reports start with the writing.
     const int start = 3000;
     TimeLeft timeLeft;
+    int now = 0;
     int checked = 0;
-    for (int at = 100; at < end; at += 100) {
-        const qint64 done = at <= writingMilliseconds
-            ? scale.writing(double(at) / writingMilliseconds)
-            : scale.indexing(qint64(at - writingMilliseconds) * files / indexMilliseconds, files);
-        timeLeft.progressed(start + at, done, size);
-        if (at < 500)
+    QString missed;
+    ProgressReporter reporter(
+        [&](qint64 done, qint64 total) {
+            timeLeft.progressed(start + now, done, total);
+            const qint64 left = timeLeft.millisecondsLeft();
+            const bool foreseeable = foreseenIndexMilliseconds == indexMilliseconds || now > writingMilliseconds;
+            if (now < 500 || !foreseeable)
+                return;
+            if (qAbs(left - (end - now)) > (end - now) / 20 + 10)
+                missed += QStringLiteral("at %1 ms: %2 ms left, not %3; ").arg(now).arg(left).arg(end - now);
+            ++checked;
+        },
+        size);
+    for (now = 100; now < end; now += 100) {
+        if (now <= writingMilliseconds) {
+            const qint64 bar = scale.writing(double(now) / writingMilliseconds);
+            if (now == 100)
+                scale.setFirstReport(bar, at(now));
+            reporter.report(at(now), bar);
             continue;
-        const qint64 left = timeLeft.millisecondsLeft();
-        QVERIFY2(qAbs(left - (end - at)) <= (end - at) / 20 + 10,
-                 qPrintable(QStringLiteral("at %1 ms: %2 ms left, not %3").arg(at).arg(left).arg(end - at)));
-        ++checked;
+        }
+        const qint64 saved = qint64(now - writingMilliseconds) * files / indexMilliseconds;
+        const qint64 bar = scale.indexing(saved, files, at(writingMilliseconds), at(now));
+        QVERIFY(bar < size);
+        reporter.report(at(now), bar);
     }
+    QVERIFY2(missed.isEmpty(), qPrintable(missed));
     QVERIFY(checked > 10);
 }
 
