@@ -3,9 +3,10 @@
 // shows, against the time the run then actually took. One tab-separated
 // line per point: percent, elapsed ms, predicted ms left, actual ms left,
 // error (predicted over actual, minus 1), and the same at the pace since
-// the start of the run (file creation included) for comparison.
+// the start of the run (file creation included) for comparison. With
+// --reports, every report follows: elapsed ms, done and total.
 //
-// timeleftbench INPUT OUTPUT-FOLDER [plain|compressed]
+// timeleftbench INPUT OUTPUT-FOLDER [plain|compressed] [--reports]
 #include "split.h"
 #include "timeleft.h"
 
@@ -47,7 +48,7 @@ QString errorText(qint64 predicted, qint64 actual)
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fputs("usage: timeleftbench INPUT OUTPUT-FOLDER [plain|compressed]\n", stderr);
+        std::fputs("usage: timeleftbench INPUT OUTPUT-FOLDER [plain|compressed] [--reports]\n", stderr);
         return 2;
     }
     SplitRequest request;
@@ -78,6 +79,11 @@ int main(int argc, char *argv[])
                 << end << '\n';
             break;
         }
+    }
+    if (argc > 4 && QByteArray(argv[4]) == "--reports") {
+        out << "elapsed_ms\tdone\ttotal\n";
+        for (const Sample &sample : recorder.samples)
+            out << sample.elapsed << '\t' << sample.done << '\t' << sample.total << '\n';
     }
     return 0;
 }

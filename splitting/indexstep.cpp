@@ -21,7 +21,7 @@ std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &h
 
 SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
                                     const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
-                                    int threads, const StopCheck &stop, const FilesDone &saved)
+                                    IndexThreads threads, const StopCheck &stop, const IndexStepTold &told)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
     SplitOutcome::NotIndexed notIndexed;
@@ -40,11 +40,11 @@ SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabi
     if (stop())
         failed = IndexFailure();
     else if (!builtAsNeeded)
-        failed = files.indexByRereading(writer, csi, stop);
+        failed = files.indexByRereading(writer, csi, threads.rereading, stop, told);
     else if (refused != built.end())
         failed = {qsizetype(refused - built.begin()), refused->errorCode()};
     else
-        failed = files.saveInMemoryIndexes(writer, built, intervals.contigNames(), threads, stop, saved);
+        failed = files.saveInMemoryIndexes(writer, built, intervals.contigNames(), threads, stop, told);
     if (stop()) {
         files.removeIndexes();
         notIndexed.kind = Kind::Stopped;

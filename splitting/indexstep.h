@@ -21,9 +21,9 @@ std::vector<InMemoryIndex> inMemoryIndexesFor(int fileCount, const QByteArray &h
 // Indexes every file, or none when the lines do not allow it or a stop
 // comes first: a partial set would look like a finished run. The indexes
 // built while writing serve unless the positions came to need .csi late;
-// saved(n) tells that n are saved; the saving runs on `threads` threads.
+// told tells how far the step has come.
 SplitOutcome::NotIndexed indexFiles(SampleFileSet &files, const TabixCheck &tabix, std::vector<InMemoryIndex> &built,
                                     const TabixIntervals &intervals, OutputFiles::Index asked, IndexFileWriter &writer,
-                                    int threads, const StopCheck &stop, const FilesDone &saved);
+                                    IndexThreads threads, const StopCheck &stop, const IndexStepTold &told);
 
 #endif // INDEXSTEP_H

@@ -206,8 +206,9 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
                       sampleColumns, input.input(0).header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
-    const PassesResult written =
-        writeDataLines(input, screen, files, passSetup(indexes, tallies, alleleNumbers), events);
+    PassSetup setup = passSetup(indexes, tallies, alleleNumbers);
+    setup.output.indexBudget = kind.indexed ? &indexBudget : nullptr;
+    const PassesResult written = writeDataLines(input, screen, files, setup, events);
     if (written.failure)
         return fail(readFailure(written.failure, input));
 
@@ -253,10 +254,10 @@ Failure SplitRun::readFailure(const Failure &written, const InputChain &input) c
     return why;
 }
 
-// The bar rises as the indexes are saved, at the pace those saved show; the
-// last file's report is the one after the step. Saving an index waits on the disk: two at
-// a time take a quarter less time, while more cost the kernel more time than
-// they save.
+// The bar rises as the indexes are made, at the pace those made show; the
+// last file's report is the one after the step. Reading files again takes
+// every thread; saving an index waits on the disk: two at a time take a
+// quarter less time, while more cost the kernel more time than they save.
 void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
                         const PassesResult &written, SplitOutcome &outcome)
 {
@@ -264,15 +265,16 @@ void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexe
         request.limits.indexFileWriter ? *request.limits.indexFileWriter : IndexFileWriter::htslib();
     ProgressReporter reporter([this](qint64 done, qint64 total) { observer.progressed(done, total); },
                               input.fileSize(), written.progressTold);
-    const auto started = std::chrono::steady_clock::now();
-    const FilesDone saved = [&](qsizetype done) {
+    IndexStepBar bar(written.progress, ProgressScale::indexSeconds(1, indexSavers()),
+                     std::chrono::steady_clock::now());
+    const IndexStepTold told = [&](const IndexStepDone &done) {
         const auto now = std::chrono::steady_clock::now();
-        if (done < files.count() && reporter.due(now))
-            reporter.report(now, written.progress.indexing(done, files.count(), started, now));
+        const qint64 at = bar.at(done, now);
+        if (done.reread + done.saved < files.count() && reporter.due(now))
+            reporter.report(now, at);
     };
-    outcome.notIndexed =
-        indexFiles(files, tabix, indexes, intervals, request.output.index, writer,
-                   indexSavers(), stop, saved);
+    outcome.notIndexed = indexFiles(files, tabix, indexes, intervals, request.output.index, writer,
+                                    {threads(), indexSavers()}, stop, told);
     // The passes left the index step's share.
     if (input.fileSize() > 0 && outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped)
         observer.progressed(input.fileSize(), input.fileSize());

@@ -117,10 +117,11 @@ IndexFailure forEachFile(qsizetype count, int threads, const FileJob &job, const
 }
 
 IndexFailure rereadForIndexes(IndexFileWriter &writer, const QList<QByteArray> &paths,
-                              const QList<QByteArray> &indexPaths, bool csi, const StopCheck &stopRequested)
+                              const QList<QByteArray> &indexPaths, bool csi, int threads,
+                              const StopCheck &stopRequested, const FilesDone &done)
 {
     const FileJob reread = [&](qsizetype file) {
         return writer.writeFromFile(paths.at(file), indexPaths.at(file), csi);
     };
-    return forEachFile(paths.size(), 2, reread, stopRequested);
+    return forEachFile(paths.size(), threads, reread, stopRequested, done);
 }

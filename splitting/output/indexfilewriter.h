@@ -44,6 +44,25 @@ using FileJob = std::function<int(qsizetype file)>;
 // Told how many files are done.
 using FilesDone = std::function<void(qsizetype done)>;
 
+// How far the making of the index files has come: the files read again for
+// their indexes, which goes first, then the indexes saved from memory.
+struct IndexStepDone
+{
+    qsizetype reread = 0;
+    qsizetype toReread = 0;
+    qsizetype saved = 0;
+    qsizetype toSave = 0;
+};
+using IndexStepTold = std::function<void(const IndexStepDone &done)>;
+
+// The threads that make the index files: reading a file again waits on the
+// processor, saving an index from memory on the disk.
+struct IndexThreads
+{
+    int rereading = 1;
+    int saving = 1;
+};
+
 // Runs job(i) for every file i < count on `threads` threads, the calling one
 // among them, until one fails or stopRequested() (asked on the calling
 // thread only, between its files) turns true; a stop lets each other thread
@@ -53,10 +72,11 @@ IndexFailure forEachFile(qsizetype count, int threads, const FileJob &job, const
                          const FilesDone &done = nullptr);
 
 // Writes indexPaths[i], the index of the compressed VCF file paths[i], by
-// reading the file again (writeFromFile()), for every file, two files at a
-// time, until stopRequested() (asked on the calling thread only) turns true. After a failure some indexes may be
-// missing or partial.
+// reading the file again (writeFromFile()), for every file, on `threads`
+// threads, until stopRequested() turns true; done(n) as forEachFile()'s.
+// After a failure some indexes may be missing or partial.
 IndexFailure rereadForIndexes(IndexFileWriter &writer, const QList<QByteArray> &paths,
-                              const QList<QByteArray> &indexPaths, bool csi, const StopCheck &stopRequested);
+                              const QList<QByteArray> &indexPaths, bool csi, int threads,
+                              const StopCheck &stopRequested, const FilesDone &done = nullptr);
 
 #endif // INDEXFILEWRITER_H

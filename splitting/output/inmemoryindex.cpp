@@ -236,6 +236,7 @@ void InMemoryIndex::charge()
         return;
     }
     dropped = true;
+    budget->noteDropped();
     hts_idx_destroy(std::exchange(index, nullptr));
     release();
 }

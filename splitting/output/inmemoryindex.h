@@ -23,10 +23,15 @@ public:
     bool reserve(size_t bytes);
     void release(size_t bytes);
     size_t reserved() const { return used.load(std::memory_order_relaxed); }
+    // The indexes that gave up for want of memory: their files are read
+    // again once written.
+    void noteDropped() { droppedCount.fetch_add(1, std::memory_order_relaxed); }
+    int dropped() const { return droppedCount.load(std::memory_order_relaxed); }
 
 private:
     const size_t limit;
     std::atomic<size_t> used{0};
+    std::atomic<int> droppedCount{0};
 };
 
 // The .tbi or .csi index of one BGZF-compressed VCF file, built in memory from

@@ -157,44 +157,69 @@ Failure SampleFileSet::finishFrom(int first, InMemoryIndex *indexes)
     return Failure();
 }
 
-IndexFailure SampleFileSet::indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop)
+IndexFailure SampleFileSet::indexByRereading(IndexFileWriter &writer, bool csi, int threads, const StopCheck &stop,
+                                             const IndexStepTold &told)
 {
     nameIndexes(csi);
-    const IndexFailure failed = rereadForIndexes(writer, samplePaths, indexes, csi, stop);
+    IndexStepDone done{0, count(), 0, 0};
+    const FilesDone reread = [&](qsizetype files) {
+        done.reread = files;
+        told(done);
+    };
+    const IndexFailure failed = rereadForIndexes(writer, samplePaths, indexes, csi, threads, stop, reread);
     if (failed)
         removeIndexes();
     return failed;
 }
 
+// The files read again go first, on every thread, while the memory of the
+// indexes built is still held: their pace, measured first, is the one the
+// rest of the step cannot foresee.
 IndexFailure SampleFileSet::saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &built,
-                                                const std::vector<std::string> &contigNames, int threads,
-                                                const StopCheck &stop, const FilesDone &saved)
+                                                const std::vector<std::string> &contigNames, IndexThreads threads,
+                                                const StopCheck &stop, const IndexStepTold &told)
 {
     const bool csi = !built.empty() && built.front().format() != InMemoryIndex::Format::Tbi;
     nameIndexes(csi);
     QList<QByteArray> deferredPaths;
     QList<QByteArray> deferredIndexes;
+    std::vector<qsizetype> kept;
     for (int sample = 0; sample < count(); ++sample) {
         if (built[size_t(sample)].deferred()) {
             deferredPaths.append(samplePaths.at(sample));
             deferredIndexes.append(indexes.at(sample));
+        } else {
+            kept.push_back(sample);
         }
     }
+    IndexStepDone done{0, deferredPaths.size(), 0, qsizetype(kept.size())};
+    const FilesDone reread = [&](qsizetype files) {
+        done.reread = files;
+        told(done);
+    };
+    IndexFailure failed =
+        rereadForIndexes(writer, deferredPaths, deferredIndexes, csi, threads.rereading, stop, reread);
+    if (failed)
+        failed.file = samplePaths.indexOf(deferredPaths.at(failed.file));
     // Each save waits on the disk far more than on the processor: several
     // at once. A stop ends the saving between two files: none is kept then
     // anyway.
-    const FileJob save = [&](qsizetype sample) {
+    const FileJob save = [&](qsizetype file) {
+        const qsizetype sample = kept[size_t(file)];
         InMemoryIndex &index = built[size_t(sample)];
-        const int result = index.deferred() ? 0 : writer.writeFromMemory(index, indexes.at(sample), contigNames);
-        // Its memory serves the deferred ones.
+        const int result = writer.writeFromMemory(index, indexes.at(sample), contigNames);
+        // Thousands of indexes are much of the run's memory: each goes once saved.
         index = InMemoryIndex(index.format(), 0);
         return result;
     };
-    IndexFailure failed = forEachFile(count(), threads, save, stop, saved);
-    if (!failed && !deferredPaths.isEmpty()) {
-        const IndexFailure deferredFailed = rereadForIndexes(writer, deferredPaths, deferredIndexes, csi, stop);
-        if (deferredFailed)
-            failed = {samplePaths.indexOf(deferredPaths.at(deferredFailed.file)), deferredFailed.code};
+    const FilesDone saved = [&](qsizetype files) {
+        done.saved = files;
+        told(done);
+    };
+    if (!failed) {
+        failed = forEachFile(qsizetype(kept.size()), threads.saving, save, stop, saved);
+        if (failed)
+            failed.file = kept[size_t(failed.file)];
     }
     if (failed)
         removeIndexes();

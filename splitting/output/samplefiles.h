@@ -60,17 +60,18 @@ public:
     // end-of-file block. indexes: one per sample, or null.
     Failure finishFrom(int first, InMemoryIndex *indexes);
 
-    // Writes the index beside each file, path.csi or path.tbi, until stop()
-    // turns true. A file that htslib refuses takes every index away: none
+    // Writes the index beside each file, path.csi or path.tbi, by reading
+    // it again, until stop() turns true; told, on the calling thread, how far
+    // it has come. A file that htslib refuses takes every index away: none
     // is better than a wrong one.
-    IndexFailure indexByRereading(IndexFileWriter &writer, bool csi, const StopCheck &stop);
+    IndexFailure indexByRereading(IndexFileWriter &writer, bool csi, int threads, const StopCheck &stop,
+                                  const IndexStepTold &told);
     // Saves indexes[i], built while writing, as the index of file i, until
-    // stop() turns true, but reads again the files whose index was deferred.
-    // The saving runs on `threads` threads; saved(n) tells, on the calling
-    // thread, that n are saved. On failure, as indexByRereading().
+    // stop() turns true, but first reads again the files whose index was
+    // deferred. On failure, as indexByRereading().
     IndexFailure saveInMemoryIndexes(IndexFileWriter &writer, std::vector<InMemoryIndex> &indexes,
-                                     const std::vector<std::string> &contigNames, int threads,
-                                     const StopCheck &stop, const FilesDone &saved);
+                                     const std::vector<std::string> &contigNames, IndexThreads threads,
+                                     const StopCheck &stop, const IndexStepTold &told);
     const QList<QByteArray> &indexPaths() const { return indexes; }
     void removeIndexes();
 

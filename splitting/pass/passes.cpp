@@ -26,13 +26,22 @@ class ProgressMeter
 public:
     using Clock = std::chrono::steady_clock;
 
-    ProgressMeter(PassListener &listener, qint64 inputSize, int fileCount, double indexSeconds)
+    // What the index step after the passes is foreseen to take, and the
+    // memory the indexes built while writing draw on.
+    struct IndexStepForeseen
+    {
+        double seconds = 0;  // 0 when no index step follows
+        const IndexBudget *budget = nullptr;
+        int rereadingThreads = 1;
+    };
+
+    ProgressMeter(PassListener &listener, qint64 inputSize, int fileCount, IndexStepForeseen indexStep)
         : reporter([&listener](qint64 done, qint64 total) { listener.progressed(done, total); }, inputSize)
         , scale(inputSize)
         , fileCount(fileCount)
-        , indexSeconds(indexSeconds)
+        , indexStep(indexStep)
         , started(Clock::now())
-        , scaled(indexSeconds <= 0)
+        , scaled(indexStep.seconds <= 0)
     {
     }
 
@@ -42,7 +51,10 @@ public:
         if (scale.whole() <= 0 || !reporter.due(now) || (!scaled && now - started < paceMeasured))
             return;
         const double read = double(std::min(readInPass, scale.whole())) / double(scale.whole());
-        send(now, ProgressScale::writingShare(group.first, int(group.files.size()), read * writtenShare(group),
+        const Given given = givenSoFar(group);
+        if (read > 0)
+            fileBytesForeseen = given.bytes / double(group.files.size()) / read;
+        send(now, ProgressScale::writingShare(group.first, int(group.files.size()), read * given.writtenShare,
                                               fileCount));
     }
 
@@ -56,7 +68,13 @@ public:
         send(now, ProgressScale::writingShare(group.last(), 0, 0.0, fileCount));
     }
 
-    void finish() { send(Clock::now(), 1.0); }
+    // Where the bar then stands is where the index step starts.
+    void finish()
+    {
+        send(Clock::now(), 1.0);
+        if (timed)
+            scale.setWrittenAt(reporter.told());
+    }
 
     const ProgressScale &bar() const { return scale; }
     qint64 told() const { return reporter.told(); }
@@ -64,9 +82,17 @@ public:
 private:
     // The writing's pace over this long sets the index step's part.
     static constexpr std::chrono::milliseconds paceMeasured{300};
+    // What reading a file again for its index takes on one thread, in bytes
+    // of its lines a second, as htslib did on the machine measured.
+    static constexpr double rereadBytesPerSecond = 250e6;
 
-    // Of the bytes the group's files were given, those no longer in a buffer.
-    static double writtenShare(const SampleGroup &group)
+    struct Given
+    {
+        double writtenShare = 1;  // of the bytes given, those no longer in a buffer
+        double bytes = 0;
+    };
+
+    static Given givenSoFar(const SampleGroup &group)
     {
         double handedOn = 0;
         double waiting = 0;
@@ -74,7 +100,7 @@ private:
             handedOn += double(file.bytesHandedOn());
             waiting += double(file.bytesWaiting());
         }
-        return handedOn + waiting > 0 ? handedOn / (handedOn + waiting) : 1.0;
+        return {handedOn + waiting > 0 ? handedOn / (handedOn + waiting) : 1.0, handedOn + waiting};
     }
 
     // share: of all the writing.
@@ -82,26 +108,66 @@ private:
     {
         if (!scaled)
             setScale(now, share);
-        const qint64 bar = scale.writing(share);
-        if (reporter.told() == 0 && bar > 0)
+        const qint64 bar = barAt(now, share);
+        if (reporter.told() == 0 && bar > 0) {
             scale.setFirstReport(bar, now);
+            firstShare = share;
+            firstAt = now;
+        }
         reporter.report(now, bar);
+    }
+
+    // Once indexes give up for want of memory, their files are read again
+    // after the writing, which the scale did not foresee: the bar then goes
+    // by the time the rest is foreseen to take.
+    qint64 barAt(Clock::time_point now, double share)
+    {
+        const IndexBudget *budget = indexStep.budget;
+        if (!budget || budget->dropped() == 0 || firstShare < 0 || share <= firstShare)
+            return scale.writing(share);
+        timed = true;
+        const double passed = std::chrono::duration<double>(now - firstAt).count();
+        const double writingLeft = passed * (1 - share) / (share - firstShare);
+        return scale.byTime(now, writingLeft + indexSecondsForeseen(share, budget->dropped()));
+    }
+
+    // The indexes still held grow with the lines, alike: the memory holds
+    // at the end the share written of those it holds now.
+    double indexSecondsForeseen(double share, int dropped) const
+    {
+        const double keptAtEnd = double(fileCount - dropped) * std::clamp(share, 0.0, 1.0);
+        const double secondsPerSave = fileCount > 0 ? indexStep.seconds / fileCount : 0.0;
+        const double rereadSeconds =
+            fileBytesForeseen / (rereadBytesPerSecond * std::max(indexStep.rereadingThreads, 1));
+        return keptAtEnd * secondsPerSave + (double(fileCount) - keptAtEnd) * rereadSeconds;
     }
 
     void setScale(Clock::time_point now, double share)
     {
         scaled = true;
         const double seconds = std::chrono::duration<double>(now - started).count();
-        scale.setIndexStep(seconds > 0 ? share / seconds : 0.0, indexSeconds);
+        scale.setIndexStep(seconds > 0 ? share / seconds : 0.0, indexStep.seconds);
     }
 
     ProgressReporter reporter;
     ProgressScale scale;
     const int fileCount;
-    const double indexSeconds;  // 0 when no index step follows
+    const IndexStepForeseen indexStep;
     const Clock::time_point started;
     bool scaled;  // without an index step, from the start
+    bool timed = false;  // by the time foreseen, once an index gave up
+    double firstShare = -1;
+    Clock::time_point firstAt;
+    double fileBytesForeseen = 0;  // a file's at the end of its pass
 };
+
+ProgressMeter::IndexStepForeseen indexStepForeseen(const PassSetup &setup, int files)
+{
+    if (!setup.output.indexes)
+        return {};
+    return {ProgressScale::indexSeconds(files, setup.output.indexSavers), setup.output.indexBudget,
+            setup.output.threads};
+}
 
 class Passes
 {
@@ -112,8 +178,7 @@ public:
         , screen(screen)
         , files(files)
         , setup(setup)
-        , progress(listener, input.fileSize(), files.count(),
-                   setup.output.indexes ? ProgressScale::indexSeconds(files.count(), setup.output.indexSavers) : 0.0)
+        , progress(listener, input.fileSize(), files.count(), indexStepForeseen(setup, files.count()))
     {
     }
 

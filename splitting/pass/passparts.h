@@ -11,6 +11,7 @@
 
 class AlleleNumbers;
 class FilterExpression;
+class IndexBudget;
 class InMemoryIndex;
 class KeptTags;
 struct FileTally;
@@ -65,6 +66,7 @@ struct PassOutput
     int threads = 2;             // that write the files, the calling one included
     InMemoryIndex *indexes = nullptr;  // one per file, built while writing, when there are
     int indexSavers = 1;               // the threads that save the index files after the passes
+    const IndexBudget *indexBudget = nullptr;  // the indexes' memory, when they have one
 };
 
 #endif // PASSPARTS_H

@@ -47,18 +47,47 @@ void ProgressScale::setFirstReport(qint64 told, Clock::time_point at)
     firstAt = at;
 }
 
-qint64 ProgressScale::indexing(qint64 done, qint64 files, Clock::time_point stepStarted, Clock::time_point now) const
+qint64 ProgressScale::byTime(Clock::time_point now, double secondsLeft) const
 {
-    const qint64 even = indexing(done, files);
-    if (done <= 0 || done >= files || firstTold < 0 || now - stepStarted < savingMeasured)
-        return even;
-    const double saving = std::chrono::duration<double>(now - stepStarted).count();
+    if (firstTold < 0)
+        return 0;
     const double passed = std::chrono::duration<double>(now - firstAt).count();
-    const double left = saving * double(files - done) / double(done);
-    const double timeShare = passed / (passed + left);
-    const qint64 paced = firstTold + qint64(double(size - firstTold) * timeShare);
-    // Short of the whole until the last index is saved.
-    return std::clamp(paced, end, size - 1);
+    const double timeShare = passed + secondsLeft > 0 ? passed / (passed + secondsLeft) : 1.0;
+    return std::min(firstTold + qint64(double(size - firstTold) * timeShare), size - 1);
+}
+
+qint64 ProgressScale::indexingByTime(Clock::time_point now, double secondsLeft) const
+{
+    return firstTold < 0 ? end : std::max(byTime(now, secondsLeft), end);
+}
+
+qint64 IndexStepBar::at(const IndexStepDone &done, Clock::time_point now)
+{
+    // Told after each file: the one that ends the rereading starts the saving.
+    if (!saving && done.reread >= done.toReread) {
+        saving = true;
+        savingStarted = done.toReread > 0 ? now : started;
+    }
+    const qint64 files = done.toReread + done.toSave;
+    const qint64 even = scale.indexing(done.reread + done.saved, files);
+    if (done.reread + done.saved >= files)
+        return even;
+    const double left = secondsLeft(done, now);
+    return left < 0 ? even : scale.indexingByTime(now, left);
+}
+
+double IndexStepBar::secondsLeft(const IndexStepDone &done, Clock::time_point now) const
+{
+    const auto pace = [now](Clock::time_point from, qsizetype files) {
+        return files > 0 && now - from >= paceMeasured
+            ? std::chrono::duration<double>(now - from).count() / double(files)
+            : -1.0;
+    };
+    const double perSave = saving ? pace(savingStarted, done.saved) : secondsPerSave;
+    const double perReread = saving ? 0.0 : pace(started, done.reread);
+    if (perSave < 0 || perReread < 0)
+        return -1;
+    return perReread * double(done.toReread - done.reread) + perSave * double(done.toSave - done.saved);
 }
 
 void ProgressReporter::report(std::chrono::steady_clock::time_point now, qint64 done)

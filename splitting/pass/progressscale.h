@@ -1,8 +1,11 @@
 #ifndef PROGRESSSCALE_H
 #define PROGRESSSCALE_H
 
+#include "indexfilewriter.h"
+
 #include <QtGlobal>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -38,12 +41,14 @@ public:
     // The bar when `done` of `files` indexes are saved, each in its even
     // part of the index step.
     qint64 indexing(qint64 done, qint64 files) const;
-    // The same, the step having begun at stepStarted: once the saving has
-    // gone on long enough to show the disk's pace, the bar stands at the
-    // share of the time since the first report that has passed, the saves
-    // left taking as long as those done. An estimate at the pace since the
-    // first report then tells the time the rest takes at the disk's pace.
-    qint64 indexing(qint64 done, qint64 files, Clock::time_point stepStarted, Clock::time_point now) const;
+    // The bar when secondsLeft remain: at the share of the time since the
+    // first report that has passed, so that an estimate at the pace since
+    // the first report tells secondsLeft; short of the whole.
+    qint64 byTime(Clock::time_point now, double secondsLeft) const;
+    // The same in the index step, which starts where the writing ended.
+    qint64 indexingByTime(Clock::time_point now, double secondsLeft) const;
+    // The writing ended at bar, not where the scale foresaw it.
+    void setWrittenAt(qint64 bar) { end = std::clamp<qint64>(bar, 0, size - 1); }
     // The bar when every line is written.
     qint64 written() const { return end; }
     qint64 whole() const { return size; }
@@ -51,13 +56,44 @@ public:
 private:
     // The writing keeps at least this part of the bar.
     static constexpr double largestIndexShare = 0.8;
-    // Saving this long shows the disk's pace.
-    static constexpr std::chrono::milliseconds savingMeasured{100};
 
     qint64 size;
     qint64 end;
     qint64 firstTold = -1;  // none yet
     Clock::time_point firstAt;
+};
+
+// The bar through the index step: file by file at first, then, once the
+// files read again or the indexes saved have gone on long enough to show
+// their pace, at the time the rest takes at that pace, each kind at its own:
+// the disk's pace changes from minute to minute, and reading a file again
+// costs more than saving an index from memory.
+class IndexStepBar
+{
+public:
+    using Clock = ProgressScale::Clock;
+
+    // secondsPerSave: what saving one index from memory is foreseen to take.
+    IndexStepBar(const ProgressScale &scale, double secondsPerSave, Clock::time_point started)
+        : scale(scale), secondsPerSave(secondsPerSave), started(started), savingStarted(started)
+    {
+    }
+
+    qint64 at(const IndexStepDone &done, Clock::time_point now);
+
+private:
+    // A kind's files done over this long show its pace.
+    static constexpr std::chrono::milliseconds paceMeasured{100};
+
+    // The seconds the rest takes; below 0 while the pace at hand is not
+    // measured yet.
+    double secondsLeft(const IndexStepDone &done, Clock::time_point now) const;
+
+    const ProgressScale &scale;
+    const double secondsPerSave;
+    const Clock::time_point started;
+    Clock::time_point savingStarted;  // when the files read again were done
+    bool saving = false;
 };
 
 // Tells a rising bar at most every tenth of a second.

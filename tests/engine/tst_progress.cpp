@@ -88,11 +88,15 @@ void TestProgress::wholeOnlyAtTheEnd_data()
 {
     QTest::addColumn<bool>("indexed");
     QTest::addColumn<int>("maxOpenSamples");
+    QTest::addColumn<int>("indexMemory");  // bytes; 0: as a run has it
 
-    QTest::newRow("plain files, one pass") << false << 0;
-    QTest::newRow("plain files, a pass per sample") << false << 1;
-    QTest::newRow("indexed files, one pass") << true << 0;
-    QTest::newRow("indexed files, a pass per sample") << true << 1;
+    QTest::newRow("plain files, one pass") << false << 0 << 0;
+    QTest::newRow("plain files, a pass per sample") << false << 1 << 0;
+    QTest::newRow("indexed files, one pass") << true << 0 << 0;
+    QTest::newRow("indexed files, a pass per sample") << true << 1 << 0;
+    // No index fits: every file is read again after the writing.
+    QTest::newRow("indexed files read again, one pass") << true << 0 << 1;
+    QTest::newRow("indexed files read again, a pass per sample") << true << 1 << 1;
 }
 
 // Each report rises; the whole comes last, when every file holds all its
@@ -101,6 +105,7 @@ void TestProgress::wholeOnlyAtTheEnd()
 {
     QFETCH(bool, indexed);
     QFETCH(int, maxOpenSamples);
+    QFETCH(int, indexMemory);
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
@@ -137,6 +142,7 @@ void TestProgress::wholeOnlyAtTheEnd()
     SplitLimits limits;
     limits.chunkSize = 4096;
     limits.maxOpenSamples = maxOpenSamples;
+    limits.indexMemory = size_t(indexMemory);
     // One index saved at a time, so that what the files on disk show at a
     // report is what the report was made of.
     limits.threads = 1;
@@ -281,28 +287,33 @@ void TestProgress::timeLeftHoldsOverIndexStep_data()
 {
     QTest::addColumn<int>("writingMilliseconds");
     QTest::addColumn<int>("foreseenIndexMilliseconds");
-    QTest::addColumn<int>("indexMilliseconds");  // as the disk then took them
     QTest::addColumn<int>("files");
+    QTest::addColumn<int>("filesReadAgain");
+    QTest::addColumn<int>("rereadingMilliseconds");  // as the disk then took them
+    QTest::addColumn<int>("savingMilliseconds");
 
-    QTest::newRow("a hundred files: indexes next to nothing") << 60000 << 100 << 100 << 100;
-    QTest::newRow("2,504 files: a third of the writing") << 7500 << 2504 << 2504 << 2504;
-    QTest::newRow("2,504 files: longer than the writing") << 2000 << 2504 << 2504 << 2504;
-    QTest::newRow("2,504 files: the disk three times slower") << 7500 << 1252 << 3756 << 2504;
-    QTest::newRow("2,504 files: the disk twice as fast") << 7500 << 2504 << 1252 << 2504;
-    QTest::newRow("2,504 files read again: ten times slower") << 20000 << 1252 << 12520 << 2504;
-    QTest::newRow("no index step") << 5000 << 0 << 0 << 0;
+    QTest::newRow("a hundred files: indexes next to nothing") << 60000 << 100 << 100 << 0 << 0 << 100;
+    QTest::newRow("2,504 files: a third of the writing") << 7500 << 2504 << 2504 << 0 << 0 << 2504;
+    QTest::newRow("2,504 files: longer than the writing") << 2000 << 2504 << 2504 << 0 << 0 << 2504;
+    QTest::newRow("2,504 files: the disk three times slower") << 7500 << 1252 << 2504 << 0 << 0 << 3756;
+    QTest::newRow("2,504 files: the disk twice as fast") << 7500 << 2504 << 2504 << 0 << 0 << 1252;
+    QTest::newRow("2,504 files, 1,000 read again") << 20000 << 1252 << 2504 << 1000 << 6000 << 750;
+    QTest::newRow("2,504 files, all read again") << 20000 << 1252 << 2504 << 2504 << 8000 << 0;
+    QTest::newRow("no index step") << 5000 << 0 << 0 << 0 << 0 << 0;
 }
 
 // A run told ten times a second as the run tells it: the window's estimate
 // holds from the first report on, through the writing and the index step,
-// when the disk saves the indexes as fast as foreseen; when not, from the
-// first tenth of a second of saving on.
+// when the indexes take the time foreseen; when not, from the first tenth
+// of a second of each kind of index making on. Files read again go first.
 void TestProgress::timeLeftHoldsOverIndexStep()
 {
     QFETCH(int, writingMilliseconds);
     QFETCH(int, foreseenIndexMilliseconds);
-    QFETCH(int, indexMilliseconds);
     QFETCH(int, files);
+    QFETCH(int, filesReadAgain);
+    QFETCH(int, rereadingMilliseconds);
+    QFETCH(int, savingMilliseconds);
 
     using Clock = ProgressScale::Clock;
     const auto at = [](int milliseconds) { return Clock::time_point(std::chrono::milliseconds(milliseconds)); };
@@ -310,7 +321,8 @@ void TestProgress::timeLeftHoldsOverIndexStep()
     ProgressScale scale(size);
     if (files > 0)
         scale.setIndexStep(1000.0 / writingMilliseconds, foreseenIndexMilliseconds / 1000.0);
-    const int end = writingMilliseconds + indexMilliseconds;
+    const int savingFrom = writingMilliseconds + rereadingMilliseconds;
+    const int end = savingFrom + savingMilliseconds;
     // The files are created first; the reports start with the writing.
     const int start = 3000;
     TimeLeft timeLeft;
@@ -321,29 +333,36 @@ void TestProgress::timeLeftHoldsOverIndexStep()
         [&](qint64 done, qint64 total) {
             timeLeft.progressed(start + now, done, total);
             const qint64 left = timeLeft.millisecondsLeft();
-            const bool foreseeable = foreseenIndexMilliseconds == indexMilliseconds || now > writingMilliseconds;
-            if (now < 500 || !foreseeable)
+            const bool foreseen = foreseenIndexMilliseconds == rereadingMilliseconds + savingMilliseconds;
+            const bool measured = now >= (filesReadAgain > 0 ? writingMilliseconds : savingFrom) + 100 &&
+                (now < savingFrom || now >= savingFrom + 100 || filesReadAgain == 0);
+            if (now < 500 || !(foreseen || measured))
                 return;
             if (qAbs(left - (end - now)) > (end - now) / 20 + 10)
                 missed += QStringLiteral("at %1 ms: %2 ms left, not %3; ").arg(now).arg(left).arg(end - now);
             ++checked;
         },
         size);
+    IndexStepBar bar(scale, double(foreseenIndexMilliseconds) / 1000 / std::max(files, 1), at(writingMilliseconds));
     for (now = 100; now < end; now += 100) {
         if (now <= writingMilliseconds) {
-            const qint64 bar = scale.writing(double(now) / writingMilliseconds);
+            const qint64 written = scale.writing(double(now) / writingMilliseconds);
             if (now == 100)
-                scale.setFirstReport(bar, at(now));
-            reporter.report(at(now), bar);
+                scale.setFirstReport(written, at(now));
+            reporter.report(at(now), written);
             continue;
         }
-        const qint64 saved = qint64(now - writingMilliseconds) * files / indexMilliseconds;
-        const qint64 bar = scale.indexing(saved, files, at(writingMilliseconds), at(now));
-        QVERIFY(bar < size);
-        reporter.report(at(now), bar);
+        IndexStepDone done{filesReadAgain, filesReadAgain, 0, files - filesReadAgain};
+        if (now < savingFrom)
+            done.reread = qint64(now - writingMilliseconds) * filesReadAgain / rereadingMilliseconds;
+        else
+            done.saved = qint64(now - savingFrom) * done.toSave / savingMilliseconds;
+        const qint64 told = bar.at(done, at(now));
+        QVERIFY(told < size);
+        reporter.report(at(now), told);
     }
     QVERIFY2(missed.isEmpty(), qPrintable(missed));
-    QVERIFY(checked > 10);
+    QVERIFY2(checked > 10, qPrintable(QString::number(checked)));
 }
 
 QTEST_GUILESS_MAIN(TestProgress)
