@@ -12,13 +12,16 @@
 #include <QList>
 #include <QTest>
 
-// One kind of input: its file, and whether it is read from standard input.
+// One kind of input: its file, whether it is read from standard input, and
+// whether an index lies beside it (regions are then read through it).
 struct InputKind
 {
     const char *name;
     const char *file;
     bool pipe;
+    bool indexed = false;
 };
+Q_DECLARE_METATYPE(InputKind)
 
 inline const QList<InputKind> &inputKinds()
 {
@@ -26,14 +29,39 @@ inline const QList<InputKind> &inputKinds()
         {"plain", "cohort.vcf", false},
         {"gzip", "gzip.vcf.gz", false},
         {"BGZF", "bgzf.vcf.gz", false},
-        {"BGZF + .tbi", "tbi.vcf.gz", false},
-        {"BGZF + .csi", "csi.vcf.gz", false},
+        {"BGZF + .tbi", "tbi.vcf.gz", false, true},
+        {"BGZF + .csi", "csi.vcf.gz", false, true},
         {"BCF", "cohort.bcf", false},
-        {"BCF + .csi", "indexed.bcf", false},
+        {"BCF + .csi", "indexed.bcf", false, true},
         {"pipe", "cohort.vcf", true},
     };
     return kinds;
 }
+
+// One row of a table for each kind of input that `runsOn` admits, named
+// "ROW, KIND", its first column the kind: what is streamed in goes into each.
+class KindRows
+{
+public:
+    explicit KindRows(const char *row, bool (*runsOn)(const InputKind &) = nullptr)
+    {
+        for (const InputKind &kind : inputKinds()) {
+            if (!runsOn || runsOn(kind))
+                rows.append(&(QTest::addRow("%s, %s", row, kind.name) << kind));
+        }
+    }
+
+    template <typename T>
+    KindRows &operator<<(const T &value)
+    {
+        for (QTestData *each : rows)
+            *each << value;
+        return *this;
+    }
+
+private:
+    QList<QTestData *> rows;
+};
 
 // Writes each kind's file of vcf into directory, over any there; what
 // failed, or nothing.

@@ -2,6 +2,7 @@
 // programs read, and a plan that names the files a run then writes, without
 // creating anything.
 
+#include "inputkinds.h"
 #include "splittesting.h"
 
 #include <QDir>
@@ -24,12 +25,18 @@ struct Run
     QByteArray err;
 };
 
-// ostrel-split ARGUMENTS in directory, behind a shell line ("ulimit -n 40").
-Run runJson(const QStringList &arguments, const QString &directory, const QString &shellSetup = QString())
+// ostrel-split ARGUMENTS in directory, behind a shell line ("ulimit -n 40"),
+// with piped, when given, written to its standard input through a pipe.
+Run runJson(const QStringList &arguments, const QString &directory, const QString &shellSetup = QString(),
+            const QByteArray &piped = QByteArray())
 {
     QProcess process;
     process.setWorkingDirectory(directory);
     process.start(QStringLiteral("/bin/sh"), QStringList{"-c", shellSetup + "\nexec \"$0\" \"$@\"", OSTREL_SPLIT} + arguments);
+    if (!piped.isEmpty()) {
+        process.write(piped);
+        process.closeWriteChannel();
+    }
     process.waitForFinished(120000);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
@@ -283,21 +290,31 @@ void TestOutcomeJson::plansWhatARunWrites()
                  + QByteArray::number(passes) + (passes == 1 ? " pass\n" : " passes\n"));
 }
 
+namespace {
+
+// Standard input has no folder beside it.
+bool namedFile(const InputKind &kind)
+{
+    return !kind.pipe;
+}
+
+} // namespace
+
 void TestOutcomeJson::refusesAPlanAsARun_data()
 {
+    QTest::addColumn<InputKind>("kind");
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QString>("shellSetup");
+    QTest::addColumn<QString>("shellSetup");  // $input: the input's name
     QTest::addColumn<QString>("failureKind");
 
-    QTest::newRow("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound";
-    QTest::newRow("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag";
-    QTest::newRow("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag";
-    QTest::newRow("folder not empty") << QStringList{"-o", "full"} << QStringLiteral("mkdir full; touch full/x")
-                                      << "createDirectory";
-    QTest::newRow("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken")
-                                      << "createDirectory";
-    QTest::newRow("every folder beside the input taken")
-        << QStringList() << QStringLiteral("for n in '' 2 3 4 5 6 7 8 9 10; do mkdir in.vcf_samples$n; done")
+    KindRows("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound";
+    KindRows("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag";
+    KindRows("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag";
+    KindRows("folder not empty") << QStringList{"-o", "full"} << QStringLiteral("mkdir full; touch full/x")
+                                 << "createDirectory";
+    KindRows("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken") << "createDirectory";
+    KindRows("every folder beside the input taken", namedFile)
+        << QStringList() << QStringLiteral("for n in '' 2 3 4 5 6 7 8 9 10; do mkdir \"$input\"_samples$n; done")
         << "createDirectory";
 }
 
@@ -305,16 +322,26 @@ void TestOutcomeJson::refusesAPlanAsARun_data()
 // plan creates nothing.
 void TestOutcomeJson::refusesAPlanAsARun()
 {
+    QFETCH(InputKind, kind);
     QFETCH(QStringList, options);
     QFETCH(QString, shellSetup);
     QFETCH(QString, failureKind);
 
     QTemporaryDir dir;
+    // What BCF needs declared too: the contig and GT.
     QByteArray input = makeVcf({"A", "B"}, 3);
-    input.replace("##source=test\n", "##source=test\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n"
+    input.replace("##source=test\n", "##source=test\n##contig=<ID=20>\n"
+                                      "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n"
+                                      "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\n"
                                       "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n");
-    writeFile(dir.filePath("in.vcf"), input);
-    const Run plan = runJson(options + QStringList{"--plan", "--json", "in.vcf"}, dir.path(), shellSetup);
+    QCOMPARE(writeInputKinds(dir.path(), input), QByteArray());
+    // Standard input needs a folder named.
+    if (kind.pipe && !options.contains("-o"))
+        options += QStringList{"-o", "out"};
+    options.append(kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file));
+    const QByteArray piped = kind.pipe ? input : QByteArray();
+    const Run plan = runJson(QStringList{"--plan", "--json"} + options, dir.path(),
+                             "input=" + QString::fromLatin1(kind.file) + '\n' + shellSetup, piped);
     QCOMPARE(plan.exitCode, 1);
     const QJsonObject json = parsed(plan.out);
     QCOMPARE(json.value("status").toString(), QStringLiteral("failed"));
@@ -324,7 +351,7 @@ void TestOutcomeJson::refusesAPlanAsARun()
              plan.err.constData());
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-    const Run run = runJson(options + QStringList{"--json", "in.vcf"}, dir.path());
+    const Run run = runJson(QStringList{"--json"} + options, dir.path(), QString(), piped);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(parsed(run.out).value("failure").toObject(), json.value("failure").toObject());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

@@ -1,6 +1,7 @@
 // Which samples get a file and which data lines reach it: sample lists,
 // ALT-only genotypes and regions, alone and together.
 
+#include "inputkinds.h"
 #include "memoryfilesystem.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -13,8 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -592,72 +596,129 @@ void TestSplitSelect::failsWithoutLeavingFiles()
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
 
+namespace {
+
+// Regions read through an index skip the lines before them; read whole,
+// they are read and left out.
+bool readsRegionsWhole(const InputKind &kind)
+{
+    return !kind.indexed;
+}
+
+bool readsRegionsThroughIndex(const InputKind &kind)
+{
+    return kind.indexed;
+}
+
+} // namespace
+
 void TestSplitSelect::stopsWithCompleteFiles_data()
 {
+    QTest::addColumn<InputKind>("kind");
     QTest::addColumn<QByteArray>("regions");  // empty: none
     QTest::addColumn<QByteArray>("targets");  // empty: none; ^: all but these
     QTest::addColumn<QByteArray>("filter");   // -i EXPR or -e EXPR; empty: none
     QTest::addColumn<bool>("altOnly");
-    QTest::addColumn<bool>("indexed");  // read through the index beside the input
-    QTest::addColumn<int>("asks");      // stop requests before the one that stops
-    QTest::addColumn<QString>("stopped");
-    QTest::addColumn<QByteArrayList>("ids");  // "file=IDs"
+    QTest::addColumn<int>("asks");       // stop requests before the one that stops
+    QTest::addColumn<QString>("held");   // what the stop sentence says the files cut short hold
+    QTest::addColumn<QByteArray>("a");   // IDs of A's file
+    QTest::addColumn<QByteArray>("c");   // IDs of C's file when written in the same pass as A's
 
-    QTest::newRow("samples, --alt-only and regions")
-        << QByteArray("1:1-250,X") << QByteArray() << QByteArray() << true << false << 3
-        << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines in the regions, 1 holds none"
-        << QByteArrayList{"A.vcf=del", "C.vcf="};
+    KindRows("samples, --alt-only and regions")
+        << QByteArray("1:1-250,X") << QByteArray() << QByteArray() << true << 3
+        << "what --alt-only keeps of the first 3 data lines in the regions" << QByteArray("del") << QByteArray("a");
     // Of del, a and b, only b lies in the regions; through the index b, c
     // and d come first.
-    QTest::newRow("regions, lines before them read")
-        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << false << 3
-        << "Stopped: 1 file holds the first 1 data lines in the regions, 1 holds none"
-        << QByteArrayList{"A.vcf=b", "C.vcf="};
-    QTest::newRow("regions, through the index")
-        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << true << 3
-        << "Stopped: 1 file holds the first 3 data lines in the regions, 1 holds none"
-        << QByteArrayList{"A.vcf=b,c,d", "C.vcf="};
-    QTest::newRow("targets") << QByteArray() << QByteArray("1:150-300") << QByteArray() << false << false << 3
-                             << "Stopped: 1 file holds the first 1 data lines in the targets, 1 holds none"
-                             << QByteArrayList{"A.vcf=b", "C.vcf="};
-    QTest::newRow("all but the targets")
-        << QByteArray() << QByteArray("^1:150-300") << QByteArray() << false << false << 3
-        << "Stopped: 1 file holds the first 2 data lines outside the targets, 1 holds none"
-        << QByteArrayList{"A.vcf=del,a", "C.vcf="};
-    QTest::newRow("regions and targets")
-        << QByteArray("1:1-250") << QByteArray("1:150-300") << QByteArray() << false << false << 3
-        << "Stopped: 1 file holds the first 1 data lines in the regions and in the targets, 1 holds none"
-        << QByteArrayList{"A.vcf=b", "C.vcf="};
-    QTest::newRow("-i") << QByteArray() << QByteArray() << QByteArray("-i GT=\"alt\"") << false << false << 3
-                        << "Stopped: 1 file holds what -i keeps of the first 3 data lines, 1 holds none"
-                        << QByteArrayList{"A.vcf=del", "C.vcf="};
-    QTest::newRow("-e and --alt-only")
-        << QByteArray() << QByteArray() << QByteArray("-e GT=\"het\"") << true << false << 3
-        << "Stopped: 1 file holds what --alt-only and -e keep of the first 3 data lines, 1 holds none"
-        << QByteArrayList{"A.vcf=", "C.vcf="};
-    QTest::newRow("--alt-only") << QByteArray() << QByteArray() << QByteArray() << true << false << 3
-                                << "Stopped: 1 file holds what --alt-only keeps of the first 3 data lines, 1 holds none"
-                                << QByteArrayList{"A.vcf=del", "C.vcf="};
-    QTest::newRow("neither") << QByteArray() << QByteArray() << QByteArray() << false << false << 3
-                             << "Stopped: 1 file holds the first 3 data lines, 1 holds none"
-                             << QByteArrayList{"A.vcf=del,a,b", "C.vcf="};
+    KindRows("regions, lines before them read", readsRegionsWhole)
+        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << 3
+        << "the first 1 data lines in the regions" << QByteArray("b") << QByteArray("b");
+    KindRows("regions, through the index", readsRegionsThroughIndex)
+        << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << 3
+        << "the first 3 data lines in the regions" << QByteArray("b,c,d") << QByteArray("b,c,d");
+    KindRows("targets") << QByteArray() << QByteArray("1:150-300") << QByteArray() << false << 3
+                        << "the first 1 data lines in the targets" << QByteArray("b") << QByteArray("b");
+    KindRows("all but the targets") << QByteArray() << QByteArray("^1:150-300") << QByteArray() << false << 3
+                                    << "the first 2 data lines outside the targets" << QByteArray("del,a")
+                                    << QByteArray("del,a");
+    // X's line keeps the stop within the first pass through the index too,
+    // which hands out only del, a and b of contig 1.
+    KindRows("regions and targets") << QByteArray("1:1-250,X") << QByteArray("1:150-300") << QByteArray() << false << 3
+                                    << "the first 1 data lines in the regions and in the targets" << QByteArray("b")
+                                    << QByteArray("b");
+    KindRows("-i") << QByteArray() << QByteArray() << QByteArray("-i GT=\"alt\"") << false << 3
+                   << "what -i keeps of the first 3 data lines" << QByteArray("del") << QByteArray("a");
+    KindRows("-e and --alt-only") << QByteArray() << QByteArray() << QByteArray("-e GT=\"het\"") << true << 3
+                                  << "what --alt-only and -e keep of the first 3 data lines" << QByteArray()
+                                  << QByteArray("a");
+    KindRows("--alt-only") << QByteArray() << QByteArray() << QByteArray() << true << 3
+                           << "what --alt-only keeps of the first 3 data lines" << QByteArray("del") << QByteArray("a");
+    KindRows("neither") << QByteArray() << QByteArray() << QByteArray() << false << 3 << "the first 3 data lines"
+                        << QByteArray("del,a,b") << QByteArray("del,a,b");
 }
 
+namespace {
+
+// input with what BCF declares in its header, so that every kind of input
+// made from it reads as the same text.
+QByteArray declaredInput()
+{
+    return QByteArray(input).insert(input.indexOf('\n') + 1, "##FILTER=<ID=PASS,Description=\"All filters passed\">\n"
+                                                                + declarations(input));
+}
+
+// A FIFO that holds bytes, its writer gone: a reader takes them as from a
+// pipe, then meets its end. The read end held open keeps the bytes in it.
+class FilledFifo
+{
+public:
+    FilledFifo(const QString &path, const QByteArray &bytes)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        if (mkfifo(name.constData(), 0600) != 0 || (keeper = open(name.constData(), O_RDONLY | O_NONBLOCK)) < 0)
+            return;
+        const int writer = open(name.constData(), O_WRONLY);
+        filled = writer >= 0 && write(writer, bytes.constData(), size_t(bytes.size())) == bytes.size();
+        if (writer >= 0)
+            close(writer);
+    }
+    ~FilledFifo()
+    {
+        if (keeper >= 0)
+            close(keeper);
+    }
+    FilledFifo(const FilledFifo &) = delete;
+    FilledFifo &operator=(const FilledFifo &) = delete;
+
+    bool filled = false;
+
+private:
+    int keeper = -1;
+};
+
+} // namespace
+
 // A stop in the first pass leaves both files whole, the second sample's
-// without data lines, and the first with what the stop line tells.
+// without data lines, and the first with what the stop line tells. A pipe,
+// read once, writes both files in one pass: both are cut short alike.
 void TestSplitSelect::stopsWithCompleteFiles()
 {
+    QFETCH(InputKind, kind);
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, targets);
     QFETCH(QByteArray, filter);
     QFETCH(bool, altOnly);
-    QFETCH(bool, indexed);
     QFETCH(int, asks);
-    QFETCH(QString, stopped);
-    QFETCH(QByteArrayList, ids);
+    QFETCH(QString, held);
+    QFETCH(QByteArray, a);
+    QFETCH(QByteArray, c);
 
     QTemporaryDir dir;
-    writeCompressed(dir.filePath("plain.vcf.gz"), dir.filePath("indexed.vcf.gz"), input);
+    const QByteArray vcf = declaredInput();
+    QCOMPARE(writeInputKinds(dir.path(), vcf), QByteArray());
+    const QString path = dir.filePath(kind.pipe ? "pipe" : kind.file);
+    const std::optional<FilledFifo> pipe =
+        kind.pipe ? std::make_optional<FilledFifo>(path, vcf) : std::optional<FilledFifo>();
+    QVERIFY(!pipe || pipe->filled);
     SplitRequest request;
     request.samples = sampleListChoice("^B");
     request.lines.altOnly = altOnly;
@@ -672,13 +733,13 @@ void TestSplitSelect::stopsWithCompleteFiles()
     request.lines.excludeFilter = filter.startsWith("-e ");
     QVERIFY(filter.isEmpty() || FilterExpression::parse(filter.mid(3), request.lines.filter, unsupported));
     const QString out = dir.filePath("out");
-    const QString path = dir.filePath(indexed ? "indexed.vcf.gz" : "plain.vcf.gz");
 
-    QCOMPARE(runOnDisk(path, out, request, 1, asks).last(), stopped);
-    const QMap<QByteArray, QByteArray> full = fullSplit();
-    QMap<QByteArray, QByteArray> expected;
-    for (const QByteArray &file : ids)
-        expected.insert(file.split('=').first(), keepIds(full.value(file.split('=').first()), file.split('=').last()));
+    const QString stopped = kind.pipe ? "Stopped: the files hold " + held
+                                      : "Stopped: 1 file holds " + held + ", 1 holds none";
+    QCOMPARE(runOnDisk(path, out, request, kind.pipe ? 0 : 1, asks).last(), stopped);
+    const QMap<QByteArray, QByteArray> full = fullSplit(vcf);
+    const QMap<QByteArray, QByteArray> expected{{"A.vcf", keepIds(full.value("A.vcf"), a)},
+                                                {"C.vcf", keepIds(full.value("C.vcf"), kind.pipe ? c : QByteArray())}};
     QCOMPARE(readDirectory(out), expected);
 }
 
