@@ -246,11 +246,29 @@ bool checkCombinations(Options &options)
     return true;
 }
 
+// Standard input by one of its names: "-", or a name inside /dev or /proc
+// for descriptor 0.
+bool namesStandardInput(const QByteArray &path)
+{
+    return path == "-" || (namesDescriptor(path) && isStandardInput(path));
+}
+
+// Standard input is read once: a second reading would find a pipe drained,
+// or read a redirected file again unasked; bcftools concat cannot open it
+// twice either. A file named twice is read twice, as bcftools concat does.
+bool readsStandardInputTwice(const SplitRequest &request)
+{
+    const auto named = std::count_if(request.moreInputPaths.cbegin(), request.moreInputPaths.cend(), namesStandardInput);
+    return named + (namesStandardInput(request.inputPath) ? 1 : 0) > 1;
+}
+
 bool checkInput(Options &options)
 {
     SplitRequest &request = options.request;
     if (request.inputPath.isEmpty())
         return refuse(options, "no input file");
+    if (readsStandardInputTwice(request))
+        return refuse(options, "standard input given twice");
     if (request.outputDirectory.isEmpty() && namesDescriptor(request.inputPath)) {
         const QByteArray name = isStandardInput(request.inputPath) ? QByteArray("standard input") : request.inputPath;
         return refuse(options, "reading " + name + " needs -o DIR");

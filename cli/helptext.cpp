@@ -17,7 +17,8 @@ const char description[] =
     "the order given, under the first FILE's header with the others' missing\n"
     "##contig, ##INFO, ##FORMAT, ##FILTER (and other) lines added. They must\n"
     "name the same samples in the same order and define each INFO and FORMAT\n"
-    "tag with the same Number and Type, and they need -o DIR.\n"
+    "tag with the same Number and Type, and they need -o DIR. Standard input\n"
+    "may be one of them, once.\n"
     "\n";
 
 const char exitStatus[] =

@@ -24,7 +24,8 @@ const OptionEntry optionTable[] = {
      "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index.\n"
      "\\fBbcftools view\\fR reads each back as the \\fBv\\fR file of the same run. A line\n"
      "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
-     "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\").",
+     "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\", naming the\n"
+     "\\fIFILE\\fR the line is in when there are several).",
      Complete::Words, "v z z0 z1 z2 z3 z4 z5 z6 z7 z8 z9 b b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 u", Usage::Own},
     {OptionId::Index, "", "--index", "tbi|csi",
      "the index beside each compressed file: .tbi (default) or .csi; .csi anyway where a position is "

@@ -108,7 +108,10 @@ QString bcfRefusalText(const Failure &failure)
     const QString start = QStringLiteral("Unable to write BCF: ");
     if (failure.code == BcfHeaderRefused)
         return start + QStringLiteral("htslib refuses the VCF header");
-    const QString line = QStringLiteral("the line at %1:%2 ").arg(shownName(failure.subject)).arg(failure.count);
+    // With several inputs, the one the line is in.
+    const QString input =
+        failure.path.isEmpty() ? QString() : QStringLiteral("in ") + QFile::decodeName(failure.path) + QLatin1Char(' ');
+    const QString line = QStringLiteral("the line at %1:%2 ").arg(shownName(failure.subject)).arg(failure.count) + input;
     switch (failure.code) {
     case BcfContigUndeclared:
         return start + line + QStringLiteral("names a contig without a ##contig header line");

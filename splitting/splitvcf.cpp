@@ -111,6 +111,8 @@ private:
     PassSetup passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
                         const AlleleNumbers &alleleNumbers) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
+    Failure refusedLine(const Failure &refused, const InputChain &input) const;
+    const QByteArray &currentPath(const InputChain &input) const;
     int threads() const { return request.limits.threads > 0 ? request.limits.threads : usableProcessors(); }
     int indexSavers() const { return std::min(threads(), indexSavingThreads); }
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
@@ -193,7 +195,8 @@ Failure SplitRun::createFiles(SampleFileSet &files)
 }
 
 // Writes the data lines in passes, then indexes the files unless a stop
-// came first.
+// came first. A line htslib will not write as BCF ends the run, and the
+// files made go with it.
 SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
 {
     IndexBudget indexBudget(request.limits.indexMemory > 0 ? request.limits.indexMemory : indexMemoryBudget);
@@ -208,7 +211,12 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
     PassSetup setup = passSetup(indexes, tallies, alleleNumbers);
     setup.output.indexBudget = kind.indexed ? &indexBudget : nullptr;
-    const PassesResult written = writeDataLines(input, screen, files, setup, events);
+    PassesResult written;
+    try {
+        written = writeDataLines(input, screen, files, setup, events);
+    } catch (const BcfLineRefused &refused) {
+        return fail(refusedLine(refused.failure(), input));
+    }
     if (written.failure)
         return fail(readFailure(written.failure, input));
 
@@ -250,8 +258,25 @@ Failure SplitRun::readFailure(const Failure &written, const InputChain &input) c
 {
     Failure why = written;
     if (why.kind == Failure::Kind::ReadInput)
-        why.path = input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
+        why.path = currentPath(input);
     return why;
+}
+
+// With several inputs, a line BCF cannot hold names the input it lies in:
+// the user mends that file. The header refused is the merged one, no
+// input's own.
+Failure SplitRun::refusedLine(const Failure &refused, const InputChain &input) const
+{
+    Failure why = refused;
+    if (input.count() > 1 && why.code != BcfHeaderRefused)
+        why.path = currentPath(input);
+    return why;
+}
+
+// The path of the input the last lines came from, as the request gave it.
+const QByteArray &SplitRun::currentPath(const InputChain &input) const
+{
+    return input.current() == 0 ? request.inputPath : request.moreInputPaths.at(input.current() - 1);
 }
 
 // The bar rises as the indexes are made, at the pace those made show; the
@@ -310,17 +335,14 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
 
 } // namespace
 
-// A run that cannot go on for want of memory or threads, or with a line
-// htslib will not write as BCF, fails like any other, and what it made goes
-// with the unwinding.
+// A run that cannot go on for want of memory or threads fails like any
+// other, and what it made goes with the unwinding.
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer)
 {
     try {
         return SplitRun(request, observer).run();
     } catch (const std::bad_alloc &) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::OutOfMemory));
-    } catch (const BcfLineRefused &refused) {
-        return ended(SplitOutcome::Status::Failed, refused.failure());
     } catch (const std::system_error &error) {
         return ended(SplitOutcome::Status::Failed, failure(Failure::Kind::NoThread, QByteArray(), error.code().value()));
     }

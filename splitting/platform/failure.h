@@ -49,7 +49,8 @@ struct Failure
         OutOfMemory,
         NoThread,           // code (errno)
         FilterTag,          // subject (a bare tag of -i/-e), count (1: INFO and FORMAT both declare it; 0: none)
-        BcfRefused,         // code (BcfProblem), subject (the line's CHROM), count (its POS; 0 for the header)
+        BcfRefused,         // code (BcfProblem), subject (the line's CHROM), count (its POS; 0 for the header),
+                            // path (with several inputs, the one the line is in)
         // Several inputs: path (the later input that differs from the first)
         SamplesDiffer,      // count (the first sample that differs, from 1), subject (its name there; empty: none)
         TagDefinitionDiffers,  // subject (its line that defines a tag otherwise than an earlier input)

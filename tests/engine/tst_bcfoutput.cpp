@@ -7,6 +7,7 @@
 #include "splittexts.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,13 @@ const QByteArray cohort =
     "2\t20\ttwo2\tG\tC,T\t10\tPASS\t.\tGT:PL\t0/2:1,2,3,4,5,6\t./.:.\t1/2:6,5,4,3,2,1\t0/0:0,1,2,3,4,5\n";
 
 using Kind = InputKind;
+
+// The cohort's header lines, and a line whose INFO tag they do not declare.
+QByteArray cohortHeader()
+{
+    return cohort.left(cohort.indexOf("1\t100"));
+}
+const QByteArray undeclaredInfoLine = "2\t9\t.\tA\tG\t.\t.\tXX=1\tGT\t0\t1\t0\t1\n";
 
 // What bcftools view gives of a file, its lines from the column line on.
 QByteArray bcftoolsBody(const QString &directory, const QStringList &arguments)
@@ -86,6 +94,8 @@ private slots:
     void sameBytesInAnyPassesAndThreads();
     void failsWithoutLeavingFiles_data();
     void failsWithoutLeavingFiles();
+    void namesTheInputOfARefusedLine_data();
+    void namesTheInputOfARefusedLine();
     void stopLeavesWholeRecords_data();
     void stopLeavesWholeRecords();
 
@@ -99,6 +109,12 @@ void TestBcfOutput::initTestCase()
     QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
     writeFile(dir.filePath("groups.txt"), "A\t-\tfirst\nB\tbee\tfirst,second\nD\t-\tsecond\n");
     writeFile(dir.filePath("sets.txt"), "C,A\nB\n");
+    // The cohort with a line whose INFO tag no header line declares: htslib
+    // writes no BCF file of it, so of its kinds only the BCF ones fail.
+    QVERIFY(QDir(dir.path()).mkpath("refused"));
+    writeInputKinds(dir.filePath("refused"), cohortHeader() + undeclaredInfoLine);
+    for (const char *indexed : {"refused/tbi.vcf.gz.tbi", "refused/csi.vcf.gz.csi"})
+        QVERIFY2(QFileInfo::exists(dir.filePath(indexed)), indexed);
 }
 
 void TestBcfOutput::readsBackAsPlainAndBcftools_data()
@@ -292,53 +308,119 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
 void TestBcfOutput::failsWithoutLeavingFiles_data()
 {
     QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("later");  // a second input read after it; empty: none
     QTest::addColumn<qint64>("spaceLeft");
     QTest::addColumn<QString>("failure");
 
+    const QByteArray none;
     const QString full = QStringLiteral("Write error: No space left on device");
     const QByteArray wide = widerCohort(3, 3000);
-    QTest::newRow("disk full in the headers") << wide << qint64(700) << full;
-    QTest::newRow("disk full in the data") << wide << qint64(20000) << full;
+    QTest::newRow("disk full in the headers") << wide << none << qint64(700) << full;
+    QTest::newRow("disk full in the data") << wide << none << qint64(20000) << full;
     // Negative: short of what the files take by so many bytes.
-    QTest::newRow("disk full at the end-of-file blocks") << widerCohort(3, 2) << qint64(-20) << full;
-    const QByteArray head = cohort.left(cohort.indexOf("1\t100"));
+    QTest::newRow("disk full at the end-of-file blocks") << widerCohort(3, 2) << none << qint64(-20) << full;
+    const QByteArray head = cohortHeader();
     QTest::newRow("a contig without ##contig")
-        << head + "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
-        << "Unable to write BCF: the line at 3:5 names a contig without a ##contig header line";
+        << head + "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << none
+        << qint64(-1) << "Unable to write BCF: the line at 3:5 names a contig without a ##contig header line";
+    const QByteArray undefinedInfo = head + undeclaredInfoLine;
     QTest::newRow("an undefined INFO tag")
-        << head + "2\t9\t.\tA\tG\t.\t.\tXX=1\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << undefinedInfo << none << qint64(-1)
         << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+    const QByteArray undefinedFilter = head + "2\t9\t.\tA\tG\t.\tNOTDECL\t.\tGT\t0\t1\t0\t1\n";
     QTest::newRow("an undefined FILTER")
-        << head + "2\t9\t.\tA\tG\t.\tNOTDECL\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << undefinedFilter << none << qint64(-1)
         << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
     QTest::newRow("an undefined FORMAT tag")
-        << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:YY\t0:1\t1:1\t0:1\t1:1\n" << qint64(-1)
+        << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:YY\t0:1\t1:1\t0:1\t1:1\n" << none << qint64(-1)
         << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+    // With two inputs, the one the line is in: after lines of the other
+    // were written, or before.
+    QTest::newRow("an undefined INFO tag in the later input")
+        << cohort << undefinedInfo << qint64(-1)
+        << "Unable to write BCF: the line at 2:9 in /mem/later.vcf has a FILTER, INFO or FORMAT tag without a header "
+           "line";
+    QTest::newRow("an undefined FILTER in the first of two inputs")
+        << undefinedFilter << cohort << qint64(-1)
+        << "Unable to write BCF: the line at 2:9 in /mem/in.vcf has a FILTER, INFO or FORMAT tag without a header "
+           "line";
+    QTest::newRow("a contig without ##contig in the later input")
+        << cohort << head + "3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
+        << "Unable to write BCF: the line at 3:5 in /mem/later.vcf names a contig without a ##contig header line";
 }
 
 void TestBcfOutput::failsWithoutLeavingFiles()
 {
     QFETCH(QByteArray, input);
+    QFETCH(QByteArray, later);
     QFETCH(qint64, spaceLeft);
     QFETCH(QString, failure);
     SplitLimits settings;
     settings.threads = 2;
     settings.chunkSize = 1024;
+    SplitRequest request = bcfOutput();
+    QByteArrayList inputs{"/mem/in.vcf"};
+    if (!later.isEmpty()) {
+        request.moreInputPaths = {"/mem/later.vcf"};
+        inputs.append("/mem/later.vcf");
+    }
+    const auto withLater = [&later](MemoryFileSystem &fileSystem) {
+        if (!later.isEmpty())
+            fileSystem.files.insert("/mem/later.vcf", later);
+    };
     MemoryFileSystem fileSystem;
     if (spaceLeft < -1) {
         MemoryFileSystem whole;
-        QCOMPARE(runInMemory(whole, input, settings, bcfOutput()).last(), "Done");
+        withLater(whole);
+        QCOMPARE(runInMemory(whole, input, settings, request).last(), "Done");
         qint64 size = 0;
         for (auto file = whole.files.cbegin(); file != whole.files.cend(); ++file)
-            size += file.key() == "/mem/in.vcf" ? 0 : file.value().size();
+            size += inputs.contains(file.key()) ? 0 : file.value().size();
         spaceLeft += size;
     }
     fileSystem.spaceLeft = spaceLeft;
-    const QStringList messages = runInMemory(fileSystem, input, settings, bcfOutput());
+    withLater(fileSystem);
+    const QStringList messages = runInMemory(fileSystem, input, settings, request);
     QCOMPARE(messages.last(), failure);
-    QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
+    QCOMPARE(fileSystem.files.keys(), inputs);
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
+}
+
+void TestBcfOutput::namesTheInputOfARefusedLine_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("refusedOfKind");  // the line in the input of that kind, or in a plain one after it
+
+    for (int kind = 0; kind < int(inputKinds().size()); ++kind) {
+        const InputKind &each = inputKinds()[kind];
+        QTest::addRow("%s, then a plain file with the line", each.name) << kind << false;
+        // htslib writes no BCF file with such a line.
+        if (!QByteArray(each.file).endsWith(".bcf"))
+            QTest::addRow("a plain file, then %s with the line", each.name) << kind << true;
+    }
+}
+
+// Through each kind's own reader, and an index where there is one: the
+// message names the input that holds the line.
+void TestBcfOutput::namesTheInputOfARefusedLine()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, refusedOfKind);
+    const InputKind &given = inputKinds()[kind];
+
+    const QString ofKind = given.pipe ? QStringLiteral("-")
+                                      : (refusedOfKind ? QStringLiteral("refused/") : QString()) + given.file;
+    const QStringList inputs = refusedOfKind ? QStringList{"cohort.vcf", ofKind} : QStringList{ofKind, "refused/cohort.vcf"};
+    const QString stdinFile = !given.pipe ? QString() : dir.filePath(refusedOfKind ? "refused/cohort.vcf" : "cohort.vcf");
+    const QString named = !refusedOfKind ? QStringLiteral("refused/cohort.vcf")
+                                         : given.pipe ? QStringLiteral("/dev/stdin") : ofKind;
+    QDir(dir.filePath("out")).removeRecursively();
+    const QByteArray out = programOutput(OSTREL_SPLIT, QStringList{"-q", "-O", "b", "-r", "1,2", "-o", "out"} + inputs,
+                                         dir.path(), stdinFile);
+    QCOMPARE(out, "failed: Unable to write BCF: the line at 2:9 in " + named.toUtf8()
+                      + " has a FILTER, INFO or FORMAT tag without a header line\n");
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
 }
 
 void TestBcfOutput::stopLeavesWholeRecords_data()

@@ -123,6 +123,15 @@ void TestOutcomeJson::tellsEachOutcome_data()
         << QStringLiteral("printf '##fileformat=VCFv4.2\\n#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO"
                           "\\tFORMAT\\tX\\tY\\n' > other.vcf")
         << 1 << "failed" << "samplesDiffer" << QString() << 0;
+    // The first input declares the tags but no contig: the later one's first
+    // line is refused.
+    QTest::newRow("failed: BCF line of a later input")
+        << three << QStringList{"-O", "b", "-o", "out", "other.vcf"}
+        << QStringLiteral("printf '##fileformat=VCFv4.2\\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\\n"
+                          "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\\n"
+                          "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\\n"
+                          "#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO\\tFORMAT\\tA\\tB\\tC\\n' > other.vcf")
+        << 1 << "failed" << "bcfRefused" << QString() << 0;
     const QByteArray wide = makeVcf(sampleNames(300), 20);
     QTest::newRow("several passes") << wide << QStringList{"-O", "z"} << QStringLiteral("ulimit -n 40") << 0 << "done"
                                     << QString() << QString() << 300;
@@ -170,6 +179,14 @@ void TestOutcomeJson::tellsEachOutcome()
             QVERIFY(failure.value("path").toString().endsWith("in.vcf"));
             QCOMPARE(failure.value("subject").toString(), QStringLiteral("A"));
             QCOMPARE(failure.value("count").toInt(), 1);
+        } else if (failureKind == "bcfRefused") {
+            // The input the line is in, as given, in the facts and in the text.
+            QCOMPARE(failure.value("path").toString(), QStringLiteral("in.vcf"));
+            QCOMPARE(failure.value("subject").toString(), QStringLiteral("20"));
+            QCOMPARE(failure.value("count").toInt(), 10);
+            QCOMPARE(failure.value("text").toString(),
+                     QStringLiteral("Unable to write BCF: the line at 20:10 in in.vcf names a contig without a "
+                                    "##contig header line"));
         } else
             QCOMPARE(failure.value("subject").toString(), QStringLiteral("Z"));
         return;

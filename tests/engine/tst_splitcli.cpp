@@ -277,6 +277,16 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("/proc/self/fd/0 without -o") << QStringList{"-q", "/proc/self/fd/0"} << 2
                                                 << refused("reading standard input needs -o DIR") << QString()
                                                 << none;
+    // Standard input is read once, under whichever of its names.
+    QTest::newRow("- twice") << QStringList{"-o", "out", "-", "-"} << 2 << refused("standard input given twice")
+                             << QString() << none;
+    QTest::newRow("- twice without -o") << QStringList{"-", "-"} << 2 << refused("standard input given twice")
+                                        << QString() << none;
+    QTest::newRow("- and /dev/stdin after a file")
+        << QStringList{"-o", "out", "in.vcf", "-", "/dev/stdin"} << 2 << refused("standard input given twice")
+        << QString() << none;
+    QTest::newRow("/proc/self/fd/0 and -") << QStringList{"-q", "-o", "out", "/proc/self/fd/0", "-"} << 2
+                                           << refused("standard input given twice") << QString() << none;
     QTest::newRow("/dev/fd/9 without -o") << QStringList{"/dev/fd/9"} << 2
                                           << refused("reading /dev/fd/9 needs -o DIR") << QString() << none;
     QTest::newRow("/dev/null without -o") << QStringList{"/dev/null"} << 2
