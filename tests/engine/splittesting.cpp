@@ -259,12 +259,22 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
                          const QString &input)
 {
     QProcess process;
-    if (!directory.isEmpty())
+    QProcess feeder;
+    if (!directory.isEmpty()) {
         process.setWorkingDirectory(directory);
-    if (!input.isEmpty())
-        process.setStandardInputFile(input);
+        feeder.setWorkingDirectory(directory);
+    }
+    // Through a pipe, as `cat INPUT | program` gives it: no file behind it
+    // to seek in or read twice.
+    if (!input.isEmpty()) {
+        feeder.setStandardOutputProcess(&process);
+        feeder.start(QStringLiteral("cat"), {input});
+    }
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    const bool finished = process.waitForFinished(60000);
+    if (!input.isEmpty() && !feeder.waitForFinished(60000))
+        feeder.kill();
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return "failed: " + process.readAllStandardError();
     return process.readAllStandardOutput();
 }

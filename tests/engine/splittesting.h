@@ -35,7 +35,7 @@ QList<QByteArray> gzipParts(const QList<QByteArray> &parts);
 QByteArray gzipped(const QByteArray &data);
 
 // A program's stdout, or "failed: " and its stderr when it does not exit with
-// 0; run in directory when given, with input as its standard input.
+// 0; run in directory when given, with the file input fed to it through a pipe.
 QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory = QString(),
                          const QString &input = QString());
 
