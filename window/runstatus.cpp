@@ -17,7 +17,10 @@ RunStatus::RunStatus(QStatusBar *statusBar)
     , bar(new QProgressBar(statusBar))
     , link(new QLabel(statusBar))
     , stop(new QToolButton(statusBar))
+    , quiet(new QTimer(this))
 {
+    quiet->setInterval(1000);
+    connect(quiet, &QTimer::timeout, this, [this] { showProgress(lastDone, lastTotal); });
     bar->setObjectName(QStringLiteral("runProgress"));
     bar->setMinimumWidth(220);
     bar->setVisible(false);
@@ -61,6 +64,7 @@ void RunStatus::runStopping()
 // The folder by name, its whole path as the tooltip.
 void RunStatus::runEnded(bool done)
 {
+    quiet->stop();
     bar->setVisible(false);
     stop->setVisible(false);
     const QString files = written.isEmpty()
@@ -80,6 +84,10 @@ void RunStatus::showProgress(qint64 bytesDone, qint64 bytesTotal)
     bar->setRange(0, 100);
     bar->setValue(percent);
     timeLeft.progressed(elapsed.elapsed(), bytesDone, bytesTotal);
+    lastDone = bytesDone;
+    lastTotal = bytesTotal;
+    // Each report, or the time without one, shows the estimate anew.
+    quiet->start();
     const qint64 left = timeLeft.secondsLeft();
     bar->setFormat(left < 0 ? tr("%1 %").arg(percent) : tr("%1 % · %2 left").arg(percent).arg(formatTimeLeft(left)));
 }

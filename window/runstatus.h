@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 class QLabel;
 class QProgressBar;
@@ -59,6 +60,11 @@ private:
     QList<WrittenFile> written;
     QElapsedTimer elapsed;
     TimeLeft timeLeft;
+    // Runs between reports: a run that tells nothing for a while is slower
+    // than its last estimate said.
+    QTimer *quiet;
+    qint64 lastDone = 0;
+    qint64 lastTotal = 0;
 };
 
 #endif // RUNSTATUS_H

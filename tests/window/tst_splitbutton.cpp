@@ -284,8 +284,17 @@ void SplitButtonTest::progressShowsShareAndTimeLeft()
     QTest::qWait(1100);
     status->showProgress(500, 1000);
     // As long again as it has taken so far: at least the 1.1 s waited.
-    const QRegularExpression timeLeft(QStringLiteral("^50 % · 0:0[1-9] left$"));
-    QVERIFY2(timeLeft.match(status->progressBar()->format()).hasMatch(), qPrintable(status->progressBar()->format()));
+    const QRegularExpression timeLeft(QStringLiteral("^50 % · 0:(0[1-9]) left$"));
+    const QRegularExpressionMatch told = timeLeft.match(status->progressBar()->format());
+    QVERIFY2(told.hasMatch(), qPrintable(status->progressBar()->format()));
+    // A run that then tells nothing is slower than it said: the estimate
+    // grows with the time without a report, the share stays.
+    const auto secondsShown = [&] {
+        const QRegularExpressionMatch shown = QRegularExpression(QStringLiteral("^50 % · 0:(\\d\\d) left$"))
+                                                  .match(status->progressBar()->format());
+        return shown.hasMatch() ? shown.captured(1).toInt() : -1;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(secondsShown() > told.captured(1).toInt() + 1, 5000);
     status->runEnded(false);
     QVERIFY(!status->progressBar()->isVisible());
 
