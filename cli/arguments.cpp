@@ -237,10 +237,8 @@ bool namesDescriptor(const QByteArray &path)
 bool checkCombinations(Options &options)
 {
     const SplitRequest &request = options.request;
-    const OutputFiles::Format format = request.output.format;
-    const bool bcf = format == OutputFiles::Format::Bcf || format == OutputFiles::Format::UncompressedBcf;
     const LineRewrite &rewrite = request.rewrite;
-    if (bcf && (rewrite.trimAltAlleles || rewrite.updateInfo))
+    if (request.output.writesBcf() && (rewrite.trimAltAlleles || rewrite.updateInfo))
         return refuse(options, QByteArray("-O b and -O u do not take ")
                                    + (rewrite.trimAltAlleles ? "-a" : "--update-info") + " yet: write VCF (-O z)");
     return true;

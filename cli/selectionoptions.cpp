@@ -97,8 +97,7 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
         // An empty name leaves unclear which sample is meant.
         if (names.contains(QByteArray()))
             return refuse(options, name + ' ' + value + " has an empty sample name");
-        options.request.samples =
-            exclude ? SampleChoice(ExcludedSamples{std::move(names)}) : SampleChoice(ListedSamples{std::move(names)});
+        options.request.samples = sampleListChoice(std::move(names), exclude);
         return true;
     }
     if (!readWholeFile(value, text, options))

@@ -6,7 +6,7 @@ OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
 {
     using Format = OutputFiles::Format;
     OutputKind kind;
-    kind.bcf = output.format == Format::Bcf || output.format == Format::UncompressedBcf;
+    kind.bcf = output.writesBcf();
     kind.compressed = kind.bcf || output.format == Format::Compressed
         || (output.format == Format::SameAsInput && inputWantsCompressed);
     kind.level = output.format == Format::UncompressedBcf ? 0 : output.compressionLevel;

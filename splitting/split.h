@@ -32,6 +32,8 @@ struct OutputFiles
     // for files about 2 % larger.
     int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+
+    bool writesBcf() const { return format == Format::Bcf || format == Format::UncompressedBcf; }
 };
 
 // Which data lines go to the files: those in the regions and targets, and

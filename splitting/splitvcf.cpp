@@ -108,8 +108,8 @@ private:
     Failure planFiles(const InputChain &input, const QByteArray &inputHeader);
     Failure createFiles(SampleFileSet &files);
     SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
-    PassSetup passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
-                        const AlleleNumbers &alleleNumbers) const;
+    PassSetup passSetup(std::vector<InMemoryIndex> &indexes, const IndexBudget &indexBudget,
+                        std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
     Failure refusedLine(const Failure &refused, const InputChain &input) const;
     const QByteArray &currentPath(const InputChain &input) const;
@@ -209,11 +209,9 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
                       sampleColumns, input.input(0).header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
-    PassSetup setup = passSetup(indexes, tallies, alleleNumbers);
-    setup.output.indexBudget = kind.indexed ? &indexBudget : nullptr;
     PassesResult written;
     try {
-        written = writeDataLines(input, screen, files, setup, events);
+        written = writeDataLines(input, screen, files, passSetup(indexes, indexBudget, tallies, alleleNumbers), events);
     } catch (const BcfLineRefused &refused) {
         return fail(refusedLine(refused.failure(), input));
     }
@@ -238,8 +236,8 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     return finish(input, screen, files, tallies, stopPoint.stopped, outcome);
 }
 
-PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, std::vector<FileTally> &tallies,
-                              const AlleleNumbers &alleleNumbers) const
+PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, const IndexBudget &indexBudget,
+                              std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers) const
 {
     const LineRewrite &rewrite = request.rewrite;
     PassSetup setup;
@@ -248,8 +246,8 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, std::vector<F
     setup.rewrite = {rewrite.keepTags ? &rewrite.keptTags : nullptr, rewrite.trimAltAlleles ? &alleleNumbers : nullptr,
                      updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
     setup.count = {tallies.data(), countGenotypes};
-    setup.output = {passPlan.samplesPerPass, request.limits.bufferSize,
-                    threads(), kind.indexed ? indexes.data() : nullptr, indexSavers()};
+    setup.output = {passPlan.samplesPerPass, request.limits.bufferSize, threads(),
+                    kind.indexed ? indexes.data() : nullptr, indexSavers(), kind.indexed ? &indexBudget : nullptr};
     return setup;
 }
 

@@ -47,11 +47,16 @@ void ProgressScale::setFirstReport(qint64 told, Clock::time_point at)
     firstAt = at;
 }
 
+double ProgressScale::secondsSinceFirstReport(Clock::time_point now) const
+{
+    return firstTold < 0 ? 0.0 : std::chrono::duration<double>(now - firstAt).count();
+}
+
 qint64 ProgressScale::byTime(Clock::time_point now, double secondsLeft) const
 {
     if (firstTold < 0)
         return 0;
-    const double passed = std::chrono::duration<double>(now - firstAt).count();
+    const double passed = secondsSinceFirstReport(now);
     const double timeShare = passed + secondsLeft > 0 ? passed / (passed + secondsLeft) : 1.0;
     return std::min(firstTold + qint64(double(size - firstTold) * timeShare), size - 1);
 }

@@ -41,6 +41,8 @@ public:
     // The bar when `done` of `files` indexes are saved, each in its even
     // part of the index step.
     qint64 indexing(qint64 done, qint64 files) const;
+    // Seconds since the first report; 0 before it.
+    double secondsSinceFirstReport(Clock::time_point now) const;
     // The bar when secondsLeft remain: at the share of the time since the
     // first report that has passed, so that an estimate at the pace since
     // the first report tells secondsLeft; short of the whole.

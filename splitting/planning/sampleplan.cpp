@@ -55,6 +55,11 @@ SampleChoice sampleListChoice(const QByteArray &text)
 {
     bool exclude = false;
     QList<QByteArray> names = parseSampleList(text, exclude);
+    return sampleListChoice(std::move(names), exclude);
+}
+
+SampleChoice sampleListChoice(QList<QByteArray> names, bool exclude)
+{
     if (exclude)
         return ExcludedSamples{std::move(names)};
     return ListedSamples{std::move(names)};

@@ -80,6 +80,8 @@ using SampleChoice = std::variant<AllSamples, ListedSamples, ExcludedSamples, Sa
 // -s's list as a choice: the listed samples, or with a leading '^' all but
 // those (parseSampleList()).
 SampleChoice sampleListChoice(const QByteArray &text);
+// The same of a list already parsed: with exclude, all but the names.
+SampleChoice sampleListChoice(QList<QByteArray> names, bool exclude);
 
 // The files a run writes and the sample columns each holds: one column for a
 // sample's file, several for a group's.
