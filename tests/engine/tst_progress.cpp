@@ -1,5 +1,6 @@
 #include "linereader.h"
 #include "memoryfilesystem.h"
+#include "inputkinds.h"
 #include "inputopener.h"
 #include "outputfile.h"
 #include "progressscale.h"
@@ -10,6 +11,13 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -84,34 +92,85 @@ void TestProgress::readerTellsLinesHandedOut()
     QVERIFY2(furthest < 0.05, qPrintable(QString::number(furthest)));
 }
 
+namespace {
+
+// A pipe cannot be read again: it takes one pass only.
+bool readAgain(const InputKind &kind)
+{
+    return !kind.pipe;
+}
+
+// Three samples' lines as every kind of input holds them: BCF needs each
+// tag and contig declared.
+QByteArray declaredVcf(int lines)
+{
+    QByteArray vcf = makeVcf(samples, lines);
+    vcf.insert(vcf.indexOf('\n') + 1, "##contig=<ID=20>\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n"
+                                      "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\n"
+                                      "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n");
+    return vcf;
+}
+
+// Writes text into the pipe at path on a thread of its own, once a reader
+// has opened it; gives up waiting when given up.
+std::thread feedPipe(const QString &path, const QByteArray &text, const std::atomic<bool> &givenUp)
+{
+    return std::thread([path, text, &givenUp] {
+        int fd = -1;
+        while (fd < 0 && !givenUp) {
+            fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (fd < 0)
+            return;
+        ::fcntl(fd, F_SETFL, 0);
+        for (qsizetype at = 0; at < text.size();) {
+            const ssize_t written = ::write(fd, text.constData() + at, size_t(text.size() - at));
+            if (written <= 0)
+                break;
+            at += written;
+        }
+        ::close(fd);
+    });
+}
+
+} // namespace
+
 void TestProgress::wholeOnlyAtTheEnd_data()
 {
+    QTest::addColumn<InputKind>("kind");
     QTest::addColumn<bool>("indexed");
     QTest::addColumn<int>("maxOpenSamples");
     QTest::addColumn<int>("indexMemory");  // bytes; 0: as a run has it
 
-    QTest::newRow("plain files, one pass") << false << 0 << 0;
-    QTest::newRow("plain files, a pass per sample") << false << 1 << 0;
-    QTest::newRow("indexed files, one pass") << true << 0 << 0;
-    QTest::newRow("indexed files, a pass per sample") << true << 1 << 0;
+    KindRows("plain files, one pass") << false << 0 << 0;
+    KindRows("plain files, a pass per sample", readAgain) << false << 1 << 0;
+    KindRows("indexed files, one pass") << true << 0 << 0;
+    KindRows("indexed files, a pass per sample", readAgain) << true << 1 << 0;
     // No index fits: every file is read again after the writing.
-    QTest::newRow("indexed files read again, one pass") << true << 0 << 1;
-    QTest::newRow("indexed files read again, a pass per sample") << true << 1 << 1;
+    KindRows("indexed files read again, one pass") << true << 0 << 1;
+    KindRows("indexed files read again, a pass per sample", readAgain) << true << 1 << 1;
 }
 
 // Each report rises; the whole comes last, when every file holds all its
-// lines and has its index; short of it, no index is there yet.
+// lines and has its index; short of it, no index is there yet. A pipe,
+// whose size is unknown, tells no share at all.
 void TestProgress::wholeOnlyAtTheEnd()
 {
+    QFETCH(InputKind, kind);
     QFETCH(bool, indexed);
     QFETCH(int, maxOpenSamples);
     QFETCH(int, indexMemory);
 
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
-    const QString input = directory.filePath(QStringLiteral("in.vcf"));
     const int lineCount = 20000;
-    writeFile(input, makeVcf(samples, lineCount));
+    const QByteArray vcf = declaredVcf(lineCount);
+    QCOMPARE(writeInputKinds(directory.path(), vcf), QByteArray());
+    const QString input = directory.filePath(kind.pipe ? QStringLiteral("pipe") : QString::fromLatin1(kind.file));
+    if (kind.pipe)
+        QCOMPARE(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
     const QDir folder(input + QStringLiteral("_samples"));
     const QString suffix = indexed ? QStringLiteral(".vcf.gz") : QStringLiteral(".vcf");
     const auto indexCount = [&] { return folder.entryList({QStringLiteral("*.tbi")}, QDir::Files).size(); };
@@ -121,7 +180,7 @@ void TestProgress::wholeOnlyAtTheEnd()
             const QByteArray path = QFile::encodeName(folder.filePath(sample + suffix));
             QFile file(QFile::decodeName(path));
             const QByteArray text = indexed ? readBgzfFile(path) : (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-            complete += text.count('\n') == 3 + lineCount ? 1 : 0;
+            complete += linesWithout(text, "#").count('\n') == lineCount ? 1 : 0;
         }
         return complete;
     };
@@ -137,8 +196,7 @@ void TestProgress::wholeOnlyAtTheEnd()
         completeAt.append(completeFiles());
     };
     SplitRequest request;
-    if (indexed)
-        request.output.format = OutputFiles::Format::Compressed;
+    request.output.format = indexed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
     SplitLimits limits;
     limits.chunkSize = 4096;
     limits.maxOpenSamples = maxOpenSamples;
@@ -146,10 +204,21 @@ void TestProgress::wholeOnlyAtTheEnd()
     // One index saved at a time, so that what the files on disk show at a
     // report is what the report was made of.
     limits.threads = 1;
+    std::atomic<bool> givenUp{false};
+    std::thread feeder = kind.pipe ? feedPipe(input, vcf, givenUp) : std::thread();
     const SplitOutcome outcome = runSplit(QFile::encodeName(input), QByteArray(), observer, request, limits);
+    givenUp = true;
+    if (feeder.joinable())
+        feeder.join();
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Done);
     QCOMPARE(outcome.indexPaths.size(), indexed ? sampleCount : 0);
+    QCOMPARE(completeFiles(), sampleCount);
+    QCOMPARE(int(indexCount()), indexed ? sampleCount : 0);
+    if (kind.pipe) {
+        QCOMPARE(done, QList<qint64>());
+        return;
+    }
     const qint64 size = QFileInfo(input).size();
     QVERIFY(!done.isEmpty());
     for (qsizetype i = 1; i < done.size(); ++i)

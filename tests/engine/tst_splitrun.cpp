@@ -117,6 +117,41 @@ public:
     std::atomic<int> saved{0};
 };
 
+// htslib's index file writer but for the n-th file of one way of writing,
+// which fails as a full disk would; it keeps the path of that file.
+class FailingIndexFileWriter final : public IndexFileWriter
+{
+public:
+    FailingIndexFileWriter(bool failRereading, int failing) : failRereading(failRereading), failing(failing) {}
+
+    int writeFromFile(const QByteArray &path, const QByteArray &indexPath, bool csi) override
+    {
+        if (failRereading && ++written == failing)
+            return fail(path);
+        return IndexFileWriter::htslib().writeFromFile(path, indexPath, csi);
+    }
+    int writeFromMemory(InMemoryIndex &index, const QByteArray &indexPath,
+                        const std::vector<std::string> &contigNames) override
+    {
+        if (!failRereading && ++written == failing)
+            return fail(indexPath.left(indexPath.lastIndexOf('.')));
+        return IndexFileWriter::htslib().writeFromMemory(index, indexPath, contigNames);
+    }
+
+    QByteArray failedFile;
+
+private:
+    int fail(const QByteArray &path)
+    {
+        failedFile = path;
+        return -ENOSPC;
+    }
+
+    const bool failRereading;
+    const int failing;
+    int written = 0;
+};
+
 // Five samples whose genotypes differ line by line, over several contigs,
 // with multi-base REFs and END= spans; a contig starting at `lastStart`.
 QByteArray indexFixture(qint64 lastStart)
@@ -164,6 +199,8 @@ private slots:
     void indexAnswersRegions_data();
     void indexAnswersRegions();
     void reportsIndexFailureOfFileSystem();
+    void namesTheFileNotIndexed_data();
+    void namesTheFileNotIndexed();
     void indexIsTabixs_data();
     void indexIsTabixs();
     void filesSameForAnyThreadCount_data();
@@ -868,6 +905,48 @@ void TestSplitRun::indexIsTabixs()
     }
     if (altOnly)
         QCOMPARE(lineSets.size(), 5);
+}
+
+void TestSplitRun::namesTheFileNotIndexed_data()
+{
+    QTest::addColumn<int>("indexMemory");  // bytes; 0: as a run has it
+    QTest::addColumn<bool>("failRereading");
+    QTest::addColumn<int>("failing");  // the n-th file written that way
+
+    QTest::newRow("saved from memory: the third") << 0 << false << 3;
+    QTest::newRow("every file read again: the fourth") << 1 << true << 4;
+    // A, B and D do not fit: the third read again is D, the first saved C.
+    QTest::newRow("some read again: the third of them") << 500000 << true << 3;
+    QTest::newRow("some read again: the first saved from memory") << 500000 << false << 1;
+}
+
+// The file whose index could not be written is the one the run names, in
+// whichever way it was being indexed, and no index is left beside any file.
+void TestSplitRun::namesTheFileNotIndexed()
+{
+    QFETCH(int, indexMemory);
+    QFETCH(bool, failRereading);
+    QFETCH(int, failing);
+
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), indexFixture(1));
+    FailingIndexFileWriter writer(failRereading, failing);
+    SplitLimits limits;
+    limits.indexMemory = size_t(indexMemory);
+    limits.threads = 1;
+    limits.indexFileWriter = &writer;
+    MessageObserver observer;
+    const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
+                                          QFile::encodeName(dir.filePath("out")), observer,
+                                          compressedOutput(OutputFiles::Index::Tbi), limits);
+
+    QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
+    QVERIFY(!writer.failedFile.isEmpty());
+    QCOMPARE(int(outcome.notIndexed.kind), int(SplitOutcome::NotIndexed::Kind::IndexFailed));
+    QCOMPARE(outcome.notIndexed.file, writer.failedFile);
+    QCOMPARE(outcome.notIndexed.code, ENOSPC);
+    QCOMPARE(QDir(dir.filePath("out")).entryList({"*.tbi"}, QDir::Files), QStringList());
+    QCOMPARE(QDir(dir.filePath("out")).entryList({"*.vcf.gz"}, QDir::Files).size(), 5);
 }
 
 void TestSplitRun::filesSameForAnyThreadCount_data()
