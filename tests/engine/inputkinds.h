@@ -84,15 +84,21 @@ inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vc
     return failed;
 }
 
+// What ostrel-split prints, run in directory with arguments and then kind's
+// input: its file, or "-" fed from it through a pipe (programOutput()).
+inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+{
+    const QString input = kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file);
+    return programOutput(OSTREL_SPLIT, arguments + QStringList{input}, directory,
+                         kind.pipe ? directory + '/' + kind.file : QString());
+}
+
 // ostrel-split's files from kind with options, written plain into
 // directory/out, or {"failed": a failure's text}.
 inline FileContents splitInputKind(const QString &directory, const InputKind &kind, const QStringList &options)
 {
     QDir(directory + "/out").removeRecursively();
-    const QStringList arguments = QStringList{"-q", "-Ov", "-o", "out"} + options
-        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-    const QByteArray out =
-        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
+    const QByteArray out = splitOutputOn(directory, kind, QStringList{"-q", "-Ov", "-o", "out"} + options);
     if (out.startsWith("failed"))
         return {{"failed", kind.name + QByteArray(": ") + out}};
     return readDirectory(directory + "/out");

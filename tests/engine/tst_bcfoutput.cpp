@@ -43,8 +43,6 @@ const QByteArray cohort =
     "2\t10\ttwo\tG\tC\t10\tPASS\t.\tGT\t0/1\t0/0\t0/1\t0/0\n"
     "2\t20\ttwo2\tG\tC,T\t10\tPASS\t.\tGT:PL\t0/2:1,2,3,4,5,6\t./.:.\t1/2:6,5,4,3,2,1\t0/0:0,1,2,3,4,5\n";
 
-using Kind = InputKind;
-
 // The cohort's header lines, and a line whose INFO tag they do not declare.
 QByteArray cohortHeader()
 {
@@ -65,13 +63,10 @@ QByteArray bcftoolsBody(const QString &directory, const QStringList &arguments)
 }
 
 // Runs ostrel-split on kind into directory/into; the failure's text when it fails.
-QByteArray split(const QString &directory, const Kind &kind, const QString &into, const QStringList &options)
+QByteArray split(const QString &directory, const InputKind &kind, const QString &into, const QStringList &options)
 {
     QDir(directory + '/' + into).removeRecursively();
-    const QStringList arguments = QStringList{"-q", "-o", into} + options
-        + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)};
-    const QByteArray out =
-        programOutput(OSTREL_SPLIT, arguments, directory, kind.pipe ? directory + '/' + kind.file : QString());
+    const QByteArray out = splitOutputOn(directory, kind, QStringList{"-q", "-o", into} + options);
     return out.startsWith("failed") ? out : QByteArray();
 }
 
