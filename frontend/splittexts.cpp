@@ -108,6 +108,8 @@ QString bcfRefusalText(const Failure &failure)
     const QString start = QStringLiteral("Unable to write BCF: ");
     if (failure.code == BcfHeaderRefused)
         return start + QStringLiteral("htslib refuses the VCF header");
+    if (failure.code == BcfNoContigLines)
+        return start + QStringLiteral("the header has no ##contig lines; add them, or write VCF (-O z)");
     // With several inputs, the one the line is in.
     const QString input =
         failure.path.isEmpty() ? QString() : QStringLiteral("in ") + QFile::decodeName(failure.path) + QLatin1Char(' ');

@@ -1,6 +1,7 @@
 #include "runshape.h"
 
 #include "descriptors.h"
+#include "infoupdate.h"
 
 OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
 {
@@ -13,6 +14,17 @@ OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
     kind.indexed =
         kind.compressed && output.index != OutputFiles::Index::None && output.format != Format::UncompressedBcf;
     return kind;
+}
+
+bool filesKeepGenotypes(const LineRewrite &rewrite)
+{
+    return !rewrite.keepTags || rewrite.keptTags.keepsFormat("GT", 2);
+}
+
+QByteArray filesHeaderBlock(const LineRewrite &rewrite, const QByteArray &inputHeader)
+{
+    const QByteArray kept = rewrite.keepTags ? keptHeader(inputHeader, rewrite.keptTags) : inputHeader;
+    return rewrite.updateInfo && filesKeepGenotypes(rewrite) ? headerWithAlleleCounts(kept) : kept;
 }
 
 Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter)

@@ -22,6 +22,14 @@ struct OutputKind
 // for OutputFiles::Format::SameAsInput.
 OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed);
 
+// Files without GT have no genotypes of their own to put in INFO or count.
+bool filesKeepGenotypes(const LineRewrite &rewrite);
+
+// The files' header lines, from the inputs' together: only the kept tags'
+// definitions, and AC's and AN's when each file's INFO tells its own
+// genotypes.
+QByteArray filesHeaderBlock(const LineRewrite &rewrite, const QByteArray &inputHeader);
+
 // The request's filter bound to the tags the header defines; a FilterTag
 // failure for a bare tag it defines as both INFO and FORMAT, or neither.
 Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter);

@@ -15,6 +15,7 @@
 #include "samplerefusal.h"
 #include "inputchain.h"
 #include "openinputs.h"
+#include "outputcheck.h"
 #include "scatter.h"
 #include "writtenfiles.h"
 
@@ -106,7 +107,7 @@ private:
     static SplitOutcome stoppedEarly() { return ended(SplitOutcome::Status::Stopped); }
 
     Failure planFiles(const InputChain &input, const QByteArray &inputHeader);
-    Failure createFiles(SampleFileSet &files);
+    Failure createFiles(SampleFileSet &files, const PlannedFolder &planned);
     SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
     PassSetup passSetup(std::vector<InMemoryIndex> &indexes, const IndexBudget &indexBudget,
                         std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers) const;
@@ -155,8 +156,11 @@ SplitOutcome SplitRun::run()
     observer.started(plan.count());
     if (const Failure why = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan))
         return fail(why);
+    PlannedFolder planned;
+    if (const Failure why = checkRunOutput(fileSystem, request, kind, headerBlock, plan, planned))
+        return fail(why);
     SampleFileSet files(fileSystem, kind.compressed, kind.level, kind.bcf);
-    if (const Failure why = createFiles(files))
+    if (const Failure why = createFiles(files, planned))
         return fail(why);
     return writeAndIndex(input, files);
 }
@@ -168,12 +172,11 @@ Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHead
     if (const Failure refused = planRunFiles(input.input(0).header.sampleNames(), request.samples, plan))
         return refused;
     const LineRewrite &rewrite = request.rewrite;
-    const QByteArray keptBlock = rewrite.keepTags ? keptHeader(inputHeader, rewrite.keptTags) : inputHeader;
-    // Files without GT have no genotypes of their own to put in INFO or count.
-    const bool genotypesKept = !rewrite.keepTags || rewrite.keptTags.keepsFormat("GT", 2);
-    infoUpdate = infoUpdateFor(keptBlock);
+    const bool genotypesKept = filesKeepGenotypes(rewrite);
+    headerBlock = filesHeaderBlock(rewrite, inputHeader);
+    // AC and AN added tell nothing of AF and NS.
+    infoUpdate = infoUpdateFor(headerBlock);
     updateInfo = rewrite.updateInfo && genotypesKept;
-    headerBlock = updateInfo ? headerWithAlleleCounts(keptBlock) : keptBlock;
     counted = request.report.countGenotypes || request.report.writeSummary;
     countGenotypes = counted && genotypesKept;
     kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());
@@ -183,15 +186,12 @@ Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHead
     return Failure();
 }
 
-Failure SplitRun::createFiles(SampleFileSet &files)
+Failure SplitRun::createFiles(SampleFileSet &files, const PlannedFolder &planned)
 {
-    const Failure noDirectory = request.outputDirectory.isEmpty()
-        ? files.createDirectory(directoryCandidates(request.inputPath))
-        : files.useDirectory(request.outputDirectory);
-    if (noDirectory)
+    if (const Failure noDirectory = files.createDirectory(planned.choice))
         return noDirectory;
     observer.directoryCreated(files.directory());
-    return files.createFiles(plan.fileStems, plan.columnNames, headerBlock);
+    return files.createFiles(plan.fileStems, plan.columnNames, headerBlock, planned.foldsCase);
 }
 
 // Writes the data lines in passes, then indexes the files unless a stop

@@ -18,23 +18,6 @@ Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
 
 } // namespace
 
-// "S.vcf", then "S_2.vcf", ...
-QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension)
-{
-    if (attempt <= 1)
-        return stem + extension;
-    return stem + '_' + QByteArray::number(attempt) + extension;
-}
-
-QList<QByteArray> directoryCandidates(const QByteArray &inputPath)
-{
-    const QByteArray stem = inputPath + "_samples";
-    QList<QByteArray> candidates{stem};
-    for (int number = 2; number <= 10; ++number)
-        candidates.append(stem + QByteArray::number(number));
-    return candidates;
-}
-
 SampleFileSet::SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel, bool bcf)
     : fileSystem(fileSystem)
     , compressedFiles(compressed || bcf)
@@ -49,44 +32,35 @@ SampleFileSet::~SampleFileSet()
         removeAll();
 }
 
-Failure SampleFileSet::createDirectory(const QList<QByteArray> &candidates)
+Failure SampleFileSet::createDirectory(const DirectoryChoice &choice)
 {
     int result = 0;
-    for (const QByteArray &candidate : candidates) {
+    for (const QByteArray &candidate : choice.candidates) {
         result = fileSystem.makeDirectory(candidate);
+        madeDirectory = result == 0;
+        // Anything in the folder could clash with a sample's file or be
+        // taken for one: only an empty folder is used as it is.
+        if (result == -EEXIST && choice.given)
+            result = fileSystem.checkEmptyDirectory(candidate);
         if (result == 0) {
             sampleDirectory = candidate;
-            madeDirectory = true;
             return Failure();
         }
     }
-    return failureOf(Failure::Kind::CreateDirectory, candidates.last(), -result);
-}
-
-Failure SampleFileSet::useDirectory(const QByteArray &path)
-{
-    if (const Failure failure = createDirectory({path}); !failure || failure.code != EEXIST)
-        return failure;
-    // Anything in the folder could clash with a sample's file or be taken
-    // for one: only an empty folder is used as it is.
-    const int result = fileSystem.checkEmptyDirectory(path);
-    if (result != 0)
-        return failureOf(Failure::Kind::CreateDirectory, path, -result);
-    sampleDirectory = path;
-    return Failure();
+    return failureOf(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
 }
 
 Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
-                                   const QByteArray &headerBlock)
+                                   const QByteArray &headerBlock, bool foldsCase)
 {
-    QSet<QByteArray> usedNames;
+    SampleFileNames names(sampleFileExtension(bcfFiles, compressedFiles), foldsCase);
     for (int sample = 0; sample < fileStems.size(); ++sample) {
         const QByteArray &name = sampleNames.at(sample);
         const QByteArray header = bcfFiles ? bcfFileHeader(sampleHeader(headerBlock, name))
                                            : sampleHeader(headerBlock, name);
         if (header.isEmpty())
             return failureOf(Failure::Kind::BcfRefused, QByteArray(), BcfHeaderRefused);
-        Failure failure = createFile(sample, fileStems.at(sample), header, usedNames);
+        Failure failure = createFile(sample, fileStems.at(sample), header, names);
         if (failure) {
             if (failure.kind == Failure::Kind::CreateSampleFile)
                 failure.subject = name;
@@ -97,22 +71,19 @@ Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QLi
 }
 
 Failure SampleFileSet::createFile(int sample, const QByteArray &stem, const QByteArray &header,
-                                  QSet<QByteArray> &usedNames)
+                                  SampleFileNames &names)
 {
     const QByteArray directory = sampleDirectory + '/';
     OutputFile file(fileSystem, level);
-    for (int attempt = 1;; ++attempt) {
-        const QByteArray fileName =
-            sampleFileName(stem, attempt, bcfFiles ? ".bcf" : compressedFiles ? ".vcf.gz" : ".vcf");
-        if (usedNames.contains(fileName))
-            continue;
+    for (;;) {
+        const QByteArray fileName = names.next(stem);
         if (file.create(directory + fileName, 0)) {
-            usedNames.insert(fileName);
             samplePaths.append(directory + fileName);
             states.push_back(file.state());
             break;
         }
-        // Taken by another sample's file on a case-insensitive file system.
+        // Taken by another sample's file where the folder folds case in a way
+        // foldsCase did not foresee.
         if (file.errorCode() != EEXIST)
             return failureOf(Failure::Kind::CreateSampleFile, directory + fileName, file.errorCode());
     }

@@ -5,20 +5,13 @@
 #include "indexfilewriter.h"
 #include "inmemoryindex.h"
 #include "outputfile.h"
+#include "samplenames.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QSet>
 
 #include <functional>
 #include <vector>
-
-// The directories a run may create beside its input, in the order tried:
-// name_samples, name_samples2 ... name_samples10.
-QList<QByteArray> directoryCandidates(const QByteArray &inputPath);
-
-// A sample's file name: "S.vcf" at the first attempt, then "S_2.vcf", ...
-QByteArray sampleFileName(const QByteArray &stem, int attempt, const char *extension);
 
 // What a run writes: its directory, one file per sample and their indexes.
 // It removes all of it, and only what it made, unless committed: a folder
@@ -33,18 +26,17 @@ public:
     SampleFileSet(const SampleFileSet &) = delete;
     SampleFileSet &operator=(const SampleFileSet &) = delete;
 
-    // Creates the first candidate that can be; otherwise says which name
+    // Creates the first candidate that can be, or takes the folder the user
+    // named as it is when it exists and is empty; otherwise says which name
     // failed last, and why.
-    Failure createDirectory(const QList<QByteArray> &candidates);
-    // The folder the user named: created, or taken as it is when it exists
-    // and is empty.
-    Failure useDirectory(const QByteArray &path);
+    Failure createDirectory(const DirectoryChoice &choice);
     const QByteArray &directory() const { return sampleDirectory; }
 
     // Every file gets its header part before any data line is read, so a
-    // stop still leaves one complete-headed file per sample.
+    // stop still leaves one complete-headed file per sample. foldsCase: as
+    // FileSystem::foldsCase() tells of the directory.
     Failure createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
-                        const QByteArray &headerBlock);
+                        const QByteArray &headerBlock, bool foldsCase);
     int count() const { return int(samplePaths.size()); }
     const QList<QByteArray> &paths() const { return samplePaths; }
     bool compressed() const { return compressedFiles; }
@@ -83,7 +75,7 @@ public:
     void commit() { committed = true; }
 
 private:
-    Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, QSet<QByteArray> &usedNames);
+    Failure createFile(int sample, const QByteArray &stem, const QByteArray &header, SampleFileNames &names);
     void nameIndexes(bool csi);
     void removeAll();
 

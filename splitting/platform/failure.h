@@ -22,6 +22,7 @@ enum BcfProblem : int {
     BcfContigUndeclared,   // a line's CHROM has no ##contig line
     BcfTagUndefined,       // a line's FILTER, INFO or FORMAT tag has no header line
     BcfValuesRefused,      // a line's values do not fit BCF
+    BcfNoContigLines,      // the header has no ##contig line: no line could be written
 };
 
 // Why a run could not finish, as each stage finds it: a kind and the facts

@@ -1,6 +1,8 @@
 #include "filesystem.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -38,6 +40,15 @@ FileState stateOf(const struct stat &info)
     state.modified = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     state.regular = S_ISREG(info.st_mode);
     return state;
+}
+
+// The folder that holds path: "." for a bare name, "/" for one at the root.
+QByteArray parentOf(QByteArray path)
+{
+    while (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
 class PosixFileSystem final : public FileSystem
@@ -138,6 +149,47 @@ public:
             return -errno;
         state = stateOf(info);
         return 0;
+    }
+
+    int checkCanCreate(const QByteArray &path) override
+    {
+        struct stat info;
+        // A dangling symbolic link is in the way too.
+        if (::lstat(path.constData(), &info) == 0)
+            return -EEXIST;
+        if (errno != ENOENT)
+            return -errno;
+        const QByteArray parent = parentOf(path);
+        if (::stat(parent.constData(), &info) != 0)
+            return -errno;
+        if (!S_ISDIR(info.st_mode))
+            return -ENOTDIR;
+        return orError(::faccessat(AT_FDCWD, parent.constData(), W_OK | X_OK, AT_EACCESS));
+    }
+
+    // The nearest folder that exists, seen in its full path: where that path's
+    // last letter, in its other case, names the same entry, the file system
+    // there folds case. A path without a letter is taken as case-sensitive.
+    bool foldsCase(const QByteArray &directory) override
+    {
+        QByteArray existing = directory;
+        char *resolved = nullptr;
+        while (!(resolved = ::realpath(existing.constData(), nullptr)) && existing != "/" && existing != ".")
+            existing = parentOf(existing);
+        if (!resolved)
+            return false;
+        QByteArray full(resolved);
+        std::free(resolved);
+        qsizetype letter = full.size() - 1;
+        while (letter >= 0 && !std::isalpha(static_cast<unsigned char>(full.at(letter))))
+            --letter;
+        if (letter < 0)
+            return false;
+        QByteArray other = full;
+        other[letter] = char(other.at(letter) ^ 0x20);
+        FileState state;
+        FileState otherState;
+        return pathState(full, state) == 0 && pathState(other, otherState) == 0 && state.isSameFile(otherState);
     }
 
     int duplicate(int fd) override { return orError(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }

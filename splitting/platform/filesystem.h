@@ -60,6 +60,13 @@ public:
     virtual int checkEmptyDirectory(const QByteArray &path) = 0;
     // What is at path now, following symbolic links.
     virtual int pathState(const QByteArray &path, FileState &state) = 0;
+    // 0 when makeDirectory() or createFile() at path would succeed now,
+    // else what they would fail with; nothing is made.
+    virtual int checkCanCreate(const QByteArray &path) = 0;
+    // Whether two names in directory that differ only in case name one
+    // entry, as on some desktop file systems; a directory not made yet is
+    // taken to be as the nearest one above it.
+    virtual bool foldsCase(const QByteArray &directory) = 0;
     // A second descriptor for the open file fd, for a library that closes
     // its own; fails with ENOTSUP where no real descriptor stands behind fd.
     virtual int duplicate(int fd) = 0;

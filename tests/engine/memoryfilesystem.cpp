@@ -26,9 +26,21 @@ bool MemoryFileSystem::exists(const QByteArray &path) const
     return directories.contains(path);
 }
 
-bool MemoryFileSystem::parentExists(const QByteArray &path) const
+// What making a file or directory at path would fail with, or 0.
+int MemoryFileSystem::creatable(const QByteArray &path) const
 {
-    return directories.contains(path.left(path.lastIndexOf('/')));
+    const QByteArray parent = path.left(path.lastIndexOf('/'));
+    if (!directories.contains(parent))
+        return files.contains(parent) ? -ENOTDIR : -ENOENT;
+    if (exists(path))
+        return -EEXIST;
+    return readOnlyDirectories.contains(parent) ? -EACCES : 0;
+}
+
+int MemoryFileSystem::checkCanCreate(const QByteArray &path)
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return creatable(path);
 }
 
 quint64 MemoryFileSystem::inodeOf(const QByteArray &path)
@@ -62,10 +74,8 @@ int MemoryFileSystem::createFile(const QByteArray &path)
     const std::lock_guard<std::mutex> lock(mutex);
     if (++creates == failingCreate)
         return -createError;
-    if (!parentExists(path))
-        return -ENOENT;
-    if (exists(path))
-        return -EEXIST;
+    if (const int refused = creatable(path))
+        return refused;
     const int fd = openFile(path);
     if (fd >= 0) {
         files.insert(path, QByteArray());
@@ -162,10 +172,8 @@ int MemoryFileSystem::close(int fd)
 int MemoryFileSystem::makeDirectory(const QByteArray &path)
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    if (!parentExists(path))
-        return -ENOENT;
-    if (exists(path))
-        return -EEXIST;
+    if (const int refused = creatable(path))
+        return refused;
     directories.insert(path);
     return 0;
 }

@@ -34,6 +34,8 @@ public:
     int removeDirectory(const QByteArray &path) override;
     int checkEmptyDirectory(const QByteArray &path) override;
     int pathState(const QByteArray &path, FileState &state) override;
+    int checkCanCreate(const QByteArray &path) override;
+    bool foldsCase(const QByteArray &) override { return caseInsensitive; }
     // No real descriptor stands behind a file in memory: htslib cannot read it.
     int duplicate(int) override { return -ENOTSUP; }
 
@@ -61,6 +63,8 @@ public:
     int openLimit = 0;
     // Names that differ only in case clash, as on some desktop file systems.
     bool caseInsensitive = false;
+    // Nothing can be made in these directories (EACCES).
+    QSet<QByteArray> readOnlyDirectories;
 
 private:
     struct OpenFile
@@ -72,7 +76,7 @@ private:
     QByteArray key(const QByteArray &path) const;
     quint64 inodeOf(const QByteArray &path);
     bool exists(const QByteArray &path) const;
-    bool parentExists(const QByteArray &path) const;
+    int creatable(const QByteArray &path) const;
     int openFile(const QByteArray &path);
     void fillState(const QByteArray &path, FileState &state);
 

@@ -123,11 +123,12 @@ void TestOutcomeJson::tellsEachOutcome_data()
         << QStringLiteral("printf '##fileformat=VCFv4.2\\n#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO"
                           "\\tFORMAT\\tX\\tY\\n' > other.vcf")
         << 1 << "failed" << "samplesDiffer" << QString() << 0;
-    // The first input declares the tags but no contig: the later one's first
-    // line is refused.
+    // The first input declares the tags and another contig: the later one's
+    // first line is refused.
     QTest::newRow("failed: BCF line of a later input")
         << three << QStringList{"-O", "b", "-o", "out", "other.vcf"}
-        << QStringLiteral("printf '##fileformat=VCFv4.2\\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\\n"
+        << QStringLiteral("printf '##fileformat=VCFv4.2\\n##contig=<ID=19>\\n"
+                          "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\\n"
                           "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\\n"
                           "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\\n"
                           "#CHROM\\tPOS\\tID\\tREF\\tALT\\tQUAL\\tFILTER\\tINFO\\tFORMAT\\tA\\tB\\tC\\n' > other.vcf")

@@ -228,6 +228,8 @@ QMap<QString, MessageCase> messageCases()
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},
         {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
+        {"Unable to write BCF: the header has no ##contig lines; add them, or write VCF (-O z)",
+         cli("\"$SPLIT\" -O b cohort.vcf")},
         {"Unable to create file for sample NAME", engine([] {
              return runWithFault([](MemoryFileSystem &fileSystem, SplitLimits &) {
                  fileSystem.failingCreate = 2;
