@@ -63,9 +63,10 @@ private:
     QList<QTestData *> rows;
 };
 
-// Writes each kind's file of vcf into directory, over any there; what
+// Writes the file of each kind that holds VCF text (all but BCF, which
+// htslib cannot write of every VCF) into directory, over any there; what
 // failed, or nothing.
-inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf)
+inline QByteArray writeTextInputKinds(const QString &directory, const QByteArray &vcf)
 {
     const QDir dir(directory);
     writeFile(dir.filePath("cohort.vcf"), vcf);
@@ -74,8 +75,16 @@ inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vc
     writeFile(dir.filePath("bgzf.vcf.gz"), bgzf);
     writeFile(dir.filePath("tbi.vcf.gz"), bgzf);
     writeFile(dir.filePath("csi.vcf.gz"), bgzf);
-    QByteArray failed = programOutput(TABIX, {"-f", "-p", "vcf", "tbi.vcf.gz"}, directory)
+    return programOutput(TABIX, {"-f", "-p", "vcf", "tbi.vcf.gz"}, directory)
         + programOutput(TABIX, {"-f", "-C", "-p", "vcf", "csi.vcf.gz"}, directory);
+}
+
+// Writes each kind's file of vcf into directory, over any there; what
+// failed, or nothing.
+inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vcf)
+{
+    const QDir dir(directory);
+    QByteArray failed = writeTextInputKinds(directory, vcf);
     for (const QString name : {"cohort.bcf", "indexed.bcf"})
         failed += programOutput(BCFTOOLS, {"view", "--no-version", "-Ob", "-o", name, "cohort.vcf"}, directory);
     failed += programOutput(BCFTOOLS, {"index", "-f", "indexed.bcf"}, directory);

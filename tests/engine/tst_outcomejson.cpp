@@ -316,6 +316,12 @@ bool namedFile(const InputKind &kind)
     return !kind.pipe;
 }
 
+// A BCF input declares its contigs: bcftools adds those its lines name.
+bool textInput(const InputKind &kind)
+{
+    return !QByteArray(kind.file).endsWith(".bcf");
+}
+
 } // namespace
 
 void TestOutcomeJson::refusesAPlanAsARun_data()
@@ -324,16 +330,26 @@ void TestOutcomeJson::refusesAPlanAsARun_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("shellSetup");  // $input: the input's name
     QTest::addColumn<QString>("failureKind");
+    QTest::addColumn<QByteArray>("dropped");  // a header line the input lacks
 
-    KindRows("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound";
-    KindRows("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag";
-    KindRows("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag";
+    const QByteArray none;
+    KindRows("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound" << none;
+    KindRows("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag" << none;
+    KindRows("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag" << none;
     KindRows("folder not empty") << QStringList{"-o", "full"} << QStringLiteral("mkdir full; touch full/x")
-                                 << "createDirectory";
-    KindRows("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken") << "createDirectory";
+                                 << "createDirectory" << none;
+    KindRows("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken") << "createDirectory"
+                                 << none;
     KindRows("every folder beside the input taken", namedFile)
         << QStringList() << QStringLiteral("for n in '' 2 3 4 5 6 7 8 9 10; do mkdir \"$input\"_samples$n; done")
-        << "createDirectory";
+        << "createDirectory" << none;
+    KindRows("folder in a folder missing") << QStringList{"-o", "missing/out"} << QString() << "createDirectory" << none;
+    KindRows("folder in a file") << QStringList{"-o", "taken/out"} << QStringLiteral("touch taken") << "createDirectory"
+                                 << none;
+    KindRows("BCF without ##contig lines", textInput)
+        << QStringList{"-O", "b"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n");
+    KindRows("uncompressed BCF without ##contig lines", textInput)
+        << QStringList{"-O", "u", "-o", "out"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n");
 }
 
 // What fails a run before it creates anything fails its plan alike, and the
@@ -344,6 +360,7 @@ void TestOutcomeJson::refusesAPlanAsARun()
     QFETCH(QStringList, options);
     QFETCH(QString, shellSetup);
     QFETCH(QString, failureKind);
+    QFETCH(QByteArray, dropped);
 
     QTemporaryDir dir;
     // What BCF needs declared too: the contig and GT.
@@ -353,6 +370,8 @@ void TestOutcomeJson::refusesAPlanAsARun()
                                       "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\n"
                                       "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n");
     QCOMPARE(writeInputKinds(dir.path(), input), QByteArray());
+    if (!dropped.isEmpty())
+        QCOMPARE(writeTextInputKinds(dir.path(), input.replace(dropped, QByteArray())), QByteArray());
     // Standard input needs a folder named.
     if (kind.pipe && !options.contains("-o"))
         options += QStringList{"-o", "out"};
