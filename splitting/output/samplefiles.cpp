@@ -5,19 +5,6 @@
 
 #include <cerrno>
 
-namespace {
-
-Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
-{
-    Failure failure;
-    failure.kind = kind;
-    failure.path = path;
-    failure.code = code;
-    return failure;
-}
-
-} // namespace
-
 SampleFileSet::SampleFileSet(FileSystem &fileSystem, bool compressed, int compressionLevel, bool bcf)
     : fileSystem(fileSystem)
     , compressedFiles(compressed || bcf)
@@ -47,7 +34,7 @@ Failure SampleFileSet::createDirectory(const DirectoryChoice &choice)
             return Failure();
         }
     }
-    return failureOf(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
+    return pathFailure(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
 }
 
 Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,
@@ -59,7 +46,7 @@ Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QLi
         const QByteArray header = bcfFiles ? bcfFileHeader(sampleHeader(headerBlock, name))
                                            : sampleHeader(headerBlock, name);
         if (header.isEmpty())
-            return failureOf(Failure::Kind::BcfRefused, QByteArray(), BcfHeaderRefused);
+            return pathFailure(Failure::Kind::BcfRefused, QByteArray(), BcfHeaderRefused);
         Failure failure = createFile(sample, fileStems.at(sample), header, names);
         if (failure) {
             if (failure.kind == Failure::Kind::CreateSampleFile)
@@ -85,7 +72,7 @@ Failure SampleFileSet::createFile(int sample, const QByteArray &stem, const QByt
         // Taken by another sample's file where the folder folds case in a way
         // foldsCase did not foresee.
         if (file.errorCode() != EEXIST)
-            return failureOf(Failure::Kind::CreateSampleFile, directory + fileName, file.errorCode());
+            return pathFailure(Failure::Kind::CreateSampleFile, directory + fileName, file.errorCode());
     }
     if (!file.write(header.constData(), size_t(header.size())) || !file.close())
         return writeFailure(sample, file.errorCode());
@@ -103,13 +90,13 @@ OutputFile SampleFileSet::reopen(int sample, size_t bufferSize)
 Failure SampleFileSet::openFailure(int sample, int code) const
 {
     if (code == ESTALE || code == ELOOP)
-        return failureOf(Failure::Kind::SampleFileReplaced, samplePaths.at(sample), code);
+        return pathFailure(Failure::Kind::SampleFileReplaced, samplePaths.at(sample), code);
     return writeFailure(sample, code);
 }
 
 Failure SampleFileSet::writeFailure(int sample, int code) const
 {
-    return failureOf(Failure::Kind::Write, samplePaths.at(sample), code);
+    return pathFailure(Failure::Kind::Write, samplePaths.at(sample), code);
 }
 
 Failure SampleFileSet::finishFrom(int first, InMemoryIndex *indexes)
@@ -218,7 +205,7 @@ Failure SampleFileSet::writeRunFile(const char *name, const QByteArray &text)
     if (file.create(path, 0))
         runFiles.append(path);
     if (!file.write(text.constData(), size_t(text.size())) || !file.finish())
-        return failureOf(Failure::Kind::Write, path, file.errorCode());
+        return pathFailure(Failure::Kind::Write, path, file.errorCode());
     return Failure();
 }
 

@@ -4,15 +4,6 @@
 
 namespace {
 
-Failure failureOf(Failure::Kind kind, const QByteArray &path, int code)
-{
-    Failure failure;
-    failure.kind = kind;
-    failure.path = path;
-    failure.code = code;
-    return failure;
-}
-
 // "S.vcf" at the first attempt, then "S_2.vcf", ...
 QByteArray attemptName(const QByteArray &stem, int attempt, const char *extension)
 {
@@ -40,6 +31,15 @@ int chooseDirectory(FileSystem &fileSystem, const DirectoryChoice &choice, Plann
 }
 
 } // namespace
+
+Failure pathFailure(Failure::Kind kind, const QByteArray &path, int code)
+{
+    Failure failure;
+    failure.kind = kind;
+    failure.path = path;
+    failure.code = code;
+    return failure;
+}
 
 const char *sampleFileExtension(bool bcf, bool compressed)
 {
@@ -79,7 +79,7 @@ Failure planFolder(FileSystem &fileSystem, const DirectoryChoice &choice, const 
     planned.choice = choice;
     bool stands = false;
     if (const int result = chooseDirectory(fileSystem, choice, planned, stands))
-        return failureOf(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
+        return pathFailure(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
     planned.foldsCase = fileSystem.foldsCase(planned.directory);
     SampleFileNames names(extension, planned.foldsCase);
     for (const QByteArray &stem : fileStems)
@@ -89,7 +89,7 @@ Failure planFolder(FileSystem &fileSystem, const DirectoryChoice &choice, const 
         return Failure();
     const QByteArray first = planned.directory + '/' + planned.fileNames.first();
     if (const int result = fileSystem.checkCanCreate(first)) {
-        Failure failure = failureOf(Failure::Kind::CreateSampleFile, first, -result);
+        Failure failure = pathFailure(Failure::Kind::CreateSampleFile, first, -result);
         failure.subject = sampleNames.first();
         return failure;
     }

@@ -11,6 +11,9 @@
 #include <QList>
 #include <QSet>
 
+// A failure of kind at path, with its errno.
+Failure pathFailure(Failure::Kind kind, const QByteArray &path, int code);
+
 // ".bcf", ".vcf.gz" or ".vcf".
 const char *sampleFileExtension(bool bcf, bool compressed);
 
