@@ -187,9 +187,11 @@ public:
             return false;
         QByteArray other = full;
         other[letter] = char(other.at(letter) ^ 0x20);
-        FileState state;
-        FileState otherState;
-        return pathState(full, state) == 0 && pathState(other, otherState) == 0 && state.isSameFile(otherState);
+        // Not through a link of that other name, on a file system that does not.
+        struct stat info;
+        struct stat otherInfo;
+        return ::lstat(full.constData(), &info) == 0 && ::lstat(other.constData(), &otherInfo) == 0
+            && stateOf(info).isSameFile(stateOf(otherInfo));
     }
 
     int duplicate(int fd) override { return orError(::fcntl(fd, F_DUPFD_CLOEXEC, 0)); }

@@ -2,10 +2,15 @@
 // the run makes before its first data line the plan makes alike, and
 // neither creates anything; the files a run names are those its plan names.
 
+#include "filesystem.h"
 #include "memoryfilesystem.h"
 #include "splitplan.h"
 #include "splittesting.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -64,6 +69,9 @@ private slots:
     void refusesAsTheRun();
     void namesFilesAsTheRun_data();
     void namesFilesAsTheRun();
+    void checksAsMkdirFinds_data();
+    void checksAsMkdirFinds();
+    void seesNoFoldingThroughALink();
 };
 
 void TestPlanRefusals::refusesAsTheRun_data()
@@ -206,6 +214,52 @@ void TestPlanRefusals::namesFilesAsTheRun()
     QByteArrayList stored = fileSystem.filesIn("/mem/out").keys();
     std::sort(names.begin(), names.end());
     QCOMPARE(stored, names);
+}
+
+void TestPlanRefusals::checksAsMkdirFinds_data()
+{
+    QTest::addColumn<QByteArray>("path");  // in a folder holding "file", "folder" and "link" (to nothing)
+    QTest::addColumn<int>("code");
+
+    QTest::newRow("new") << QByteArray("new") << 0;
+    QTest::newRow("new, with a slash") << QByteArray("new/") << 0;
+    QTest::newRow("a folder") << QByteArray("folder") << EEXIST;
+    QTest::newRow("a file") << QByteArray("file") << EEXIST;
+    QTest::newRow("a link to nothing") << QByteArray("link") << EEXIST;
+    QTest::newRow("in a folder missing") << QByteArray("missing/new") << ENOENT;
+    QTest::newRow("in a file") << QByteArray("file/new") << ENOTDIR;
+    QTest::newRow("in a link to nothing") << QByteArray("link/new") << ENOENT;
+    QTest::newRow("a name too long") << QByteArray(300, 'n') << ENAMETOOLONG;
+}
+
+// The real file system's check says what mkdir() then meets.
+void TestPlanRefusals::checksAsMkdirFinds()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(int, code);
+
+    QTemporaryDir dir;
+    const QByteArray base = QFile::encodeName(dir.path()) + '/';
+    writeFile(dir.filePath("file"), "x");
+    QVERIFY(QDir(dir.path()).mkdir("folder"));
+    QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("link")));
+    FileSystem &fileSystem = FileSystem::real();
+    QCOMPARE(fileSystem.checkCanCreate(base + path), -code);
+    QCOMPARE(QFileInfo::exists(dir.filePath("new")), false);
+    QCOMPARE(fileSystem.makeDirectory(base + path), -code);
+}
+
+// A link of the folder's name in the other case is no folding.
+void TestPlanRefusals::seesNoFoldingThroughALink()
+{
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("out"));
+    FileSystem &fileSystem = FileSystem::real();
+    const QByteArray out = QFile::encodeName(dir.filePath("out"));
+    QCOMPARE(fileSystem.foldsCase(out), false);
+    QVERIFY(QFile::link(dir.filePath("out"), dir.filePath("ouT")));
+    QCOMPARE(fileSystem.foldsCase(out), false);
+    QCOMPARE(fileSystem.foldsCase(out + "/new/newer"), false);
 }
 
 QTEST_GUILESS_MAIN(TestPlanRefusals)
