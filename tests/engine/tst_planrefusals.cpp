@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -180,6 +182,16 @@ void TestPlanRefusals::namesFilesAsTheRun_data()
                                                                     "a_2_2.vcf.gz"};
     QTest::newRow("case-insensitive, BCF") << QStringList{"B", "b"} << OutputFiles::Format::Bcf << true
                                            << QByteArrayList{"B.bcf", "b_2.bcf"};
+    // Names that clash in case, with numbers of their own: the plan's names
+    // are the run's, and no two are one name to the file system.
+    QRandomGenerator random(20270104);
+    const QStringList parts{"a", "A", "a_2", "A_2", "a_3", "b", "B_2"};
+    for (int row = 0; row < 12; ++row) {
+        QStringList samples;
+        for (int i = 2 + int(random.bounded(6)); i > 0; --i)
+            samples.append(parts.at(int(random.bounded(int(parts.size())))));
+        QTest::addRow("generated %d", row) << samples << OutputFiles::Format::Plain << bool(row % 2) << QByteArrayList();
+    }
 }
 
 void TestPlanRefusals::namesFilesAsTheRun()
@@ -201,8 +213,14 @@ void TestPlanRefusals::namesFilesAsTheRun()
     QVERIFY(!plan.failure);
     QCOMPARE(plan.directory, QByteArray("/mem/out"));
     QByteArrayList planned;
-    for (const WrittenFile &file : plan.files)
+    QSet<QByteArray> distinct;
+    for (const WrittenFile &file : plan.files) {
         planned.append(file.name);
+        distinct.insert(caseInsensitive ? file.name.toLower() : file.name);
+    }
+    QCOMPARE(int(distinct.size()), int(samples.size()));
+    if (names.isEmpty())
+        names = planned;
     QCOMPARE(planned, names);
 
     const SplitOutcome run = splitVcf(request, observer);
