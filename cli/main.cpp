@@ -5,6 +5,7 @@
 #include "helptext.h"
 #include "openfilelimit.h"
 #include "outcomejson.h"
+#include "outputfile.h"
 #include "processsetup.h"
 #include "progressline.h"
 #include "split.h"
@@ -107,6 +108,19 @@ private:
 int exitStatus(const SplitOutcome &outcome)
 {
     return keptFiles(outcome) ? 0 : 1;
+}
+
+// The note a stopped run leaves in its folder, for a run that its last look
+// found done: the signal came after it.
+void leaveStopNote(SplitOutcome &outcome)
+{
+    if (outcome.directory.isEmpty())
+        return;
+    const QByteArray text = stopNoteText(outcome);
+    OutputFile note(FileSystem::real());
+    if (note.create(outcome.directory + '/' + stopNoteName, 0) && note.write(text.constData(), size_t(text.size()))
+        && note.finish())
+        outcome.stopNoteName = stopNoteName;
 }
 
 // Turns SIGHUP, SIGINT and SIGTERM into a stop request, so a stopped run
@@ -223,6 +237,7 @@ int main(int argc, char **argv)
     RunPrinter printer(options, progressLine, stop);
 
     StopOnSignal stopOnSignal(stop);
+    options.request.report.stopNote = stopNoteText;
     const SplitRequest &request = options.request;
     if (options.plan)
         return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
@@ -230,8 +245,10 @@ int main(int argc, char **argv)
     const int signalNumber = stopOnSignal.finish();
     // A signal taken after the run's last look at the stop flag still makes
     // the exit status a stop's, so the last line must say so too.
-    if (signalNumber != 0 && outcome.status == SplitOutcome::Status::Done)
+    if (signalNumber != 0 && outcome.status == SplitOutcome::Status::Done) {
         outcome.status = SplitOutcome::Status::Stopped;
+        leaveStopNote(outcome);
+    }
 
     printer.finish(outcome);
     if (options.json)

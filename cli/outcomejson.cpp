@@ -161,14 +161,15 @@ QJsonValue stopObject(const SplitOutcome &outcome, int signalNumber)
     if (outcome.status != SplitOutcome::Status::Stopped)
         return QJsonValue::Null;
     return QJsonObject{{"signal", signalNumber != 0 ? QJsonValue(signalNumber) : QJsonValue(QJsonValue::Null)},
-                       {"completeFiles", outcome.completeFiles},
-                       {"partialFiles", outcome.partialFiles},
-                       {"partialLines", outcome.partialLines},
-                       {"emptyFiles", outcome.emptyFiles},
+                       {"completeFiles", outcome.atStop.complete},
+                       {"partialFiles", outcome.atStop.partial},
+                       {"partialLines", outcome.atStop.partialLines},
+                       {"emptyFiles", outcome.atStop.empty},
                        {"linesInRegions", outcome.linesInRegions},
                        {"linesInTargets", outcome.linesInTargets},
                        {"altOnly", outcome.altOnly},
                        {"filtered", outcome.filtered},
+                       {"note", pathOrNull(outcome.stopNoteName)},
                        {"text", stoppedText(outcome)}};
 }
 

@@ -57,8 +57,13 @@ QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSettin
 // "; no indexes were kept" when it cut the indexing, or "the files and their
 // indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
-// lines, 70 hold none". With a summary written, "; summary.tsv counts what
-// they hold" follows.
+// lines, 70 hold none". Files cut short of a run that would index them get
+// "; no indexes were made". With a summary written, "; summary.tsv counts
+// what they hold" follows.
 QString stoppedText(const SplitOutcome &outcome);
+
+// What a stopped run leaves in its folder (stopNoteName): that it was
+// stopped and when (UTC, ISO 8601), then its "Stopped: ..." line.
+QByteArray stopNoteText(const SplitOutcome &outcome);
 
 #endif // SPLITTEXTS_H

@@ -1,6 +1,8 @@
 // The sentence that ends a stopped run: what its files hold.
 #include "splittexts.h"
 
+#include <QDateTime>
+
 namespace {
 
 // Where the lines a stop counted lie: " in the regions", " outside the
@@ -33,35 +35,10 @@ QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
     return text;
 }
 
-} // namespace
-
-QString stoppedText(const SplitOutcome &outcome)
+// "15 files are complete, 15 hold the first 9776 data lines, 70 hold none"
+QString eachKindCounted(const SplitOutcome &outcome)
 {
-    if (outcome.directory.isEmpty())
-        return QStringLiteral("Stopped: no files were made");
-    // The summary written after the stop counts what the files hold.
-    if (!outcome.summaryName.isEmpty()) {
-        SplitOutcome withoutSummary = outcome;
-        withoutSummary.summaryName.clear();
-        return stoppedText(withoutSummary) + QStringLiteral("; ") + QString::fromUtf8(outcome.summaryName)
-            + QStringLiteral(" counts what they hold");
-    }
-    const int complete = outcome.completeFiles;
-    // Files that a stop left at their first line hold no data line either.
-    const int partial = outcome.partialLines > 0 ? outcome.partialFiles : 0;
-    const int empty = outcome.emptyFiles + outcome.partialFiles - partial;
-    const QString heldLines = heldLinesText(outcome, partial > 0 ? outcome.partialLines : 0);
-    if (partial == 0 && empty == 0) {
-        if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
-            return QStringLiteral("Stopped: the files are complete; no indexes were kept");
-        const bool indexed = outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::None
-            && !outcome.indexPaths.isEmpty();
-        return indexed ? QStringLiteral("Stopped: the files and their indexes are complete")
-                       : QStringLiteral("Stopped: the files are complete");
-    }
-    if (complete == 0 && (partial == 0 || empty == 0))
-        return QStringLiteral("Stopped: the files hold ") + heldLines;
-    // "15 files are complete, 15 hold the first 9776 data lines, 70 hold none"
+    const FilesAtStop &files = outcome.atStop;
     QStringList parts;
     const auto add = [&parts](int count, const char *one, const char *many) {
         if (count == 0)
@@ -69,10 +46,55 @@ QString stoppedText(const SplitOutcome &outcome)
         const QString noun = parts.isEmpty() ? QString::fromLatin1(count == 1 ? " file " : " files ") : QStringLiteral(" ");
         parts.append(QString::number(count) + noun + QString::fromLatin1(count == 1 ? one : many));
     };
-    add(complete, "is complete", "are complete");
-    add(partial, "holds ", "hold ");
-    if (partial > 0)
-        parts.last() += heldLines;
-    add(empty, "holds none", "hold none");
-    return QStringLiteral("Stopped: ") + parts.join(QStringLiteral(", "));
+    add(files.complete, "is complete", "are complete");
+    add(files.partial, "holds ", "hold ");
+    if (files.partial > 0)
+        parts.last() += heldLinesText(outcome, files.partialLines);
+    add(files.empty, "holds none", "hold none");
+    return parts.join(QStringLiteral(", "));
+}
+
+// A stop that cut files short came before any index was made.
+QString cutShortText(const SplitOutcome &outcome)
+{
+    const FilesAtStop &files = outcome.atStop;
+    QString text = files.complete == 0 && (files.partial == 0 || files.empty == 0)
+        ? QStringLiteral("the files hold ") + heldLinesText(outcome, files.partialLines)
+        : eachKindCounted(outcome);
+    if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
+        text += QStringLiteral("; no indexes were made");
+    return text;
+}
+
+QString completeText(const SplitOutcome &outcome)
+{
+    using Kind = SplitOutcome::NotIndexed::Kind;
+    if (outcome.notIndexed.kind == Kind::Stopped)
+        return QStringLiteral("the files are complete; no indexes were kept");
+    const bool indexed = outcome.notIndexed.kind == Kind::None && !outcome.indexPaths.isEmpty();
+    return indexed ? QStringLiteral("the files and their indexes are complete")
+                   : QStringLiteral("the files are complete");
+}
+
+} // namespace
+
+QString stoppedText(const SplitOutcome &outcome)
+{
+    if (outcome.directory.isEmpty())
+        return QStringLiteral("Stopped: no files were made");
+    const FilesAtStop &files = outcome.atStop;
+    QString text = QStringLiteral("Stopped: ")
+        + (files.partial == 0 && files.empty == 0 ? completeText(outcome) : cutShortText(outcome));
+    // The summary written after the stop counts what the files hold.
+    if (!outcome.summaryName.isEmpty())
+        text += QStringLiteral("; ") + QString::fromUtf8(outcome.summaryName) + QStringLiteral(" counts what they hold");
+    return text;
+}
+
+QByteArray stopNoteText(const SplitOutcome &outcome)
+{
+    const QString when = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    return (QStringLiteral("The run that wrote this folder was stopped at %1.\n").arg(when) + stoppedText(outcome)
+            + '\n')
+        .toUtf8();
 }

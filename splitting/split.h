@@ -2,6 +2,7 @@
 #define SPLIT_H
 
 #include "failure.h"
+#include "filesatstop.h"
 #include "filterexpr.h"
 #include "genotypetally.h"
 #include "keeptags.h"
@@ -17,6 +18,7 @@
 
 class FileSystem;
 class IndexFileWriter;
+struct SplitOutcome;
 
 // What files a run writes: plain or BGZF-compressed VCF files, or BCF files,
 // and which index the compressed ones get.
@@ -85,6 +87,9 @@ struct FileReport
     // summary.tsv beside the files: what each holds, as counted (so
     // countGenotypes too).
     bool writeSummary = false;
+    // The text a stopped run leaves beside its files (stopNoteName), in the
+    // front end's words; none when null.
+    QByteArray (*stopNote)(const SplitOutcome &outcome) = nullptr;
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread
@@ -182,14 +187,10 @@ struct SplitOutcome
     qint64 firstRaggedLine = 0;
     int firstRaggedInput = 0;
     QByteArray directory;  // empty when none was made or it was removed
-    // After a stop: the first completeFiles files hold every data line, the
-    // next partialFiles the first partialLines, the last emptyFiles none. A
-    // stop after the last data line leaves every file complete.
-    int completeFiles = 0;
-    int partialFiles = 0;
-    qint64 partialLines = 0;
-    int emptyFiles = 0;
-    // What partialLines counts: with linesInRegions, only the data lines in
+    // Where a stop left the files; a stop after the last data line leaves
+    // every file complete.
+    FilesAtStop atStop;
+    // What atStop's partialLines counts: with linesInRegions, only the data lines in
     // the regions (so the same with and without the input's index); with
     // linesInTargets, only those the targets choose (outside them, with
     // targetsExcluded); with altOnly, each partial file holds those of them
@@ -211,7 +212,13 @@ struct SplitOutcome
     QList<WrittenFile> files;
     // summary.tsv, beside the files, when written (after a stop too).
     QByteArray summaryName;
+    // The stop note beside the files (stopNoteName), when written.
+    QByteArray stopNoteName;
 };
+
+// The file a stopped run leaves beside its files to say so: no sample's
+// file (.vcf, .vcf.gz, .bcf), index or summary.tsv can take its name.
+constexpr char stopNoteName[] = "STOPPED.txt";
 
 SplitOutcome splitVcf(const SplitRequest &request, SplitObserver &observer);
 

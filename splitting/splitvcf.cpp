@@ -220,10 +220,7 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
 
     const StopPoint &stopPoint = written.stop;
     SplitOutcome outcome = ended(stopPoint.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
-    outcome.completeFiles = stopPoint.stopped ? stopPoint.completeFiles : files.count();
-    outcome.partialFiles = stopPoint.partialFiles;
-    outcome.partialLines = stopPoint.partialLines;
-    outcome.emptyFiles = stopPoint.emptyFiles;
+    outcome.atStop = stopPoint.stopped ? stopPoint.files : FilesAtStop::allComplete(files.count());
     outcome.linesInRegions = request.lines.selectRegions;
     outcome.linesInTargets = request.lines.selectTargets;
     outcome.targetsExcluded = request.lines.excludeTargets;
@@ -231,7 +228,9 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.filtered = !filter.isEmpty();
     outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
-    if (kind.indexed && !stopPoint.stopped)
+    if (kind.indexed && stopPoint.stopped)
+        outcome.notIndexed.kind = SplitOutcome::NotIndexed::Kind::Stopped;
+    else if (kind.indexed)
         indexAll(files, indexes, input, written, outcome);
     return finish(input, screen, files, tallies, stopPoint.stopped, outcome);
 }
@@ -321,11 +320,18 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
     outcome.directory = files.directory();
     outcome.indexPaths = files.indexPaths();
     outcome.files = writtenFiles(files, plan, tallies, counted);
-    // A stopped run's summary tells what its files hold.
+    // A stopped run's summary tells what its files hold, and says it stopped.
+    const bool stoppedNow = outcome.status == SplitOutcome::Status::Stopped;
     if (request.report.writeSummary) {
         outcome.summaryName = "summary.tsv";
-        if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), summaryTable(outcome.files)))
+        const QByteArray table = summaryTable(outcome.files, stoppedNow);
+        if (const Failure why = files.writeRunFile(outcome.summaryName.constData(), table))
             return fail(why);
+    }
+    if (stoppedNow && request.report.stopNote) {
+        if (const Failure why = files.writeRunFile(stopNoteName, request.report.stopNote(outcome)))
+            return fail(why);
+        outcome.stopNoteName = stopNoteName;
     }
     files.commit();
     return outcome;

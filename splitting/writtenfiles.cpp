@@ -33,9 +33,11 @@ QList<WrittenFile> writtenFiles(const SampleFileSet &files, const SamplePlan &pl
     return written;
 }
 
-QByteArray summaryTable(const QList<WrittenFile> &files)
+QByteArray summaryTable(const QList<WrittenFile> &files, bool stopped)
 {
-    QByteArray table = "file\tsamples\tlines\talt_lines\thet\thom_alt\tmissing\n";
+    // Readers that take '#' lines as comments see the same table either way.
+    QByteArray table = stopped ? "# run stopped: the counts are of what the files hold\n" : "";
+    table += "file\tsamples\tlines\talt_lines\thet\thom_alt\tmissing\n";
     for (const WrittenFile &file : files) {
         const GenotypeCounts counts = file.genotypes.value_or(GenotypeCounts());
         table += file.name + '\t' + file.samples.join(',') + '\t' + QByteArray::number(file.dataLines) + '\t'

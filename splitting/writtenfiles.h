@@ -15,7 +15,8 @@ QList<WrittenFile> writtenFiles(const SampleFileSet &files, const SamplePlan &pl
                                 const std::vector<FileTally> &tallies, bool counted);
 
 // summary.tsv: a header line, then one line per file: file, samples (comma-
-// separated), lines, alt_lines, het, hom_alt, missing.
-QByteArray summaryTable(const QList<WrittenFile> &files);
+// separated), lines, alt_lines, het, hom_alt, missing. A stopped run's
+// begins with a '#' line that says so.
+QByteArray summaryTable(const QList<WrittenFile> &files, bool stopped);
 
 #endif // WRITTENFILES_H

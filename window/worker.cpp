@@ -81,6 +81,8 @@ void Worker::splitFile()
     Observer observer(*this);
     request.inputPath = filePath;
     request.outputDirectory = outputDirectory;
+    // Closing the window mid-run stops it too: its folder says so.
+    request.report.stopNote = stopNoteText;
     const SplitOutcome outcome = splitVcf(request, observer);
     // A stop the window asked for without telling (it is closing) ends as done.
     const OutcomeSetting setting{filePath, !outputDirectory.isEmpty(), isStopReported()};

@@ -79,7 +79,7 @@ PassesResult Passes::run()
             progress.passDone(group);
         stopped = passResult == PassResult::Stopped;
         if (stopped)
-            result.stop = {true, first, group.last() - first, screen.passKeptLines(), sampleCount - group.last()};
+            result.stop = {true, FilesAtStop::at(first, group.last() - first, screen.passKeptLines(), sampleCount)};
         first = group.last();
         // Files of groups not reached yet are complete too.
         if (stopped && (result.failure = files.finishFrom(first, setup.output.indexes)))

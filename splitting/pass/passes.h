@@ -2,6 +2,7 @@
 #define PASSES_H
 
 #include "failure.h"
+#include "filesatstop.h"
 #include "passparts.h"
 #include "progressscale.h"
 
@@ -22,16 +23,12 @@ struct PassSetup
     PassOutput output;
 };
 
-// Where a stop left the files: the first completeFiles samples' files hold
-// every data line, the next partialFiles what the first partialLines data
-// lines in the regions give them, the rest none.
+// Whether the passes were stopped, and where that left the files (the
+// partial lines counting the data lines in the regions).
 struct StopPoint
 {
     bool stopped = false;
-    int completeFiles = 0;
-    int partialFiles = 0;
-    qint64 partialLines = 0;
-    int emptyFiles = 0;
+    FilesAtStop files;
 };
 
 struct PassesResult

@@ -4,9 +4,11 @@
 #include "splittexts.h"
 #include "worker.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <htslib/bgzf.h>
@@ -217,6 +219,20 @@ QByteArray makeVcf(const QStringList &samples, int lines)
         vcf += '\n';
     }
     return vcf;
+}
+
+QString stopNoteLine(const QByteArray &note)
+{
+    const QStringList lines = QString::fromUtf8(note).split('\n');
+    if (lines.size() != 3 || !lines.last().isEmpty())
+        return "not two lines: " + QString::fromUtf8(note);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^The run that wrote this folder was stopped at (\\S+)\\.$").match(lines.first());
+    const QDateTime when = QDateTime::fromString(told.captured(1), Qt::ISODate);
+    const qint64 ago = when.secsTo(QDateTime::currentDateTimeUtc());
+    if (!told.hasMatch() || !told.captured(1).endsWith(QLatin1Char('Z')) || ago < 0 || ago > 60)
+        return "not a stop of the last minute: " + lines.first();
+    return lines.at(1);
 }
 
 QStringList sampleNames(int count)

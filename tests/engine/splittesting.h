@@ -122,6 +122,10 @@ QByteArray makeVcf(const QStringList &samples, int lines);
 QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix);
 QStringList sampleNames(int count);
 
+// The "Stopped: ..." line of a stop note (stopNoteName) whose first line
+// tells a stop of the last minute as the note does; otherwise what is wrong.
+QString stopNoteLine(const QByteArray &note);
+
 // A VCF's column line and records: what two tools that write different
 // ## lines must agree on.
 QByteArray columnLineAndRecords(const QByteArray &vcf);

@@ -302,12 +302,12 @@ void TestAltTrim::stopsWithWholeLines()
     SplitOutcome outcome;
     const QMap<QByteArray, QByteArray> files = trimmedInMemory(stopAt, maxOpen, outcome);
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QVERIFY(outcome.partialFiles > 0 && outcome.partialLines > 0);
+    QVERIFY(outcome.atStop.partial > 0 && outcome.atStop.partialLines > 0);
     QCOMPARE(files.keys(), complete.keys());
     for (auto file = files.begin(); file != files.end(); ++file) {
         const QByteArray &all = complete.value(file.key());
         const qsizetype lines = dataLines(*file);
-        QVERIFY2(lines == dataLines(all) || lines == outcome.partialLines || lines == 0, file.key().constData());
+        QVERIFY2(lines == dataLines(all) || lines == outcome.atStop.partialLines || lines == 0, file.key().constData());
         QVERIFY2(all.startsWith(*file), file.key().constData());
     }
 }

@@ -369,7 +369,9 @@ void TestAnnotate::outcomeTellsEachFile()
                                           observer, request, limits);
     QCOMPARE(outcome.status, stopAfter > 0 ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
     const FileContents files = readDirectory(out);
-    QByteArray summary = "file\tsamples\tlines\talt_lines\thet\thom_alt\tmissing\n";
+    // A stopped run's summary says so in a comment line first.
+    QByteArray summary = stopAfter > 0 ? "# run stopped: the counts are of what the files hold\n" : "";
+    summary += "file\tsamples\tlines\talt_lines\thet\thom_alt\tmissing\n";
     QCOMPARE(outcome.files.size(), 4);
     for (const WrittenFile &file : outcome.files) {
         QVERIFY(file.genotypes.has_value());

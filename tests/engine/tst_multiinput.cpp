@@ -308,7 +308,7 @@ void TestMultiInput::stopsInTheSecondInput()
     request.outputDirectory = output;
     const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
-    QCOMPARE(outcome.partialLines, qint64(45));
+    QCOMPARE(outcome.atStop.partialLines, qint64(45));
     QVERIFY2(stoppedText(outcome).contains("the first 45 data lines"), qPrintable(stoppedText(outcome)));
     const FileContents files = readDirectory(output);
     QCOMPARE(files.size(), 3);

@@ -91,6 +91,7 @@ class TestOutcomeJson : public QObject
 private slots:
     void tellsEachOutcome_data();
     void tellsEachOutcome();
+    void tellsAStop_data();
     void tellsAStop();
     void plansWhatARunWrites_data();
     void plansWhatARunWrites();
@@ -210,17 +211,31 @@ void TestOutcomeJson::tellsEachOutcome()
     QCOMPARE(written, QStringList());
 }
 
-// A run stopped by SIGTERM while it waits for a pipe's next lines.
+void TestOutcomeJson::tellsAStop_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("plain") << QStringList() << QStringList{"A.vcf", "B.vcf"};
+    QTest::newRow("compressed") << QStringList{"-Oz"} << QStringList{"A.vcf.gz", "B.vcf.gz"};
+    QTest::newRow("with a summary") << QStringList{"--summary"} << QStringList{"A.vcf", "B.vcf"};
+}
+
+// A run stopped by SIGTERM while it waits for a pipe's next lines: the JSON,
+// the last line, the stop note and the summary tell the same stop.
 void TestOutcomeJson::tellsAStop()
 {
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, files);
+
     QTemporaryDir dir;
     const QByteArray vcf = makeVcf({"A", "B"}, 10);
     QProcess process;
     process.setWorkingDirectory(dir.path());
     // Standard input stays open: the run waits for more lines.
-    process.start(QStringLiteral(OSTREL_SPLIT), {"--json", "-o", "out", "-"});
+    process.start(QStringLiteral(OSTREL_SPLIT), options + QStringList{"--json", "-o", "out", "-"});
     process.write(vcf);
-    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("out/B.vcf")); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("out/" + files.last())); }, 30000));
     QTest::qWait(200);
     ::kill(pid_t(process.processId()), SIGTERM);
     QVERIFY(process.waitForFinished(30000));
@@ -231,10 +246,21 @@ void TestOutcomeJson::tellsAStop()
     QCOMPARE(stop.value("signal").toInt(), SIGTERM);
     QCOMPARE(stop.value("completeFiles").toInt() + stop.value("partialFiles").toInt() + stop.value("emptyFiles").toInt(), 2);
     const QString stopped = stop.value("text").toString();
-    QVERIFY2(stopped.startsWith("Stopped: the files "), qPrintable(stopped));
+    QVERIFY2(stopped.startsWith("Stopped: the files hold the first "), qPrintable(stopped));
+    QCOMPARE(stopped.contains("; no indexes were made"), options.contains("-Oz"));
+    QCOMPARE(json.value("notIndexed").toObject().value("kind").toString(),
+             options.contains("-Oz") ? QStringLiteral("stopped") : QString());
     QVERIFY(process.readAllStandardError().endsWith(stopped.toUtf8() + '\n'));
+    QCOMPARE(stop.value("note").toString(), QStringLiteral("STOPPED.txt"));
+    QFile note(dir.filePath("out/STOPPED.txt"));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(stopNoteLine(note.readAll()), stopped);
     QVERIFY(json.value("failure").isNull());
-    QCOMPARE(names(json.value("files").toArray(), "name"), QStringList({"A.vcf", "B.vcf"}));
+    QCOMPARE(names(json.value("files").toArray(), "name"), files);
+    QFile summary(dir.filePath("out/summary.tsv"));
+    QCOMPARE(summary.open(QIODevice::ReadOnly), options.contains("--summary"));
+    if (summary.isOpen())
+        QVERIFY(summary.readLine().startsWith("# run stopped"));
 }
 
 void TestOutcomeJson::plansWhatARunWrites_data()

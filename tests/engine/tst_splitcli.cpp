@@ -685,24 +685,34 @@ void TestSplitCli::stopsOnSignal()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
-    // The last line tells how far the run got: stopped after K data lines,
-    // or with complete files (and no index) if the stop came after the last one.
+    // The last line tells how far the run got: stopped after K data lines
+    // (before any index), or with complete files (and no index) if the stop
+    // came after the last one.
     err += process.readAllStandardError();
     const QRegularExpressionMatch ending =
         QRegularExpression("^Processing 2 samples\n(Done|Stopped: the files (?:and their indexes )?are complete"
-                           "(?:; no indexes were kept)?|Stopped: the files hold the first (\\d+) data lines)\n$")
+                           "(?:; no indexes were kept)?|Stopped: the files hold the first (\\d+) data lines"
+                           "(; no indexes were made)?)\n$")
             .match(QString::fromUtf8(err));
     QVERIFY2(ending.hasMatch(), err.constData());
     // A stopped run never says "Done".
     QCOMPARE(ending.captured(1) == "Done", exitCode == 0);
     const int dataLinesKept = ending.captured(2).isEmpty() ? 4 : ending.captured(2).toInt();
+    const bool compressed = format == "-Oz";
+    QCOMPARE(ending.captured(3).isEmpty(), !compressed || ending.captured(2).isEmpty());
+    // A stopped run's folder says so, in the words of its last line; a done
+    // one's does not.
+    const QString samples = dir.filePath("in.vcf_samples");
+    FileContents written = readDirectory(samples);
+    const QByteArray note = written.take("STOPPED.txt");
+    QCOMPARE(note.isEmpty(), exitCode == 0);
+    if (exitCode != 0)
+        QCOMPARE(stopNoteLine(note), ending.captured(1));
     // The files are complete. A stop that lands before the indexing leaves
     // no index; one that lands after it keeps them, and then each index
     // finds every line written.
-    const QString samples = dir.filePath("in.vcf_samples");
-    const bool compressed = format == "-Oz";
-    const FileContents files = compressed ? inflatedFiles(samples) : readDirectory(samples);
-    const QByteArrayList names = readDirectory(samples).keys();
+    const FileContents files = compressed ? inflatedFiles(samples) : written;
+    const QByteArrayList names = written.keys();
     const QByteArrayList indexed{"A.vcf.gz", "A.vcf.gz.tbi", "B.vcf.gz", "B.vcf.gz.tbi"};
     // Indexes are kept only where the last line tells of them.
     const bool toldIndexed = ending.captured(1) == "Done" || ending.captured(1).contains("their indexes");

@@ -265,10 +265,10 @@ void TestSplitGroups::stopsWithCompleteGroupFiles()
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QCOMPARE(outcome.completeFiles, 0);
-    QCOMPARE(outcome.partialFiles, partialFiles);
-    QCOMPARE(outcome.emptyFiles, emptyFiles);
-    const qint64 lines = outcome.partialLines;
+    QCOMPARE(outcome.atStop.complete, 0);
+    QCOMPARE(outcome.atStop.partial, partialFiles);
+    QCOMPARE(outcome.atStop.empty, emptyFiles);
+    const qint64 lines = outcome.atStop.partialLines;
     QVERIFY(lines >= 1 && lines < 6);
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(files.keys(), QByteArrayList({"g1.vcf", "g2.vcf", "g3.vcf"}));

@@ -295,7 +295,11 @@ void TestSplitInput::endsWaitOnCompressedPipe()
     QVERIFY(run.waitForFinished(20000));
 
     QCOMPARE(run.messages, expected);
-    const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
+    FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
+    // A stopped run's folder says so, though the window told it as done.
+    if (!stopAfter.isEmpty())
+        QCOMPARE(stopNoteLine(files.take("STOPPED.txt")),
+                 QStringLiteral("Stopped: the files hold the first %1 data lines").arg(dataLines));
     QCOMPARE(files.size(), dataLines < 0 ? 0 : 2);
     for (const QByteArray &content : files) {
         QCOMPARE(content.count('\n'), 3 + dataLines);

@@ -394,16 +394,19 @@ void TestSplitRun::stopsLeavingFilesAsTold_data()
                                     << 0;
     QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0}
                                        << 0;
+    // Compressed files cut short were never indexed.
+    const QString noneIndexed = none + QStringLiteral("; no indexes were made");
     QTest::newRow("all files open, compressed")
-        << 0 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0} << 0;
+        << 0 << true << StopAt::BeforeDataLines << 0 << noneIndexed << QList<int>{0, 0, 0} << 0;
     QTest::newRow("one sample a pass, compressed")
-        << 1 << true << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0} << 0;
+        << 1 << true << StopAt::BeforeDataLines << 0 << noneIndexed << QList<int>{0, 0, 0} << 0;
     QTest::newRow("all files open, after 5000 lines")
         << 0 << false << StopAt::After5000LinesOfPass << 1
         << QStringLiteral("Stopped: the files hold the first 5000 data lines") << QList<int>{5000, 5000, 5000} << 0;
     QTest::newRow("one sample a pass, in the second pass")
         << 1 << true << StopAt::After5000LinesOfPass << 2
-        << QStringLiteral("Stopped: 1 file is complete, 1 holds the first 5000 data lines, 1 holds none")
+        << QStringLiteral("Stopped: 1 file is complete, 1 holds the first 5000 data lines, 1 holds none; "
+                          "no indexes were made")
         << QList<int>{12000, 5000, 0} << 0;
     QTest::newRow("one sample a pass, in the first pass")
         << 1 << false << StopAt::After5000LinesOfPass << 1
@@ -519,7 +522,9 @@ void TestSplitRun::stopsDuringDataLines()
 
     QVERIFY(run.waitForFinished(20000));
     QCOMPARE(run.messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
-    const FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
+    FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
+    // Told as done, as by a window closing, the stop is in the folder.
+    QCOMPARE(stopNoteLine(files.take("STOPPED.txt")), "Stopped: the files hold the first 5000 data lines");
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
     for (const QByteArray &content : files) {
         QCOMPARE(content.count('\n'), 3 + 5000);
@@ -1038,8 +1043,8 @@ void TestSplitRun::filesSameForAnyThreadCount()
         }
         QCOMPARE(int(outcome.status), int(firstOutcome.status));
         QCOMPARE(int(outcome.failure.kind), int(firstOutcome.failure.kind));
-        QCOMPARE(outcome.completeFiles, firstOutcome.completeFiles);
-        QCOMPARE(outcome.partialLines, firstOutcome.partialLines);
+        QCOMPARE(outcome.atStop.complete, firstOutcome.atStop.complete);
+        QCOMPARE(outcome.atStop.partialLines, firstOutcome.atStop.partialLines);
         QCOMPARE(files.keys(), first.keys());
         for (auto it = files.cbegin(); it != files.cend(); ++it)
             QVERIFY2(it.value() == first.value(it.key()), qPrintable(QStringLiteral("%1 threads: %2").arg(threads).arg(QString::fromUtf8(it.key()))));

@@ -1,5 +1,6 @@
 #include "fifofeeder.h"
 #include "mainwindowprobe.h"
+#include "splittesting.h"
 #include "vcffixture.h"
 
 #include "worker.h"
@@ -110,6 +111,12 @@ void MainWindowShutdownTest::destroyedDuringRun()
     // stopped after the same line.
     QVERIFY2(dataLines.first() >= progressLines - 1, qPrintable(QString::number(dataLines.first())));
     QCOMPARE(dataLines, QList<int>(samples, dataLines.first()));
+    // The window that was closed told no one; its folder tells the stop.
+    QFile note(QDir(sampleDirectory).filePath(QStringLiteral("STOPPED.txt")));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(stopNoteLine(note.readAll()),
+             QStringLiteral("Stopped: the files hold the first %1 data lines").arg(dataLines.first()));
+    QCOMPARE(QDir(sampleDirectory).entryList(QDir::Files).size(), samples + 1);
 }
 
 void MainWindowShutdownTest::destroyedWhileInputStalls_data()

@@ -2,6 +2,7 @@
 #include "choicesdialog.h"
 #include "fifofeeder.h"
 #include "mainwindowprobe.h"
+#include "splittesting.h"
 #include "urltaker.h"
 #include "vcffixture.h"
 #include "writtenfilesdialog.h"
@@ -335,7 +336,11 @@ void RunChoicesTest::stopKeepsChosenSamples()
         QRegularExpression(QStringLiteral("^Stopped: the files hold the first (\\d+) data lines$"))
             .match(ui->statusLabel->text());
     QVERIFY2(held.hasMatch(), qPrintable(ui->statusLabel->text()));
-    QCOMPARE(QDir(sampleFolder()).entryList(QDir::Files, QDir::Name), (QStringList{"S1.vcf", "S3.vcf"}));
+    QCOMPARE(QDir(sampleFolder()).entryList(QDir::Files, QDir::Name),
+             (QStringList{"S1.vcf", "S3.vcf", "STOPPED.txt"}));
+    QFile note(QDir(sampleFolder()).filePath(QStringLiteral("STOPPED.txt")));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(stopNoteLine(note.readAll()), ui->statusLabel->text());
     const VcfFixture fed(3, 0);
     for (const int column : {0, 2}) {
         QFile file(QDir(sampleFolder()).filePath(fed.sampleName(column) + QStringLiteral(".vcf")));

@@ -8,7 +8,8 @@
 # and only Split is clicked. Then, on a generated cohort, three samples are
 # chosen in the choices dialog (filter, None, All) and the run writes just
 # their files; last, a run of those choices on a pipe is stopped with Esc
-# midway and its files hold the same first lines. The program must exit
+# midway, its files hold the same first lines and its STOPPED.txt tells
+# them. The program must exit
 # with status 0 every time.
 #
 # smoke.sh OSTREL FORMPOINTS XCLOSE GRABWINDOW INPUT.vcf OUTPUT-FOLDER VCFGEN
@@ -153,7 +154,7 @@ sleep 1
 xdotool key --window "$window" Escape
 stopped=$work/stalled.vcf_samples
 for _ in $(seq 100); do
-    [ "$(ls "$stopped" 2>/dev/null | wc -l)" -eq 3 ] && break
+    [ -f "$stopped/STOPPED.txt" ] && break
     sleep 0.1
 done
 sleep 1
@@ -169,7 +170,9 @@ for sample in "${chosen[@]}"; do
     head -n "$(wc -l <"$file")" "$work/expected3/$sample.vcf" | cmp -s - "$file" \
         || fail "$file is not the first $held data lines of $sample"
 done
-[ "$(ls "$stopped" | wc -l)" -eq 3 ] || fail "the stopped run wrote other files than the chosen ones"
+[ "$(ls "$stopped" | wc -l)" -eq 4 ] || fail "the stopped run wrote other files than the chosen ones and its note"
+[ "$(sed -n 2p "$stopped/STOPPED.txt")" = "Stopped: the files hold the first $lines data lines" ] \
+    || fail "the stop note does not tell what the files hold"
 [ "$lines" -gt 0 ] && [ "$lines" -lt 3000 ] || fail "the stopped run holds $lines data lines, not part of them"
 close_program
 exec 3>&-
