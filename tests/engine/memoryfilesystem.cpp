@@ -157,6 +157,8 @@ ssize_t MemoryFileSystem::write(int fd, const char *data, size_t size)
 
 int MemoryFileSystem::rewind(int fd)
 {
+    if (rewinding)
+        rewinding(++rewinds);
     const std::lock_guard<std::mutex> lock(mutex);
     open[fd].position = 0;
     return 0;

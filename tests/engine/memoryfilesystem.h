@@ -59,6 +59,9 @@ public:
     int failingClose = 0;
     // Writes fail with ENOSPC once this many bytes are written; negative: never.
     qint64 spaceLeft = -1;
+    // Told of each rewind (counted from 1), as a pass over the input after
+    // the first begins, before the rewind is done.
+    std::function<void(int)> rewinding;
     // More open files than this fail with EMFILE; 0: no limit.
     int openLimit = 0;
     // Names that differ only in case clash, as on some desktop file systems.
@@ -88,6 +91,7 @@ private:
     int creates = 0;
     int reads = 0;
     int closes = 0;
+    int rewinds = 0;
 };
 
 // Writes a stand-in index into the memory file system and asks for a stop

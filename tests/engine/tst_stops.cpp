@@ -1,0 +1,189 @@
+// Where a stop leaves the files, told alike by the "Stopped" line, the JSON
+// and the note left in the folder, and each of them as the files show it:
+// stops in a pass, at a pass boundary, in the index step, after the last
+// line, in group mode under a low open-file limit.
+
+#include "memoryfilesystem.h"
+#include "outcomejson.h"
+#include "splittesting.h"
+#include "splittexts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+#include <atomic>
+
+namespace {
+
+enum class StopAt { FirstLine, After5000LinesOfPass, PassBoundary, IndexStep, AfterLastLine };
+
+constexpr int dataLines = 6000;
+
+// Names a stop note must not take the place of.
+const QStringList samples{"A", "STOPPED", "STOPPED.txt", "summary.tsv", "E", "F"};
+
+QByteArrayList sampleFiles(bool compressed)
+{
+    QByteArrayList names;
+    for (const QString &sample : samples)
+        names.append(sample.toUtf8() + (compressed ? ".vcf.gz" : ".vcf"));
+    return names;
+}
+
+qint64 dataLinesOf(const QByteArray &file, bool compressed)
+{
+    const QByteArray text = compressed ? inflateBgzf(file) : file;
+    return text.count('\n') - text.count("\n#") - (text.startsWith('#') ? 1 : 0);
+}
+
+// Where the files show the stop left them: some complete, then some holding
+// the same first lines, then some empty, in the plan's order; {-1} when
+// they show no such order.
+FilesAtStop filesShown(const QList<qint64> &lines)
+{
+    FilesAtStop shown;
+    int file = 0;
+    for (; file < lines.size() && lines.at(file) == dataLines; ++file)
+        ++shown.complete;
+    for (; file < lines.size() && lines.at(file) > 0 && lines.at(file) == lines.at(shown.complete); ++file) {
+        ++shown.partial;
+        shown.partialLines = lines.at(file);
+    }
+    for (; file < lines.size() && lines.at(file) == 0; ++file)
+        ++shown.empty;
+    return file == lines.size() ? shown : FilesAtStop{-1, 0, 0, 0};
+}
+
+QString joined(const QList<qint64> &numbers)
+{
+    QStringList texts;
+    for (const qint64 number : numbers)
+        texts.append(QString::number(number));
+    return texts.join(' ');
+}
+
+QList<int> counts(const FilesAtStop &files)
+{
+    return {files.complete, files.partial, int(files.partialLines), files.empty};
+}
+
+QList<int> jsonCounts(const QJsonObject &stop)
+{
+    return {stop.value("completeFiles").toInt(), stop.value("partialFiles").toInt(),
+            stop.value("partialLines").toInt(), stop.value("emptyFiles").toInt()};
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(StopAt)
+
+class TestStops : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tellWhatTheFilesHold_data();
+    void tellWhatTheFilesHold();
+};
+
+void TestStops::tellWhatTheFilesHold_data()
+{
+    QTest::addColumn<StopAt>("stopAt");
+    QTest::addColumn<int>("pass");        // the pass of the stop; at a boundary, the one that would begin
+    QTest::addColumn<int>("openLimit");   // open files allowed, the input's included; 0: any
+    QTest::addColumn<bool>("compressed");  // and indexed
+    QTest::addColumn<QList<int>>("files"); // complete, partial, partial lines, empty
+    QTest::addColumn<QString>("stopped");
+
+    QTest::newRow("at the first line") << StopAt::FirstLine << 1 << 0 << false << QList<int>{0, 0, 0, 6}
+                                       << "Stopped: the files hold the first 0 data lines";
+    QTest::newRow("in a pass") << StopAt::After5000LinesOfPass << 1 << 0 << false << QList<int>{0, 6, 5000, 0}
+                               << "Stopped: the files hold the first 5000 data lines";
+    QTest::newRow("in a pass, compressed") << StopAt::After5000LinesOfPass << 1 << 0 << true
+                                           << QList<int>{0, 6, 5000, 0}
+                                           << "Stopped: the files hold the first 5000 data lines; no indexes were made";
+    // Two sample files open at once: passes of two samples.
+    QTest::newRow("in the second pass, low open-file limit")
+        << StopAt::After5000LinesOfPass << 2 << 3 << false << QList<int>{2, 2, 5000, 2}
+        << "Stopped: 2 files are complete, 2 hold the first 5000 data lines, 2 hold none";
+    QTest::newRow("at a pass boundary, low open-file limit")
+        << StopAt::PassBoundary << 2 << 3 << false << QList<int>{2, 0, 0, 4}
+        << "Stopped: 2 files are complete, 4 hold none";
+    QTest::newRow("at the last pass boundary, low open-file limit")
+        << StopAt::PassBoundary << 3 << 3 << false << QList<int>{4, 0, 0, 2}
+        << "Stopped: 4 files are complete, 2 hold none";
+    QTest::newRow("at a pass boundary, compressed, low open-file limit")
+        << StopAt::PassBoundary << 2 << 3 << true << QList<int>{2, 0, 0, 4}
+        << "Stopped: 2 files are complete, 4 hold none; no indexes were made";
+    QTest::newRow("in the index step") << StopAt::IndexStep << 1 << 0 << true << QList<int>{6, 0, 0, 0}
+                                       << "Stopped: the files are complete; no indexes were kept";
+    QTest::newRow("after the last line, low open-file limit")
+        << StopAt::AfterLastLine << 3 << 3 << false << QList<int>{6, 0, 0, 0} << "Stopped: the files are complete";
+}
+
+void TestStops::tellWhatTheFilesHold()
+{
+    QFETCH(StopAt, stopAt);
+    QFETCH(int, pass);
+    QFETCH(int, openLimit);
+    QFETCH(bool, compressed);
+    QFETCH(QList<int>, files);
+    QFETCH(QString, stopped);
+
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", makeVcf(samples, dataLines));
+    fileSystem.openLimit = openLimit;
+    std::atomic<bool> stop{stopAt == StopAt::FirstLine};
+    fileSystem.rewinding = [&](int rewinds) {
+        if (stopAt == StopAt::PassBoundary && rewinds == pass - 1)
+            stop = true;
+    };
+    int fiveThousands = 0;
+    MessageObserver observer;
+    observer.onMessage = [&](const QString &message) {
+        if (stopAt == StopAt::After5000LinesOfPass && message.startsWith("Finished with 5000 lines")
+            && ++fiveThousands == pass)
+            stop = true;
+    };
+    observer.onProgress = [&](qint64 done, qint64 total) {
+        if (stopAt == StopAt::AfterLastLine && done == total)
+            stop = true;
+    };
+    observer.onStopRequest = [&] { return stop.load(); };
+    std::atomic<bool> indexesStop{false};
+    StoppingIndexFileWriter indexFileWriter(fileSystem, stopAt == StopAt::IndexStep ? stop : indexesStop);
+    SplitLimits limits;
+    limits.fileSystem = &fileSystem;
+    limits.indexFileWriter = &indexFileWriter;
+    limits.threads = 1;
+    SplitRequest request;
+    request.report.stopNote = stopNoteText;
+    if (compressed) {
+        request.output.format = OutputFiles::Format::Compressed;
+        request.output.index = OutputFiles::Index::Tbi;
+    }
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
+
+    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
+    FileContents written = fileSystem.filesIn("/mem/in.vcf_samples");
+    const QByteArray note = written.take("STOPPED.txt");
+    QList<qint64> lines;
+    for (const QByteArray &name : sampleFiles(compressed))
+        lines.append(dataLinesOf(written.take(name), compressed));
+    QCOMPARE(written.keys(), QByteArrayList());
+    const FilesAtStop shown = filesShown(lines);
+    QVERIFY2(shown.complete >= 0, qPrintable("files out of order: " + joined(lines)));
+    QCOMPARE(counts(shown), files);
+    QCOMPARE(counts(outcome.atStop), counts(shown));
+    const QJsonObject told =
+        QJsonDocument::fromJson(outcomeJson(outcome, "/mem/in.vcf", 0)).object().value("stop").toObject();
+    QCOMPARE(jsonCounts(told), counts(shown));
+    QCOMPARE(stoppedText(outcome), stopped);
+    QCOMPARE(told.value("text").toString(), stopped);
+    QCOMPARE(told.value("note").toString(), QStringLiteral("STOPPED.txt"));
+    QCOMPARE(stopNoteLine(note), stopped);
+}
+
+QTEST_GUILESS_MAIN(TestStops)
+#include "tst_stops.moc"
