@@ -188,6 +188,12 @@ QMap<QString, MessageCase> messageCases()
         {"Stopped: the files hold the first K data lines",
          cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -o out - & "
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
+        {"Stopped: the files hold the first K data lines; no indexes were made",
+         cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -Oz -o out - & "
+             "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
+        {"The run that wrote this folder was stopped at TIME.",
+         cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" -o out - & "
+             "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!; cat out/STOPPED.txt >&2")},
         {"Stopped: the files hold the first K data lines; summary.tsv counts what they hold",
          cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" --summary -o out - & "
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
@@ -268,6 +274,7 @@ QRegularExpression messagePattern(const QString &message)
         {"A, B, C", ".+"},      {"N", "[0-9]+"},   {"K", "[0-9]+"},    {"L", "[0-9]+"},     {"M", "[0-9]+"},
         {"C", "[0-9]+"},        {"P", "[0-9]+"},   {"E", "[0-9]+"},    {"NAME", ".+"},      {"SAMPLE", ".+"},
         {"FILE", ".+"},         {"REASON", ".+"},  {"CHROM", "[^:]+"}, {"POS", "[0-9]+"},
+        {"TIME", "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"},
     };
     QStringList words;
     for (const auto &[word, stands] : placeholders)
