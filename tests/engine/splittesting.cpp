@@ -235,6 +235,21 @@ QString stopNoteLine(const QByteArray &note)
     return lines.at(1);
 }
 
+FilesAtStop filesAtStopShown(const QList<qint64> &lines, qint64 allLines)
+{
+    FilesAtStop shown;
+    int file = 0;
+    for (; file < lines.size() && lines.at(file) == allLines; ++file)
+        ++shown.complete;
+    for (; file < lines.size() && lines.at(file) > 0 && lines.at(file) == lines.at(shown.complete); ++file) {
+        ++shown.partial;
+        shown.partialLines = lines.at(file);
+    }
+    for (; file < lines.size() && lines.at(file) == 0; ++file)
+        ++shown.empty;
+    return file == lines.size() ? shown : FilesAtStop{-1, 0, 0, 0};
+}
+
 QStringList sampleNames(int count)
 {
     QStringList names;

@@ -126,6 +126,11 @@ QStringList sampleNames(int count);
 // tells a stop of the last minute as the note does; otherwise what is wrong.
 QString stopNoteLine(const QByteArray &note);
 
+// Where files that hold these data lines of allLines, in the plan's order,
+// show a stop left them: some complete, then some holding the same first
+// lines, then some empty; complete -1 when they show no such order.
+FilesAtStop filesAtStopShown(const QList<qint64> &lines, qint64 allLines);
+
 // A VCF's column line and records: what two tools that write different
 // ## lines must agree on.
 QByteArray columnLineAndRecords(const QByteArray &vcf);

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +94,8 @@ private slots:
     void tellsEachOutcome();
     void tellsAStop_data();
     void tellsAStop();
+    void tellsAStopInGroups_data();
+    void tellsAStopInGroups();
     void plansWhatARunWrites_data();
     void plansWhatARunWrites();
     void refusesAPlanAsARun_data();
@@ -261,6 +264,75 @@ void TestOutcomeJson::tellsAStop()
     QCOMPARE(summary.open(QIODevice::ReadOnly), options.contains("--summary"));
     if (summary.isOpen())
         QVERIFY(summary.readLine().startsWith("# run stopped"));
+}
+
+void TestOutcomeJson::tellsAStopInGroups_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("delay");  // from the folder's making to SIGTERM, in ms
+
+    // A seeded spread of stops over the passes: in one, between two, after the last.
+    QRandomGenerator random(20270104);
+    for (int row = 0; row < 8; ++row) {
+        const int delay = int(random.bounded(150));
+        QTest::addRow("plain, SIGTERM after %d ms", delay) << QStringList() << delay;
+        QTest::addRow("compressed, SIGTERM after %d ms", delay) << QStringList{"-Oz"} << delay;
+    }
+}
+
+// Under a low open-file limit the samples go in passes; wherever SIGTERM
+// lands, the JSON's counts are those of the files on disk, and the last
+// line, the JSON's text and the stop note tell them alike.
+void TestOutcomeJson::tellsAStopInGroups()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, delay);
+
+    constexpr int dataLines = 6000;
+    QTemporaryDir dir;
+    writeFile(dir.filePath("in.vcf"), makeVcf(sampleNames(300), dataLines));
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral("/bin/sh"),
+                  QStringList{"-c", "ulimit -n 40; exec \"$0\" \"$@\"", OSTREL_SPLIT} + options + QStringList{"--json", "in.vcf"});
+    const QString folder = dir.filePath("in.vcf_samples");
+    QVERIFY(QTest::qWaitFor([&] { return QFile::exists(folder) || process.state() == QProcess::NotRunning; }, 30000));
+    QTest::qWait(delay);
+    if (const qint64 pid = process.processId(); pid > 0)
+        ::kill(pid_t(pid), SIGTERM);
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
+    const QJsonObject json = parsed(process.readAllStandardOutput());
+    const QByteArray err = process.readAllStandardError();
+    const bool stopped = process.exitCode() == 128 + SIGTERM;
+    QVERIFY2(stopped || process.exitCode() == 0, err.constData());
+    QCOMPARE(json.value("status").toString(), stopped ? QStringLiteral("stopped") : QStringLiteral("done"));
+
+    QList<qint64> held;
+    for (const QJsonValue &value : json.value("files").toArray()) {
+        const QByteArray path = QFile::encodeName(folder + '/' + value.toObject().value("name").toString());
+        QFile plain(QFile::decodeName(path));
+        const QByteArray text = options.isEmpty() && plain.open(QIODevice::ReadOnly) ? plain.readAll() : readBgzfFile(path);
+        held.append(text.count("\n20\t"));
+        QCOMPARE(value.toObject().value("dataLines").toInteger(), held.last());
+    }
+    QCOMPARE(held.size(), 300);
+    const FilesAtStop shown = filesAtStopShown(held, dataLines);
+    QVERIFY(shown.complete >= 0);
+    QFile note(folder + "/STOPPED.txt");
+    QCOMPARE(note.exists(), stopped);
+    if (!stopped) {
+        QCOMPARE(shown.complete, 300);
+        return;
+    }
+    const QJsonObject stop = json.value("stop").toObject();
+    QCOMPARE((QList<qint64>{stop.value("completeFiles").toInteger(), stop.value("partialFiles").toInteger(),
+                            stop.value("partialLines").toInteger(), stop.value("emptyFiles").toInteger()}),
+             (QList<qint64>{shown.complete, shown.partial, shown.partialLines, shown.empty}));
+    const QString text = stop.value("text").toString();
+    QVERIFY(err.endsWith(text.toUtf8() + '\n'));
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(stopNoteLine(note.readAll()), text);
+    QCOMPARE(text.endsWith("; no indexes were made"), !options.isEmpty() && shown.complete < 300);
 }
 
 void TestOutcomeJson::plansWhatARunWrites_data()

@@ -37,24 +37,6 @@ qint64 dataLinesOf(const QByteArray &file, bool compressed)
     return text.count('\n') - text.count("\n#") - (text.startsWith('#') ? 1 : 0);
 }
 
-// Where the files show the stop left them: some complete, then some holding
-// the same first lines, then some empty, in the plan's order; {-1} when
-// they show no such order.
-FilesAtStop filesShown(const QList<qint64> &lines)
-{
-    FilesAtStop shown;
-    int file = 0;
-    for (; file < lines.size() && lines.at(file) == dataLines; ++file)
-        ++shown.complete;
-    for (; file < lines.size() && lines.at(file) > 0 && lines.at(file) == lines.at(shown.complete); ++file) {
-        ++shown.partial;
-        shown.partialLines = lines.at(file);
-    }
-    for (; file < lines.size() && lines.at(file) == 0; ++file)
-        ++shown.empty;
-    return file == lines.size() ? shown : FilesAtStop{-1, 0, 0, 0};
-}
-
 QString joined(const QList<qint64> &numbers)
 {
     QStringList texts;
@@ -172,7 +154,7 @@ void TestStops::tellWhatTheFilesHold()
     for (const QByteArray &name : sampleFiles(compressed))
         lines.append(dataLinesOf(written.take(name), compressed));
     QCOMPARE(written.keys(), QByteArrayList());
-    const FilesAtStop shown = filesShown(lines);
+    const FilesAtStop shown = filesAtStopShown(lines, dataLines);
     QVERIFY2(shown.complete >= 0, qPrintable("files out of order: " + joined(lines)));
     QCOMPARE(counts(shown), files);
     QCOMPARE(counts(outcome.atStop), counts(shown));
