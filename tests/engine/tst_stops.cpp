@@ -67,6 +67,7 @@ class TestStops : public QObject
 private slots:
     void tellWhatTheFilesHold_data();
     void tellWhatTheFilesHold();
+    void failWithoutTheirNoteLeavingNothing();
 };
 
 void TestStops::tellWhatTheFilesHold_data()
@@ -165,6 +166,31 @@ void TestStops::tellWhatTheFilesHold()
     QCOMPARE(told.value("text").toString(), stopped);
     QCOMPARE(told.value("note").toString(), QStringLiteral("STOPPED.txt"));
     QCOMPARE(stopNoteLine(note), stopped);
+}
+
+// A stopped run whose note cannot be written fails as any write does, and
+// what it made goes: no folder of files that nothing marks as cut short.
+void TestStops::failWithoutTheirNoteLeavingNothing()
+{
+    MemoryFileSystem fileSystem;
+    fileSystem.files.insert("/mem/in.vcf", makeVcf(samples, dataLines));
+    // The sample files are created first, the note last.
+    fileSystem.failingCreate = int(samples.size()) + 1;
+    fileSystem.createError = ENOSPC;
+    MessageObserver observer;
+    observer.onStopRequest = [] { return true; };
+    SplitLimits limits;
+    limits.fileSystem = &fileSystem;
+    SplitRequest request;
+    request.report.stopNote = stopNoteText;
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
+
+    QCOMPARE(outcome.status, SplitOutcome::Status::Failed);
+    QCOMPARE(outcome.failure.kind, Failure::Kind::Write);
+    QCOMPARE(outcome.failure.path, QByteArray("/mem/in.vcf_samples/STOPPED.txt"));
+    QCOMPARE(outcome.directory, QByteArray());
+    QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
+    QVERIFY(!fileSystem.directories.contains("/mem/in.vcf_samples"));
 }
 
 QTEST_GUILESS_MAIN(TestStops)
