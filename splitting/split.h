@@ -190,12 +190,12 @@ struct SplitOutcome
     // Where a stop left the files; a stop after the last data line leaves
     // every file complete.
     FilesAtStop atStop;
-    // What atStop's partialLines counts: with linesInRegions, only the data lines in
-    // the regions (so the same with and without the input's index); with
-    // linesInTargets, only those the targets choose (outside them, with
-    // targetsExcluded); with altOnly, each partial file holds those of them
-    // that --alt-only gives it, and with filtered, those the filter (-e:
-    // filterExcludes) lets through to it.
+    // What atStop's partialLines counts: with linesInRegions, only the data
+    // lines in the regions (so the same with and without the input's
+    // index); with linesInTargets, only those the targets choose (outside
+    // them, with targetsExcluded); with altOnly, each partial file holds
+    // those of them that --alt-only gives it, and with filtered, those the
+    // filter (-e: filterExcludes) lets through to it.
     bool linesInRegions = false;
     bool linesInTargets = false;
     bool targetsExcluded = false;
