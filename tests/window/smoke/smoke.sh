@@ -4,7 +4,8 @@
 # Split is clicked, the sample folder is awaited and checked, a screenshot of
 # the window is saved, and the window is closed as a window manager would
 # close it; then a run that waits for a pipe is pictured and the window closed
-# during it; last, the program is opened with a file, as "Open With" does,
+# during it (its folder then tells the stop in STOPPED.txt); last, the
+# program is opened with a file, as "Open With" does,
 # and only Split is clicked. Then, on a generated cohort, three samples are
 # chosen in the choices dialog (filter, None, All) and the run writes just
 # their files; last, a run of those choices on a pipe is stopped with Esc
@@ -106,6 +107,9 @@ sleep 1
 "$grabwindow" "$window" "$out/smoke-window-running.png" || fail "no screenshot mid-run"
 close_program
 exec 3>&-
+# The window closed mid-run told no one of the stop: its folder does.
+sed -n 2p "$work/waiting.vcf_samples/STOPPED.txt" | grep -q '^Stopped: the files hold the first [0-9]* data lines$' \
+    || fail "closing the window mid-run left no STOPPED.txt telling the stop"
 
 cp "$input" "$work/opened.vcf"
 start_program "$work/opened.vcf"
