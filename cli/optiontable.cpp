@@ -37,6 +37,18 @@ const OptionEntry optionTable[] = {
      "write no index files",
      "Write no index.",
      Complete::Nothing, "", Usage::OrPrevious},
+    {OptionId::WriteIndex, "-W", "--write-index", "[=tbi|csi]",
+     "index each file as bcftools view -W does: .csi (-W alone) or .tbi (-W=tbi, -Wtbi, --write-index=tbi; "
+     "BCF files get .csi); the value only joined to the option; without -O the files are compressed, and "
+     "-O v or -O u is refused; excludes --index and --no-index",
+     "Index each file, as \\fBbcftools view \\-W\\fR does: \\fB\\-W\\fR alone writes a \\fB.csi\\fR,\n"
+     "\\fB\\-W=tbi\\fR (\\fB\\-Wtbi\\fR, \\fB\\-\\-write\\-index=tbi\\fR) a \\fB.tbi\\fR (\\fB.csi\\fR anyway for BCF\n"
+     "files, and where a position is beyond \\fBtbi\\fR), \\fB\\-W=csi\\fR a \\fB.csi\\fR. The value\n"
+     "is taken only joined to the option, as bcftools' getopt takes it: \\fB\\-W tbi\\fR\n"
+     "reads \\fBtbi\\fR as a \\fIFILE\\fR. Without \\fB\\-O\\fR the files are compressed, whatever\n"
+     "\\fIFILE\\fR is; with \\fB\\-O v\\fR or \\fB\\-O u\\fR, which write no index, it is a usage error,\n"
+     "and so it is with \\fB\\-\\-index\\fR or \\fB\\-\\-no\\-index\\fR.",
+     Complete::Nothing, "", Usage::Own},
     {OptionId::Samples, "-s", "--samples", "[^]LIST",
      "only these samples (comma-separated) get a file; with ^, all samples but these",
      "Only the samples named in \\fILIST\\fR (comma-separated) get a file; with a\n"
@@ -82,6 +94,16 @@ const OptionEntry optionTable[] = {
      "and \\fB\\-S\\fR; given twice (also as \\fB\\-G\\fR and \\fB\\-\\-groups\\-file\\fR) is\n"
      "a usage error.",
      Complete::File, "", Usage::OrPrevious},
+    {OptionId::ForceSamples, "", "--force-samples", "",
+     "with -s, -S or -G, a name no sample of FILE has is left out, with a note naming it, instead of failing "
+     "the run (bcftools view --force-samples); with no sample left, \"No samples chosen\"",
+     "With \\fB\\-s\\fR, \\fB\\-S\\fR or \\fB\\-G\\fR, a name that no sample of \\fIFILE\\fR has is left out\n"
+     "instead of failing the run, as \\fBbcftools view \\-\\-force\\-samples\\fR leaves it out\n"
+     "(also from \\fB^\\fR\\fILIST\\fR), and the run says so (\"Note: no sample NA0001 in the input;\n"
+     "left out\"). A \\fB\\-S\\fR line or \\fB\\-G\\fR file left without a sample makes no file; one\n"
+     "named after its first sample is named after its first known one, as \\fBbcftools +split\\fR\n"
+     "names it. With no sample left, the run fails (\"No samples chosen\").",
+     Complete::Nothing, "", Usage::Own},
     {OptionId::KeepTags, "-k", "--keep-tags", "LIST",
      "keep only these tags: INFO, FORMAT (FMT), INFO/TAG, FORMAT/TAG, or a bare TAG of the kind before it "
      "(FMT/GT,AD); the rest, and their ##INFO/##FORMAT lines, are dropped; at least one FORMAT tag",
@@ -112,6 +134,17 @@ const OptionEntry optionTable[] = {
      "tag left without a value goes, and ALT is \\fB.\\fR when no ALT is left.\n"
      "Values are copied as the input writes them. It applies after \\fB\\-k\\fR: a\n"
      "file whose FORMAT keeps no GT is not trimmed.",
+     Complete::Nothing, "", Usage::Own},
+    {OptionId::TrimUnseenAllele, "-A", "--trim-unseen-allele", "",
+     "leave out of each file's line its first ALT <*>, <NON_REF> or <X> where another ALT stays (-A) or on "
+     "every line (-AA, or -A twice), with its Number=A, R and G values, as bcftools view -A (1.19); a GT "
+     "allele of it becomes \".\"; after -a and -k",
+     "Each file's line leaves out its first ALT allele \\fB<*>\\fR, \\fB<NON_REF>\\fR or\n"
+     "\\fB<X>\\fR, as \\fBbcftools view \\-A\\fR (1.19) writes the record: at a variant line,\n"
+     "where another ALT stays (with \\fB\\-a\\fR, after its trimming), or with \\fB\\-AA\\fR\n"
+     "(\\fB\\-A\\fR given twice) at every line. GT is renumbered, an allele of it\n"
+     "becoming \\fB.\\fR, and the \\fBNumber=A\\fR, \\fBR\\fR and \\fBG\\fR values of INFO and FORMAT\n"
+     "follow, as with \\fB\\-a\\fR; GT need not be kept by \\fB\\-k\\fR.",
      Complete::Nothing, "", Usage::Own},
     {OptionId::UpdateInfo, "", "--update-info", "",
      "each file's INFO/AC and AN from its own genotypes, as bcftools view -s writes them, and AF and NS "
@@ -293,6 +326,11 @@ const OptionEntry optionTable[] = {
 };
 
 const int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
+
+bool hasOptionalValue(const OptionEntry &entry)
+{
+    return QByteArray(entry.value).startsWith("[=");
+}
 
 const OptionEntry *findOptionEntry(const QByteArray &name)
 {
