@@ -59,9 +59,9 @@ struct Seen
     QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
     QByteArray keepTags;
     QByteArray filter;  // -i or -e
-    QByteArray index;     // --index or -W
+    QByteArray index;
     QByteArray noIndex;
-    QByteArray writeIndex;  // -W, for what it needs
+    QByteArray writeIndex;
     QByteArray format;      // -O and its value, "-O v"
     bool trimUnseenAllele = false;
 };
@@ -102,17 +102,18 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         seen.format = name + ' ' + value;
         return parseFormat(name, value, options);
     case Id::Index:
-        if (excludes(seen.noIndex, name, options) || excludes(seen.index, name, options))
+        if (excludes(seen.noIndex, name, options) || excludes(seen.writeIndex, name, options))
             return false;
         seen.index = name;
         return parseIndex(value, options);
     case Id::WriteIndex:
-        if (excludes(seen.noIndex, name, options) || excludes(seen.index, name, options))
+        if (excludes(seen.noIndex, name, options) || excludes(seen.index, name, options)
+            || excludes(seen.writeIndex, name, options))
             return false;
-        seen.index = seen.writeIndex = name;
+        seen.writeIndex = name;
         return parseWriteIndex(name, value, options);
     case Id::NoIndex:
-        if (excludes(seen.index, name, options))
+        if (excludes(seen.index, name, options) || excludes(seen.writeIndex, name, options))
             return false;
         seen.noIndex = name;
         options.request.output.index = OutputFiles::Index::None;

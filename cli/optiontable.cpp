@@ -33,10 +33,6 @@ const OptionEntry optionTable[] = {
      "The index written beside each compressed file (\\fBtbi\\fR by default; \\fBcsi\\fR is\n"
      "used anyway where a position is beyond what \\fBtbi\\fR holds).",
      Complete::Words, "tbi csi", Usage::Own},
-    {OptionId::NoIndex, "", "--no-index", "",
-     "write no index files",
-     "Write no index.",
-     Complete::Nothing, "", Usage::OrPrevious},
     {OptionId::WriteIndex, "-W", "--write-index", "[=tbi|csi]",
      "index each file as bcftools view -W does: .csi (-W alone) or .tbi (-W=tbi, -Wtbi, --write-index=tbi; "
      "BCF files get .csi); the value only joined to the option; without -O the files are compressed, and "
@@ -48,7 +44,11 @@ const OptionEntry optionTable[] = {
      "reads \\fBtbi\\fR as a \\fIFILE\\fR. Without \\fB\\-O\\fR the files are compressed, whatever\n"
      "\\fIFILE\\fR is; with \\fB\\-O v\\fR or \\fB\\-O u\\fR, which write no index, it is a usage error,\n"
      "and so it is with \\fB\\-\\-index\\fR or \\fB\\-\\-no\\-index\\fR.",
-     Complete::Nothing, "", Usage::Own},
+     Complete::Nothing, "", Usage::OrPrevious},
+    {OptionId::NoIndex, "", "--no-index", "",
+     "write no index files",
+     "Write no index.",
+     Complete::Nothing, "", Usage::OrPrevious},
     {OptionId::Samples, "-s", "--samples", "[^]LIST",
      "only these samples (comma-separated) get a file; with ^, all samples but these",
      "Only the samples named in \\fILIST\\fR (comma-separated) get a file; with a\n"

@@ -7,7 +7,7 @@
 
 #include <QByteArray>
 
-enum class OptionId { Output, Format, Index, NoIndex, WriteIndex, Samples, SamplesFile, GroupsFile, ForceSamples,
+enum class OptionId { Output, Format, Index, WriteIndex, NoIndex, Samples, SamplesFile, GroupsFile, ForceSamples,
                       KeepTags, AltOnly, TrimAltAlleles, TrimUnseenAllele, UpdateInfo, Summary, Include,
                       Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
                       Quiet, Json, Plan, Help, Version };
