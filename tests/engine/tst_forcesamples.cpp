@@ -47,25 +47,12 @@ QString noteOf(const QList<QByteArray> &unknown)
         .arg(unknown.size() == 1 ? "sample" : "samples", shown.join(", "));
 }
 
-// The samples a file's column line names.
-QStringList samplesOf(const QByteArray &vcf)
-{
-    QStringList samples;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (line.startsWith("#CHROM")) {
-            for (const QByteArray &sample : line.split('\t').mid(9))
-                samples.append(QString::fromUtf8(sample));
-        }
-    }
-    return samples;
-}
-
 // The samples bcftools view --force-samples -s LIST keeps, on its column line.
 QStringList bcftoolsKeeps(const QString &directory, const QByteArray &list)
 {
     const QByteArray header = programOutput(
         BCFTOOLS, {"view", "--no-version", "-h", "--force-samples", "-s", QString::fromUtf8(list), "cohort.vcf"}, directory);
-    return header.startsWith("failed") ? QStringList{QString::fromUtf8(header)} : samplesOf(header);
+    return header.startsWith("failed") ? QStringList{QString::fromUtf8(header)} : samplesOnColumnLine(header);
 }
 
 struct Run
@@ -240,7 +227,7 @@ void TestForceSamples::setsAndGroupsLoseTheirUnknownSamples()
         if (option == "-S")
             QCOMPARE(run.fileSamples.at(i), lines.at(i));
         else
-            QCOMPARE(run.fileSamples.at(i), samplesOf(theirs.value(name)));
+            QCOMPARE(run.fileSamples.at(i), samplesOnColumnLine(theirs.value(name)));
     }
     QCOMPARE(run.warnings, QStringList{noteOf(unknownIn(names))});
 }

@@ -52,16 +52,6 @@ const QByteArray gvcf =
 
 const QByteArray groups = "A,B\t-\tAB\nC,D\t-\tCD\nB,C\t-\tBC\n";
 
-// The samples a file's column line names, comma-separated.
-QString samplesOf(const QByteArray &vcf)
-{
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (line.startsWith("#CHROM"))
-            return QString::fromUtf8(line.split('\t').mid(9).join(','));
-    }
-    return QString();
-}
-
 // bcftools' get_unseen_allele(): the first ALT <*>, <NON_REF> or <X>.
 int unseenAllele(const bcf1_t *record)
 {
@@ -118,10 +108,8 @@ private slots:
     void sameBytesForAnyThreadCount();
 
 private:
-    // The files' lines as bcftools reads them back.
-    QByteArray asBcftoolsReads(const QByteArray &vcf);
-    // bcftools 1.19's view -I -s samples (-a with trimAlts) -A (-AA) of input.
-    QByteArray bcftoolsTrims(const QString &input, const QString &samples, bool trimAlts, bool everyLine);
+    // bcftools 1.19's view -s samples -A (-AA) of input, with view's options.
+    QByteArray bcftoolsTrims(const QString &input, const QString &samples, const QStringList &options, bool everyLine);
 
     QTemporaryDir dir;
 };
@@ -132,17 +120,10 @@ void TestUnseenTrim::init()
     writeFile(dir.filePath("groups.txt"), groups);
 }
 
-QByteArray TestUnseenTrim::asBcftoolsReads(const QByteArray &vcf)
+QByteArray TestUnseenTrim::bcftoolsTrims(const QString &input, const QString &samples, const QStringList &options,
+                                         bool everyLine)
 {
-    writeFile(dir.filePath("ours.vcf"), vcf);
-    return programOutput(BCFTOOLS, {"view", "--no-version", "ours.vcf"}, dir.path());
-}
-
-QByteArray TestUnseenTrim::bcftoolsTrims(const QString &input, const QString &samples, bool trimAlts, bool everyLine)
-{
-    QStringList arguments{"view", "--no-version", "-I", "-o", "subset.vcf"};
-    if (trimAlts)
-        arguments << "-a";
+    QStringList arguments = QStringList{"view", "--no-version", "-o", "subset.vcf"} + options;
     if (!samples.isEmpty())
         arguments << "-s" << samples;
     const QByteArray failed = programOutput(BCFTOOLS, arguments << input, dir.path());
@@ -156,26 +137,31 @@ QByteArray TestUnseenTrim::bcftoolsTrims(const QString &input, const QString &sa
 void TestUnseenTrim::trimsAsBcftools_data()
 {
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<bool>("trimAlts");
+    QTest::addColumn<QStringList>("viewOptions");  // bcftools view's before -A, INFO not recounted (-I)
     QTest::addColumn<bool>("everyLine");
 
     const QStringList groupFiles{"-S", "groups.txt"};
-    QTest::newRow("-A") << QStringList{"-A"} << false << false;
-    QTest::newRow("-A, groups") << (QStringList{"-A"} + groupFiles) << false << false;
-    QTest::newRow("-AA") << QStringList{"-AA"} << false << true;
-    QTest::newRow("-A -A, groups") << (QStringList{"-A", "-A"} + groupFiles) << false << true;
-    QTest::newRow("--trim-unseen-allele") << QStringList{"--trim-unseen-allele"} << false << false;
-    QTest::newRow("-a -A") << QStringList{"-a", "-A"} << true << false;
-    QTest::newRow("-a -AA, groups") << (QStringList{"-a", "-AA"} + groupFiles) << true << true;
-    QTest::newRow("-A, two threads") << QStringList{"-A", "-@", "2"} << false << false;
+    const QStringList asIs{"-I"};
+    QTest::newRow("-A") << QStringList{"-A"} << asIs << false;
+    QTest::newRow("-A, groups") << (QStringList{"-A"} + groupFiles) << asIs << false;
+    QTest::newRow("-AA") << QStringList{"-AA"} << asIs << true;
+    QTest::newRow("-A -A, groups") << (QStringList{"-A", "-A"} + groupFiles) << asIs << true;
+    QTest::newRow("--trim-unseen-allele") << QStringList{"--trim-unseen-allele"} << asIs << false;
+    QTest::newRow("-a -A") << QStringList{"-a", "-A"} << QStringList{"-I", "-a"} << false;
+    QTest::newRow("-a -AA, groups") << (QStringList{"-a", "-AA"} + groupFiles) << QStringList{"-I", "-a"} << true;
+    // bcftools counts AC before it trims: AC follows the alleles that stay.
+    QTest::newRow("--update-info -a -A") << QStringList{"--update-info", "-a", "-A"} << QStringList{"-a"} << false;
+    QTest::newRow("--update-info -AA, groups") << (QStringList{"--update-info", "-AA"} + groupFiles) << QStringList()
+                                               << true;
+    QTest::newRow("-A, two threads") << QStringList{"-A", "-@", "2"} << asIs << false;
 }
 
-// Each file equals bcftools 1.19's view -s ITS_SAMPLES -I -A (-a, -AA) of
+// Each file equals bcftools 1.19's view -s ITS_SAMPLES -A (-a, -AA, -I) of
 // the input, once bcftools has read it.
 void TestUnseenTrim::trimsAsBcftools()
 {
     QFETCH(QStringList, options);
-    QFETCH(bool, trimAlts);
+    QFETCH(QStringList, viewOptions);
     QFETCH(bool, everyLine);
 
     writeFile(dir.filePath("cohort.vcf"), header + gvcf);
@@ -183,9 +169,9 @@ void TestUnseenTrim::trimsAsBcftools()
     QVERIFY2(!files.contains("failed"), files.value("failed").constData());
     QVERIFY(files.size() >= 3);
     for (auto file = files.begin(); file != files.end(); ++file) {
-        const QByteArray expected = bcftoolsTrims("cohort.vcf", samplesOf(*file), trimAlts, everyLine);
+        const QByteArray expected = bcftoolsTrims("cohort.vcf", samplesOnColumnLine(*file).join(','), viewOptions, everyLine);
         QVERIFY2(!expected.startsWith("failed"), expected.constData());
-        QCOMPARE(asBcftoolsReads(*file), expected);
+        QCOMPARE(asBcftoolsReads(dir.path(), *file), expected);
     }
 }
 
@@ -223,12 +209,10 @@ void TestUnseenTrim::trimsEveryInputKind()
     QVERIFY2(failed.isEmpty(), failed.constData());
     FileContents expected;
     for (const char *sample : {"A", "B", "C", "D"})
-        expected.insert(sample + QByteArray(".vcf"), bcftoolsTrims("cohort.vcf", sample, false, false));
+        expected.insert(sample + QByteArray(".vcf"), bcftoolsTrims("cohort.vcf", sample, {"-I"}, false));
     for (const InputKind &kind : inputKinds()) {
-        FileContents files = splitInputKind(dir.path(), kind, {"--trim-unseen-allele"});
+        const FileContents files = splitAsBcftoolsReads(dir.path(), kind, {"--trim-unseen-allele"});
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
-        for (auto file = files.begin(); file != files.end(); ++file)
-            *file = asBcftoolsReads(*file);
         QVERIFY2(files == expected, kind.name);
     }
 }
