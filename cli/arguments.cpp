@@ -225,8 +225,8 @@ const char *lineRewriteOption(const LineRewrite &rewrite)
     return rewrite.updateInfo ? "--update-info" : nullptr;
 }
 
-// -W indexes compressed files, which it makes without -O; plain VCF and
-// uncompressed BCF get no index.
+// -W indexes BGZF files, which it makes without -O, as bcftools view -W:
+// uncompressed BCF too, plain VCF never.
 bool checkWriteIndex(const Seen &seen, Options &options)
 {
     using Format = OutputFiles::Format;
@@ -235,10 +235,9 @@ bool checkWriteIndex(const Seen &seen, Options &options)
         return true;
     if (output.format == Format::SameAsInput)
         output.format = Format::Compressed;
+    output.indexUncompressedBcf = true;
     if (output.format == Format::Plain)
         return refuse(options, seen.writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O z");
-    if (output.format == Format::UncompressedBcf)
-        return refuse(options, seen.writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O b");
     return true;
 }
 

@@ -14,14 +14,15 @@ const OptionEntry optionTable[] = {
      Complete::Folder, "", Usage::Own},
     {OptionId::Format, "-O", "--output-type", "v|z|z0..z9|b|b0..b9|u",
      "plain .vcf files (v) or BGZF-compressed .vcf.gz files (z; zN: compression level N, 0 to 9, 5 "
-     "by default); BCF files (b, bN), each with its .csi, or uncompressed BCF without index (u); without "
+     "by default); BCF files (b, bN), each with its .csi, or uncompressed BCF without index (u; with -W, its .csi); without "
      "-O, compressed VCF when FILE is compressed",
      "Write plain \\fB.vcf\\fR files (\\fBv\\fR) or BGZF-compressed \\fB.vcf.gz\\fR files\n"
      "(\\fBz\\fR, with an optional compression level, 5 by default). Without it the\n"
      "files are compressed when \\fIFILE\\fR is.\n"
      "\\fBb\\fR writes BCF files (\\fB.bcf\\fR, compressed, level 5 by default or\n"
      "\\fBb0\\fR..\\fBb9\\fR), each with the \\fB.csi\\fR that \\fBbcftools index\\fR makes of it\n"
-     "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index.\n"
+     "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index\n"
+     "(with \\fB\\-W\\fR, with its \\fB.csi\\fR).\n"
      "\\fBbcftools view\\fR reads each back as the \\fBv\\fR file of the same run. A line\n"
      "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
      "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\", naming the\n"
@@ -35,14 +36,15 @@ const OptionEntry optionTable[] = {
      Complete::Words, "tbi csi", Usage::Own},
     {OptionId::WriteIndex, "-W", "--write-index", "[=tbi|csi]",
      "index each file as bcftools view -W does: .csi (-W alone) or .tbi (-W=tbi, -Wtbi, --write-index=tbi; "
-     "BCF files get .csi); the value only joined to the option; without -O the files are compressed, and "
-     "-O v or -O u is refused; excludes --index and --no-index",
+     "BCF files get .csi, -O u's too); the value only joined to the option; without -O the files are "
+     "compressed, and -O v is refused; excludes --index and --no-index",
      "Index each file, as \\fBbcftools view \\-W\\fR does: \\fB\\-W\\fR alone writes a \\fB.csi\\fR,\n"
      "\\fB\\-W=tbi\\fR (\\fB\\-Wtbi\\fR, \\fB\\-\\-write\\-index=tbi\\fR) a \\fB.tbi\\fR (\\fB.csi\\fR anyway for BCF\n"
-     "files, and where a position is beyond \\fBtbi\\fR), \\fB\\-W=csi\\fR a \\fB.csi\\fR. The value\n"
+     "files, uncompressed ones (\\fB\\-O u\\fR) too, and where a position is beyond \\fBtbi\\fR),\n"
+     "\\fB\\-W=csi\\fR a \\fB.csi\\fR. The value\n"
      "is taken only joined to the option, as bcftools' getopt takes it: \\fB\\-W tbi\\fR\n"
      "reads \\fBtbi\\fR as a \\fIFILE\\fR. Without \\fB\\-O\\fR the files are compressed, whatever\n"
-     "\\fIFILE\\fR is; with \\fB\\-O v\\fR or \\fB\\-O u\\fR, which write no index, it is a usage error,\n"
+     "\\fIFILE\\fR is; with \\fB\\-O v\\fR, as plain VCF is not indexed, it is a usage error,\n"
      "and so it is with \\fB\\-\\-index\\fR or \\fB\\-\\-no\\-index\\fR.",
      Complete::Nothing, "", Usage::OrPrevious},
     {OptionId::NoIndex, "", "--no-index", "",

@@ -23,7 +23,8 @@ class IndexFileWriter;
 struct OutputFiles
 {
     // Bcf: BGZF-compressed BCF at compressionLevel with a .csi (index None:
-    // without); UncompressedBcf: BCF in stored BGZF blocks, without index.
+    // without); UncompressedBcf: BCF in stored BGZF blocks, without index
+    // unless indexUncompressedBcf.
     enum class Format { SameAsInput, Plain, Compressed, Bcf, UncompressedBcf };
     enum class Index { Tbi, Csi, None };
 
@@ -32,6 +33,8 @@ struct OutputFiles
     // for files about 2 % larger.
     int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+    // Uncompressed BCF gets its .csi too, as bcftools view -W -Ou writes it.
+    bool indexUncompressedBcf = false;
 
     bool writesBcf() const { return format == Format::Bcf || format == Format::UncompressedBcf; }
 };

@@ -74,6 +74,8 @@ void TestWriteIndex::indexesAsTheTools_data()
     // BCF is indexed by .csi only, as bcftools -W=tbi -Ob writes it.
     KindRows("-W -O b") << QStringList{"-W", "-O", "b"} << ".bcf" << ".csi";
     KindRows("-W=tbi -O b") << QStringList{"-W=tbi", "-O", "b"} << ".bcf" << ".csi";
+    // Uncompressed BCF is BGZF too: indexed when asked, as bcftools -W -Ou does.
+    KindRows("-W -O u") << QStringList{"-W", "-O", "u"} << ".bcf" << ".csi";
 }
 
 // Every file is compressed (also from a plain input) and has exactly the
