@@ -140,10 +140,9 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         options.request.rewrite.trimAltAlleles = true;
         return true;
     case Id::TrimUnseenAllele:
-        // bcftools counts it: -AA, or -A twice, trims at every line.
-        options.request.rewrite.trimUnseenAllele = LineRewrite::UnseenAllele::AtEveryLine;
-        if (!seen.trimUnseenAllele)
-            options.request.rewrite.trimUnseenAllele = LineRewrite::UnseenAllele::AtVariantLines;
+        // bcftools counts it: a second -A (-AA) trims at every line.
+        options.request.rewrite.trimUnseenAllele = seen.trimUnseenAllele ? LineRewrite::UnseenAllele::AtEveryLine
+                                                                         : LineRewrite::UnseenAllele::AtVariantLines;
         seen.trimUnseenAllele = true;
         return true;
     case Id::UpdateInfo:
@@ -328,6 +327,7 @@ Parse parseArguments(int argc, char **argv, Options &options)
             value = arg.mid(equals + 1);
             joined = true;
         } else if (arg == "-AA") {
+            // The first -A here, the second as any option below.
             name = "-A";
             if (!applyOption(*findOptionEntry(name), name, value, seen, options))
                 return Parse::Refused;

@@ -46,6 +46,7 @@ private slots:
     void initTestCase();
     void indexesAsTheTools_data();
     void indexesAsTheTools();
+    void takesTheValueJoinedOnly();
 
 private:
     QTemporaryDir dir;
@@ -107,6 +108,14 @@ void TestWriteIndex::indexesAsTheTools()
         QVERIFY(ours.open(QIODevice::ReadOnly) && theirs.open(QIODevice::ReadOnly));
         QVERIFY2(ours.readAll() == theirs.readAll(), qPrintable(file + index));
     }
+}
+
+// As getopt's optional value: "-W tbi" is -W and an input named tbi.
+void TestWriteIndex::takesTheValueJoinedOnly()
+{
+    QDir(dir.filePath("out")).removeRecursively();
+    const QByteArray out = programOutput(OSTREL_SPLIT, {"-q", "-o", "out", "-W", "tbi", "cohort.vcf"}, dir.path());
+    QCOMPARE(out, QByteArray("failed: Unable to open file\n  tbi: No such file or directory\n"));
 }
 
 QTEST_GUILESS_MAIN(TestWriteIndex)
