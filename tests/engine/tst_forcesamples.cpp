@@ -37,14 +37,17 @@ QList<QByteArray> unknownIn(const QList<QByteArray> &names)
     return unknown;
 }
 
-// The note a run gives of them: a name with spaces at an end in quotes.
+// The note a run gives of them: a name with spaces at an end in quotes,
+// ten names at most.
 QString noteOf(const QList<QByteArray> &unknown)
 {
     QStringList shown;
-    for (const QByteArray &name : unknown)
+    for (const QByteArray &name : unknown.mid(0, 10))
         shown.append(name.trimmed() == name ? QString::fromUtf8(name) : '"' + QString::fromUtf8(name) + '"');
-    return QStringLiteral("Note: no %1 %2 in the input; left out")
-        .arg(unknown.size() == 1 ? "sample" : "samples", shown.join(", "));
+    QString listed = shown.join(", ");
+    if (unknown.size() > 10)
+        listed += QStringLiteral(" and %1 more").arg(unknown.size() - 10);
+    return QStringLiteral("Note: no %1 %2 in the input; left out").arg(unknown.size() == 1 ? "sample" : "samples", listed);
 }
 
 // The samples bcftools view --force-samples -s LIST keeps, on its column line.
@@ -135,6 +138,7 @@ void TestForceSamples::keepsWhatBcftoolsKeeps_data()
     KindRows("^ with an unknown") << QByteArray("^NA2,nobody");
     KindRows("^ of unknown ones only") << QByteArray("^X1,X2");
     KindRows("names near the input's") << QByteArray("NA01,NA2, NA3");
+    KindRows("twelve unknown ones") << QByteArray("u1,u2,u3,u4,u5,u6,NA3,u7,u8,u9,u10,u11,u12");
 }
 
 // The files are bcftools' samples, one each, and the note names the

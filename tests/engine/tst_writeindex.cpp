@@ -68,6 +68,7 @@ void TestWriteIndex::indexesAsTheTools_data()
 
     // bcftools' default format; its getopt hands "=tbi" of -W=tbi on as the value.
     KindRows("-W alone: .csi") << QStringList{"-W"} << ".vcf.gz" << ".csi";
+    KindRows("--write-index alone: .csi") << QStringList{"--write-index"} << ".vcf.gz" << ".csi";
     KindRows("-W=tbi") << QStringList{"-W=tbi"} << ".vcf.gz" << ".tbi";
     KindRows("-Wtbi, -O z3") << QStringList{"-Wtbi", "-O", "z3"} << ".vcf.gz" << ".tbi";
     KindRows("--write-index=tbi") << QStringList{"--write-index=tbi"} << ".vcf.gz" << ".tbi";
