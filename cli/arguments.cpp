@@ -2,6 +2,7 @@
 
 #include "nearestnames.h"
 #include "optiontable.h"
+#include "outputoptions.h"
 #include "selectionoptions.h"
 
 #include <algorithm>
@@ -38,44 +39,6 @@ QByteArray nearestOption(const QByteArray &name)
     return tied ? QByteArray() : nearest;
 }
 
-// bcftools' letters: v, u, or z or b and perhaps a level.
-bool parseFormat(const QByteArray &name, const QByteArray &value, Options &options)
-{
-    OutputFiles &output = options.request.output;
-    if (value == "v" || value == "u") {
-        output.format = value == "v" ? OutputFiles::Format::Plain : OutputFiles::Format::UncompressedBcf;
-        return true;
-    }
-    const bool withLevel = value.size() == 2 && value.at(1) >= '0' && value.at(1) <= '9';
-    if (!(value.startsWith('z') || value.startsWith('b')) || (value.size() != 1 && !withLevel))
-        return refuse(options, name + " takes v, z, z0 to z9, b, b0 to b9 or u, not " + value);
-    output.format = value.startsWith('b') ? OutputFiles::Format::Bcf : OutputFiles::Format::Compressed;
-    if (withLevel)
-        output.compressionLevel = value.at(1) - '0';
-    return true;
-}
-
-// bcftools +split's -o is a folder too; a name a file would have is a
-// mistake more likely than a folder meant so, in any case (OUT.VCF.GZ).
-bool parseOutput(const QByteArray &name, const QByteArray &value, Options &options)
-{
-    const QByteArray lowered = value.toLower();
-    for (const char *suffix : {".vcf", ".bcf", ".gz"}) {
-        if (lowered.endsWith(suffix))
-            return refuse(options, name + " names a folder, not a file: " + value);
-    }
-    options.request.outputDirectory = value;
-    return true;
-}
-
-bool parseIndex(const QByteArray &value, Options &options)
-{
-    if (value != "tbi" && value != "csi")
-        return refuse(options, "--index takes tbi or csi, not " + value);
-    options.request.output.index = value == "tbi" ? OutputFiles::Index::Tbi : OutputFiles::Index::Csi;
-    return true;
-}
-
 // More threads than files or processors only wait; the cap keeps a typo from
 // starting thousands. Digits only: no sign, no blanks, which toInt() allows.
 bool parseThreads(const QByteArray &name, const QByteArray &value, Options &options)
@@ -98,6 +61,9 @@ struct Seen
     QByteArray filter;  // -i or -e
     QByteArray index;
     QByteArray noIndex;
+    QByteArray writeIndex;
+    QByteArray format;      // -O and its value, "-O v"
+    bool trimUnseenAllele = false;
 };
 
 // A short and a long name of one option are that option given twice.
@@ -133,14 +99,21 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
     case Id::Output:
         return parseOutput(name, value, options);
     case Id::Format:
+        seen.format = name + ' ' + value;
         return parseFormat(name, value, options);
     case Id::Index:
-        if (excludes(seen.noIndex, name, options))
+        if (excludes(seen.noIndex, name, options) || excludes(seen.writeIndex, name, options))
             return false;
         seen.index = name;
         return parseIndex(value, options);
+    case Id::WriteIndex:
+        if (excludes(seen.noIndex, name, options) || excludes(seen.index, name, options)
+            || excludes(seen.writeIndex, name, options))
+            return false;
+        seen.writeIndex = name;
+        return parseWriteIndex(name, value, options);
     case Id::NoIndex:
-        if (excludes(seen.index, name, options))
+        if (excludes(seen.index, name, options) || excludes(seen.writeIndex, name, options))
             return false;
         seen.noIndex = name;
         options.request.output.index = OutputFiles::Index::None;
@@ -157,11 +130,20 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
             return false;
         seen.samples = name;
         return parseSampleOption(sampleSource(entry.id), name, value, options);
+    case Id::ForceSamples:
+        options.request.forceSamples = true;
+        return true;
     case Id::AltOnly:
         options.request.lines.altOnly = true;
         return true;
     case Id::TrimAltAlleles:
         options.request.rewrite.trimAltAlleles = true;
+        return true;
+    case Id::TrimUnseenAllele:
+        // bcftools counts it: a second -A (-AA) trims at every line.
+        options.request.rewrite.trimUnseenAllele = seen.trimUnseenAllele ? LineRewrite::UnseenAllele::AtEveryLine
+                                                                         : LineRewrite::UnseenAllele::AtVariantLines;
+        seen.trimUnseenAllele = true;
         return true;
     case Id::UpdateInfo:
         options.request.rewrite.updateInfo = true;
@@ -232,16 +214,40 @@ bool namesDescriptor(const QByteArray &path)
     return false;
 }
 
+// The first option that rewrites each file's line, or null.
+const char *lineRewriteOption(const LineRewrite &rewrite)
+{
+    if (rewrite.trimAltAlleles)
+        return "-a";
+    if (rewrite.trimUnseenAllele != LineRewrite::UnseenAllele::Kept)
+        return "-A";
+    return rewrite.updateInfo ? "--update-info" : nullptr;
+}
+
+// -W indexes BGZF files, which it makes without -O, as bcftools view -W:
+// uncompressed BCF too, plain VCF never.
+bool checkWriteIndex(const Seen &seen, Options &options)
+{
+    using Format = OutputFiles::Format;
+    OutputFiles &output = options.request.output;
+    if (seen.writeIndex.isEmpty())
+        return true;
+    if (output.format == Format::SameAsInput)
+        output.format = Format::Compressed;
+    output.indexUncompressedBcf = true;
+    if (output.format == Format::Plain)
+        return refuse(options, seen.writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O z");
+    return true;
+}
+
 // BCF files are encoded from the input's own fields; lines rewritten per
-// file (-a, --update-info) are written as VCF text only.
-bool checkCombinations(Options &options)
+// file (-a, -A, --update-info) are written as VCF text only.
+bool checkCombinations(const Seen &seen, Options &options)
 {
     const SplitRequest &request = options.request;
-    const LineRewrite &rewrite = request.rewrite;
-    if (request.output.writesBcf() && (rewrite.trimAltAlleles || rewrite.updateInfo))
-        return refuse(options, QByteArray("-O b and -O u do not take ")
-                                   + (rewrite.trimAltAlleles ? "-a" : "--update-info") + " yet: write VCF (-O z)");
-    return true;
+    if (const char *rewriting = lineRewriteOption(request.rewrite); request.output.writesBcf() && rewriting)
+        return refuse(options, QByteArray("-O b and -O u do not take ") + rewriting + " yet: write VCF (-O z)");
+    return checkWriteIndex(seen, options);
 }
 
 // Standard input by one of its names: "-", or a name inside /dev or /proc
@@ -311,7 +317,8 @@ Parse parseArguments(int argc, char **argv, Options &options)
             inputGiven = true;
             continue;
         }
-        // --name=VALUE, and the values of -O and -@ joined to them (-Oz, -@4).
+        // --name=VALUE, and the values of -O, -@ and -W joined to them (-Oz,
+        // -@4, -Wtbi); -AA is -A twice, as bcftools counts it.
         QByteArray name = arg;
         QByteArray value;
         bool joined = false;
@@ -319,7 +326,12 @@ Parse parseArguments(int argc, char **argv, Options &options)
             name = arg.left(equals);
             value = arg.mid(equals + 1);
             joined = true;
-        } else if ((arg.startsWith("-O") || arg.startsWith("-@")) && arg.size() > 2) {
+        } else if (arg == "-AA") {
+            // The first -A here, the second as any option below.
+            name = "-A";
+            if (!applyOption(*findOptionEntry(name), name, value, seen, options))
+                return Parse::Refused;
+        } else if ((arg.startsWith("-O") || arg.startsWith("-@") || arg.startsWith("-W")) && arg.size() > 2) {
             name = arg.left(2);
             value = arg.mid(2);
             joined = true;
@@ -330,14 +342,15 @@ Parse parseArguments(int argc, char **argv, Options &options)
             return refused("unknown option " + name
                            + (nearest.isEmpty() ? QByteArray() : " (did you mean " + nearest + "?)"));
         }
-        const bool takesValue = *entry->value != '\0';
-        if (!takesValue && joined)
+        const bool optionalValue = hasOptionalValue(*entry);
+        const bool takesValue = *entry->value != '\0' && !optionalValue;
+        if (!takesValue && !optionalValue && joined)
             return refused(name + " takes no value");
         if (takesValue && !joined) {
             if (++i < argc)
                 value = argv[i];
         }
-        if (takesValue && value.isEmpty())
+        if ((takesValue || joined) && value.isEmpty())
             return refused(name + " needs a value");
         if (entry->id == Id::Help)
             return Parse::Help;
@@ -346,5 +359,5 @@ Parse parseArguments(int argc, char **argv, Options &options)
         if (!applyOption(*entry, name, value, seen, options))
             return Parse::Refused;
     }
-    return checkCombinations(options) && checkInput(options) ? Parse::Run : Parse::Refused;
+    return checkCombinations(seen, options) && checkInput(options) ? Parse::Run : Parse::Refused;
 }

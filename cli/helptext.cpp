@@ -54,17 +54,20 @@ QByteArray wrapped(const QByteArray &text)
     return lines + '\n';
 }
 
+// An optional value is joined to the name it goes with: -W[=tbi|csi].
 QByteArray withValue(const char *name, const OptionEntry &entry)
 {
     const QByteArray value(entry.value);
-    return value.isEmpty() ? QByteArray(name) : QByteArray(name) + ' ' + value;
+    if (value.isEmpty())
+        return QByteArray(name);
+    return QByteArray(name) + (hasOptionalValue(entry) ? "" : " ") + value;
 }
 
 // "  -o, --output DIR write ...", or the names alone on their line when they
 // reach the text column.
 QByteArray optionHelp(const OptionEntry &entry)
 {
-    QByteArray head = "  " + withValue(optionNames(entry).constData(), entry);
+    QByteArray head = "  " + namesWithValue(entry);
     if (*entry.help == '\0')
         return head + '\n';
     if (head.size() < textColumn)
@@ -75,6 +78,11 @@ QByteArray optionHelp(const OptionEntry &entry)
 }
 
 } // namespace
+
+QByteArray namesWithValue(const OptionEntry &entry)
+{
+    return withValue(optionNames(entry).constData(), entry);
+}
 
 QByteArray optionNames(const OptionEntry &entry)
 {

@@ -11,6 +11,8 @@
 
 // "-o, --output" or "-q" or "--index".
 QByteArray optionNames(const OptionEntry &entry);
+// "-o, --output DIR", "-W, --write-index[=tbi|csi]".
+QByteArray namesWithValue(const OptionEntry &entry);
 // The options between "ostrel-split" and "FILE" on the usage line, each in
 // brackets: "[-o DIR]", "[--index tbi|csi | --no-index]".
 QList<QByteArray> usageItems();

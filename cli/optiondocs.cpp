@@ -51,9 +51,7 @@ QByteArray manOptions()
     bool describedWithNext = false;
     for (int i = 0; i < optionCount; ++i) {
         const OptionEntry &entry = optionTable[i];
-        QByteArray head = optionNames(entry);
-        if (*entry.value)
-            head += ' ' + QByteArray(entry.value);
+        const QByteArray head = namesWithValue(entry);
         roff += describedWithNext ? ".TQ\n" : ".TP\n";
         roff += roffSyntax(head) + '\n';
         describedWithNext = *entry.help == '\0';
@@ -126,7 +124,8 @@ QByteArray bashCompletion()
     for (int i = 0; i < optionCount; ++i) {
         const OptionEntry &entry = optionTable[i];
         names += ' ' + casePattern(entry).replace('|', ' ');
-        if (!*entry.value)
+        // An optional value is in the option's own word, never the next.
+        if (!*entry.value || hasOptionalValue(entry))
             continue;
         script += "    " + casePattern(entry) + ")\n        ";
         switch (entry.complete) {
@@ -162,7 +161,7 @@ QByteArray zshCompletion()
                         "_arguments -s -S \\\n";
     for (int i = 0; i < optionCount; ++i) {
         const OptionEntry &entry = optionTable[i];
-        const QByteArray action = *entry.value ? zshAction(entry) : QByteArray();
+        const QByteArray action = *entry.value && !hasOptionalValue(entry) ? zshAction(entry) : QByteArray();
         const QByteArray described = '[' + zshDescription(entry) + ']' + action;
         if (*entry.shortName && *entry.longName) {
             script += "    '(" + QByteArray(entry.shortName) + ' ' + entry.longName + ")'{" + entry.shortName + ','

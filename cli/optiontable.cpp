@@ -14,14 +14,15 @@ const OptionEntry optionTable[] = {
      Complete::Folder, "", Usage::Own},
     {OptionId::Format, "-O", "--output-type", "v|z|z0..z9|b|b0..b9|u",
      "plain .vcf files (v) or BGZF-compressed .vcf.gz files (z; zN: compression level N, 0 to 9, 5 "
-     "by default); BCF files (b, bN), each with its .csi, or uncompressed BCF without index (u); without "
+     "by default); BCF files (b, bN), each with its .csi, or uncompressed BCF without index (u; with -W, its .csi); without "
      "-O, compressed VCF when FILE is compressed",
      "Write plain \\fB.vcf\\fR files (\\fBv\\fR) or BGZF-compressed \\fB.vcf.gz\\fR files\n"
      "(\\fBz\\fR, with an optional compression level, 5 by default). Without it the\n"
      "files are compressed when \\fIFILE\\fR is.\n"
      "\\fBb\\fR writes BCF files (\\fB.bcf\\fR, compressed, level 5 by default or\n"
      "\\fBb0\\fR..\\fBb9\\fR), each with the \\fB.csi\\fR that \\fBbcftools index\\fR makes of it\n"
-     "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index.\n"
+     "(unless \\fB\\-\\-no\\-index\\fR); \\fBu\\fR writes uncompressed BCF without index\n"
+     "(with \\fB\\-W\\fR, with its \\fB.csi\\fR).\n"
      "\\fBbcftools view\\fR reads each back as the \\fBv\\fR file of the same run. A line\n"
      "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
      "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\", naming the\n"
@@ -33,6 +34,19 @@ const OptionEntry optionTable[] = {
      "The index written beside each compressed file (\\fBtbi\\fR by default; \\fBcsi\\fR is\n"
      "used anyway where a position is beyond what \\fBtbi\\fR holds).",
      Complete::Words, "tbi csi", Usage::Own},
+    {OptionId::WriteIndex, "-W", "--write-index", "[=tbi|csi]",
+     "index each file as bcftools view -W does: .csi (-W alone) or .tbi (-W=tbi, -Wtbi, --write-index=tbi; "
+     "BCF files get .csi, -O u's too); the value only joined to the option; without -O the files are "
+     "compressed, and -O v is refused; excludes --index and --no-index",
+     "Index each file, as \\fBbcftools view \\-W\\fR does: \\fB\\-W\\fR alone writes a \\fB.csi\\fR,\n"
+     "\\fB\\-W=tbi\\fR (\\fB\\-Wtbi\\fR, \\fB\\-\\-write\\-index=tbi\\fR) a \\fB.tbi\\fR (\\fB.csi\\fR anyway for BCF\n"
+     "files, uncompressed ones (\\fB\\-O u\\fR) too, and where a position is beyond \\fBtbi\\fR),\n"
+     "\\fB\\-W=csi\\fR a \\fB.csi\\fR. The value\n"
+     "is taken only joined to the option, as bcftools' getopt takes it: \\fB\\-W tbi\\fR\n"
+     "reads \\fBtbi\\fR as a \\fIFILE\\fR. Without \\fB\\-O\\fR the files are compressed, whatever\n"
+     "\\fIFILE\\fR is; with \\fB\\-O v\\fR, as plain VCF is not indexed, it is a usage error,\n"
+     "and so it is with \\fB\\-\\-index\\fR or \\fB\\-\\-no\\-index\\fR.",
+     Complete::Nothing, "", Usage::OrPrevious},
     {OptionId::NoIndex, "", "--no-index", "",
      "write no index files",
      "Write no index.",
@@ -82,6 +96,16 @@ const OptionEntry optionTable[] = {
      "and \\fB\\-S\\fR; given twice (also as \\fB\\-G\\fR and \\fB\\-\\-groups\\-file\\fR) is\n"
      "a usage error.",
      Complete::File, "", Usage::OrPrevious},
+    {OptionId::ForceSamples, "", "--force-samples", "",
+     "with -s, -S or -G, a name no sample of FILE has is left out, with a note naming it, instead of failing "
+     "the run (bcftools view --force-samples); with no sample left, \"No samples chosen\"",
+     "With \\fB\\-s\\fR, \\fB\\-S\\fR or \\fB\\-G\\fR, a name that no sample of \\fIFILE\\fR has is left out\n"
+     "instead of failing the run, as \\fBbcftools view \\-\\-force\\-samples\\fR leaves it out\n"
+     "(also from \\fB^\\fR\\fILIST\\fR), and the run says so (\"Note: no sample NA0001 in the input;\n"
+     "left out\"). A \\fB\\-S\\fR line or \\fB\\-G\\fR file left without a sample makes no file; one\n"
+     "named after its first sample is named after its first known one, as \\fBbcftools +split\\fR\n"
+     "names it. With no sample left, the run fails (\"No samples chosen\").",
+     Complete::Nothing, "", Usage::Own},
     {OptionId::KeepTags, "-k", "--keep-tags", "LIST",
      "keep only these tags: INFO, FORMAT (FMT), INFO/TAG, FORMAT/TAG, or a bare TAG of the kind before it "
      "(FMT/GT,AD); the rest, and their ##INFO/##FORMAT lines, are dropped; at least one FORMAT tag",
@@ -112,6 +136,17 @@ const OptionEntry optionTable[] = {
      "tag left without a value goes, and ALT is \\fB.\\fR when no ALT is left.\n"
      "Values are copied as the input writes them. It applies after \\fB\\-k\\fR: a\n"
      "file whose FORMAT keeps no GT is not trimmed.",
+     Complete::Nothing, "", Usage::Own},
+    {OptionId::TrimUnseenAllele, "-A", "--trim-unseen-allele", "",
+     "leave out of each file's line its first ALT <*>, <NON_REF> or <X> where another ALT stays (-A) or on "
+     "every line (-AA, or -A twice), with its Number=A, R and G values, as bcftools view -A (1.19); a GT "
+     "allele of it becomes \".\"; after -a and -k",
+     "Each file's line leaves out its first ALT allele \\fB<*>\\fR, \\fB<NON_REF>\\fR or\n"
+     "\\fB<X>\\fR, as \\fBbcftools view \\-A\\fR (1.19) writes the record: at a variant line,\n"
+     "where another ALT stays (with \\fB\\-a\\fR, after its trimming), or with \\fB\\-AA\\fR\n"
+     "(\\fB\\-A\\fR given twice) at every line. GT is renumbered, an allele of it\n"
+     "becoming \\fB.\\fR, and the \\fBNumber=A\\fR, \\fBR\\fR and \\fBG\\fR values of INFO and FORMAT\n"
+     "follow, as with \\fB\\-a\\fR; GT need not be kept by \\fB\\-k\\fR.",
      Complete::Nothing, "", Usage::Own},
     {OptionId::UpdateInfo, "", "--update-info", "",
      "each file's INFO/AC and AN from its own genotypes, as bcftools view -s writes them, and AF and NS "
@@ -293,6 +328,11 @@ const OptionEntry optionTable[] = {
 };
 
 const int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
+
+bool hasOptionalValue(const OptionEntry &entry)
+{
+    return QByteArray(entry.value).startsWith("[=");
+}
 
 const OptionEntry *findOptionEntry(const QByteArray &name)
 {

@@ -7,8 +7,8 @@
 
 #include <QByteArray>
 
-enum class OptionId { Output, Format, Index, NoIndex, Samples, SamplesFile, GroupsFile, KeepTags, AltOnly,
-                      TrimAltAlleles, UpdateInfo, Summary, Include,
+enum class OptionId { Output, Format, Index, WriteIndex, NoIndex, Samples, SamplesFile, GroupsFile, ForceSamples,
+                      KeepTags, AltOnly, TrimAltAlleles, TrimUnseenAllele, UpdateInfo, Summary, Include,
                       Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
                       Quiet, Json, Plan, Help, Version };
 
@@ -25,7 +25,8 @@ struct OptionEntry
     const char *shortName;  // "-o"; "" when none
     const char *longName;   // "--output"; "" when none
     // The value's syntax, "DIR", "tbi|csi", "[^]LIST": upper case is a
-    // placeholder, the rest is typed as it stands. "" for an option without.
+    // placeholder, the rest is typed as it stands. "" for an option without;
+    // "[=...]" for one whose value is optional, joined to it when given.
     const char *value;
     // --help's text, one paragraph (wrapped when printed). "": described
     // together with the next entry.
@@ -39,6 +40,10 @@ struct OptionEntry
 
 extern const OptionEntry optionTable[];
 extern const int optionCount;
+
+// Whether the entry's value is optional ("[=tbi|csi]"): given only joined
+// to the option (-Wtbi, -W=tbi, --write-index=tbi), as getopt takes it.
+bool hasOptionalValue(const OptionEntry &entry);
 
 // The entry of "-o" or "--output", or null.
 const OptionEntry *findOptionEntry(const QByteArray &name);

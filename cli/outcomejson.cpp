@@ -219,6 +219,7 @@ SplitOutcome planAsOutcome(const SplitPlanOutcome &plan)
         : plan.stopped            ? SplitOutcome::Status::Stopped
                                   : SplitOutcome::Status::Done;
     outcome.failure = plan.failure;
+    outcome.unknownSamples = plan.unknownSamples;
     return outcome;
 }
 

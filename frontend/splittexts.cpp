@@ -236,6 +236,20 @@ QString absentContigsText(const SplitOutcome &outcome)
              names(outcome.absentContigs).join(QStringLiteral(", ")), has);
 }
 
+// "Note: no sample NA0001 in the input; left out", of --force-samples.
+QString unknownSamplesText(const QList<QByteArray> &unknown)
+{
+    constexpr int shown = 10;
+    QStringList names;
+    for (const QByteArray &name : unknown.mid(0, shown))
+        names.append(shownName(name));
+    QString listed = names.join(QStringLiteral(", "));
+    if (unknown.size() > shown)
+        listed += QStringLiteral(" and %1 more").arg(unknown.size() - shown);
+    return QStringLiteral("Note: no %1 %2 in the input; left out")
+        .arg(unknown.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"), listed);
+}
+
 QStringList warningTexts(const SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -243,6 +257,8 @@ QStringList warningTexts(const SplitOutcome &outcome)
     // A stop's own line tells that no index was kept.
     if (outcome.notIndexed.kind != Kind::None && outcome.notIndexed.kind != Kind::Stopped)
         texts.append(notIndexedText(outcome.notIndexed));
+    if (!outcome.unknownSamples.isEmpty())
+        texts.append(unknownSamplesText(outcome.unknownSamples));
     if (!outcome.absentContigs.isEmpty())
         texts.append(absentContigsText(outcome));
     if (outcome.raggedLines > 0) {
@@ -318,6 +334,9 @@ QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSettin
     using Kind = OutcomeText::Kind;
     QList<OutcomeText> texts;
     if (outcome.status == SplitOutcome::Status::Failed) {
+        // Why none is chosen: the names left out.
+        if (outcome.failure.kind == Failure::Kind::NoSamplesChosen && !outcome.unknownSamples.isEmpty())
+            texts.append({Kind::Warning, unknownSamplesText(outcome.unknownSamples), QString()});
         texts.append({Kind::Failure, failureMessage(outcome.failure), QString()});
         if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
             texts.append({Kind::FailureDetail, detail, QString()});

@@ -11,8 +11,8 @@ OutputKind outputKindOf(const OutputFiles &output, bool inputWantsCompressed)
     kind.compressed = kind.bcf || output.format == Format::Compressed
         || (output.format == Format::SameAsInput && inputWantsCompressed);
     kind.level = output.format == Format::UncompressedBcf ? 0 : output.compressionLevel;
-    kind.indexed =
-        kind.compressed && output.index != OutputFiles::Index::None && output.format != Format::UncompressedBcf;
+    kind.indexed = kind.compressed && output.index != OutputFiles::Index::None
+        && (output.format != Format::UncompressedBcf || output.indexUncompressedBcf);
     return kind;
 }
 

@@ -42,10 +42,12 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
     return why;
 }
 
-Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, SamplePlan &plan)
+Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, bool forceSamples, SamplePlan &plan,
+                     QList<QByteArray> &unknown)
 {
     QByteArray subject;
     QByteArray groupFile;
-    const SampleRefusal refused = planSamples(names, samples, plan, subject, &groupFile);
+    const SampleChoice chosen = forceSamples ? knownSamplesOnly(names, samples, unknown) : samples;
+    const SampleRefusal refused = planSamples(names, chosen, plan, subject, &groupFile);
     return refused == SampleRefusal::None ? Failure() : sampleRefusalFailure(refused, subject, groupFile, names);
 }

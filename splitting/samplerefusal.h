@@ -14,7 +14,9 @@ Failure sampleRefusalFailure(SampleRefusal refusal, const QByteArray &subject, c
                              const QList<QByteArray> &names);
 
 // The files of a run: plans them from the column line's names and the
-// request's choice of samples, or tells why it cannot.
-Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, SamplePlan &plan);
+// request's choice of samples, or tells why it cannot. With forceSamples,
+// the names the input lacks are left out, into unknown.
+Failure planRunFiles(const QList<QByteArray> &names, const SampleChoice &samples, bool forceSamples, SamplePlan &plan,
+                     QList<QByteArray> &unknown);
 
 #endif // SAMPLEREFUSAL_H

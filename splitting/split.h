@@ -25,7 +25,8 @@ struct SplitOutcome;
 struct OutputFiles
 {
     // Bcf: BGZF-compressed BCF at compressionLevel with a .csi (index None:
-    // without); UncompressedBcf: BCF in stored BGZF blocks, without index.
+    // without); UncompressedBcf: BCF in stored BGZF blocks, without index
+    // unless indexUncompressedBcf.
     enum class Format { SameAsInput, Plain, Compressed, Bcf, UncompressedBcf };
     enum class Index { Tbi, Csi, None };
 
@@ -34,6 +35,8 @@ struct OutputFiles
     // for files about 2 % larger.
     int compressionLevel = 5;
     Index index = Index::Tbi;  // .csi anyway where a position is beyond .tbi's reach
+    // Uncompressed BCF gets its .csi too, as bcftools view -W -Ou writes it.
+    bool indexUncompressedBcf = false;
 
     bool writesBcf() const { return format == Format::Bcf || format == Format::UncompressedBcf; }
 };
@@ -73,6 +76,11 @@ struct LineRewrite
     // In each file, the ALT alleles none of its samples carries in GT go, as
     // bcftools view -a leaves the line (Number=A, R and G values with them).
     bool trimAltAlleles = false;
+    // Each file's first ALT <*>, <NON_REF> or <X> goes, as bcftools view -A
+    // and -AA leave the line: where another ALT stays (after trimAltAlleles),
+    // or at every line.
+    enum class UnseenAllele { Kept, AtVariantLines, AtEveryLine };
+    UnseenAllele trimUnseenAllele = UnseenAllele::Kept;
     // Each file's INFO/AC and AN (AF and NS where the header defines them)
     // from the file's own genotypes, as bcftools view -s and +fill-tags
     // write them; the cohort's otherwise.
@@ -121,6 +129,9 @@ struct SplitRequest
     QByteArray outputDirectory;
     OutputFiles output;
     SampleChoice samples;
+    // Names the input lacks are left out of samples and told
+    // (SplitOutcome::unknownSamples) instead of failing the run.
+    bool forceSamples = false;
     LineChoice lines;
     LineRewrite rewrite;
     FileReport report;
@@ -208,6 +219,9 @@ struct SplitOutcome
     // before the end of its lines tells none.
     QList<QByteArray> absentContigs;
     QList<QByteArray> inputContigs;
+    // With forceSamples, the names chosen that no sample of the input has,
+    // each once, in the order given.
+    QList<QByteArray> unknownSamples;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
     // summary.tsv, beside the files, when written (after a stop too).

@@ -29,7 +29,8 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
         return outcome;
 
     SamplePlan plan;
-    if ((outcome.failure = planRunFiles(input.input(0).header.sampleNames(), request.samples, plan)))
+    if ((outcome.failure = planRunFiles(input.input(0).header.sampleNames(), request.samples, request.forceSamples, plan,
+                                        outcome.unknownSamples)))
         return outcome;
     PassPlan passPlan;
     if ((outcome.failure = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan)))

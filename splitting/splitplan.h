@@ -14,6 +14,7 @@ struct SplitPlanOutcome
     QList<WrittenFile> files;  // no data lines counted
     int passes = 0;
     int samplesPerPass = 0;
+    QList<QByteArray> unknownSamples;  // as SplitOutcome's
 };
 
 SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer);

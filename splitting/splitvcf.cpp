@@ -114,6 +114,10 @@ private:
     Failure readFailure(const Failure &written, const InputChain &input) const;
     Failure refusedLine(const Failure &refused, const InputChain &input) const;
     const QByteArray &currentPath(const InputChain &input) const;
+    bool trimsAlleles() const
+    {
+        return request.rewrite.trimAltAlleles || request.rewrite.trimUnseenAllele != LineRewrite::UnseenAllele::Kept;
+    }
     int threads() const { return request.limits.threads > 0 ? request.limits.threads : usableProcessors(); }
     int indexSavers() const { return std::min(threads(), indexSavingThreads); }
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
@@ -132,6 +136,7 @@ private:
     // the header they get and what is counted into them.
     FilterExpression filter;
     SamplePlan plan;
+    QList<QByteArray> unknownSamples;
     QByteArray headerBlock;
     InfoUpdate infoUpdate;
     bool updateInfo = false;
@@ -151,8 +156,11 @@ SplitOutcome SplitRun::run()
     InputChain input(std::move(opened.inputs));
     if (const Failure why = bindRunFilter(request.lines, input.input(0).header, filter))
         return fail(why);
-    if (const Failure why = planFiles(input, opened.headerBlock))
-        return fail(why);
+    if (const Failure why = planFiles(input, opened.headerBlock)) {
+        SplitOutcome refused = fail(why);
+        refused.unknownSamples = unknownSamples;
+        return refused;
+    }
     observer.started(plan.count());
     if (const Failure why = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan))
         return fail(why);
@@ -169,7 +177,8 @@ SplitOutcome SplitRun::run()
 // the inputs together.
 Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHeader)
 {
-    if (const Failure refused = planRunFiles(input.input(0).header.sampleNames(), request.samples, plan))
+    if (const Failure refused = planRunFiles(input.input(0).header.sampleNames(), request.samples,
+                                             request.forceSamples, plan, unknownSamples))
         return refused;
     const LineRewrite &rewrite = request.rewrite;
     const bool genotypesKept = filesKeepGenotypes(rewrite);
@@ -208,7 +217,7 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     LineScreen screen(events, nullptr, nullptr, kind.indexed ? &tabix : nullptr, kind.indexed ? &intervals : nullptr,
                       sampleColumns, input.input(0).header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
-    const AlleleNumbers alleleNumbers(request.rewrite.trimAltAlleles ? headerBlock : QByteArray());
+    const AlleleNumbers alleleNumbers(trimsAlleles() ? headerBlock : QByteArray());
     PassesResult written;
     try {
         written = writeDataLines(input, screen, files, passSetup(indexes, indexBudget, tallies, alleleNumbers), events);
@@ -242,8 +251,11 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, const IndexBu
     PassSetup setup;
     setup.plan = {plan.columns.data(), plan.firstColumn.data(), plan.highestColumn.data()};
     setup.keep = {request.lines.altOnly, filter.isEmpty() ? nullptr : &filter, request.lines.excludeFilter};
-    setup.rewrite = {rewrite.keepTags ? &rewrite.keptTags : nullptr, rewrite.trimAltAlleles ? &alleleNumbers : nullptr,
-                     updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
+    using Unseen = LineRewrite::UnseenAllele;
+    const AlleleTrim trimmed{rewrite.trimAltAlleles, rewrite.trimUnseenAllele != Unseen::Kept,
+                             rewrite.trimUnseenAllele == Unseen::AtEveryLine};
+    setup.rewrite = {rewrite.keepTags ? &rewrite.keptTags : nullptr, trimsAlleles() ? &alleleNumbers : nullptr,
+                     trimmed, updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
     setup.count = {tallies.data(), countGenotypes};
     setup.output = {passPlan.samplesPerPass, request.limits.bufferSize, threads(),
                     kind.indexed ? indexes.data() : nullptr, indexSavers(), kind.indexed ? &indexBudget : nullptr};
@@ -314,6 +326,7 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
     // the user should hear of.
     if (!stopped)
         tellAbsentContigs(input, outcome);
+    outcome.unknownSamples = unknownSamples;
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.firstRaggedInput = screen.firstRaggedInput();

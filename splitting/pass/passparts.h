@@ -5,11 +5,12 @@
 // of files is given to write (SampleGroup): the request made ready for the
 // scatter, as pointers to what the run holds.
 
+#include "alttrim.h"
+
 #include <QByteArray>
 
 #include <cstddef>
 
-class AlleleNumbers;
 class FilterExpression;
 class IndexBudget;
 class InMemoryIndex;
@@ -43,8 +44,9 @@ struct LineKeeping
 struct LineRewriting
 {
     const KeptTags *keptTags = nullptr;  // all tags kept when null
-    // Each file's ALT alleles that none of its samples carries go, when set.
+    // Each file's ALT alleles that trimmed names go, when set.
     const AlleleNumbers *trimAlleles = nullptr;
+    AlleleTrim trimmed;
     // Each file's INFO takes AC, AN (AF, NS) from its own genotypes, when set.
     const InfoUpdate *infoUpdate = nullptr;
     const QByteArray *bcfHeader = nullptr;  // the header block, when the files are BCF

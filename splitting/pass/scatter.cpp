@@ -277,7 +277,8 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
             if (scratch.trimmer && scratch.info)
                 scratch.trimmer->startLine(own.begin, ownSize, format, formatEnd, end);
             const bool trimmed =
-                scratch.trimmer && scratch.trimmer->trimsFile(fields, columns, columnsEnd, scratch.rewriter.get());
+                scratch.trimmer && scratch.trimmer->trimsFile(fields, columns, columnsEnd, scratch.rewriter.get(),
+                                                            group.rewrite.trimmed);
             const bool lineWritten = scratch.bcf
                 ? scratch.bcf->write(output, fields, columns, columnsEnd, interval != nullptr)
                 : trimmed

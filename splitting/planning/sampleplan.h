@@ -110,6 +110,12 @@ enum class SampleRefusal {
     EmptyGroupFileName,    // a groups line with an empty file name; subject: the sample
 };
 
+// The choice less the names the column line lacks (bcftools view
+// --force-samples): a -S line or -G file left without a sample makes no
+// file. Each name left out is added to unknown once, in the order given.
+SampleChoice knownSamplesOnly(const QList<QByteArray> &sampleNames, const SampleChoice &choice,
+                              QList<QByteArray> &unknown);
+
 // Plans the files for the samples named on the column line.
 // file is the group file a refusal names, if any.
 SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoice &choice, SamplePlan &plan,

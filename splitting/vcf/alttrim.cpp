@@ -72,14 +72,8 @@ void AltTrimmer::startLine(const char *record, size_t size, const char *inputFor
     made.clear();
 }
 
-bool AltTrimmer::trimsFile(const SampleField *fields, const int *columns, const int *columnsEnd,
-                           const TagRewriter *rewriter)
+void AltTrimmer::writeLine()
 {
-    if (alleles < 2 || genotypePlace < 0)
-        return false;
-    takeSamples(fields, columns, columnsEnd, rewriter);
-    if (!markCarried())
-        return false;
     chooseActions();
     const Prefix prefix = made[cachedPrefix()];
     size_t most = prefix.size;
@@ -93,7 +87,6 @@ bool AltTrimmer::trimsFile(const SampleField *fields, const int *columns, const 
         out = writeSample(sample.begin, sample.end, out);
     }
     lineSize = size_t(out - line.data());
-    return true;
 }
 
 void AltTrimmer::takeSamples(const SampleField *fields, const int *columns, const int *columnsEnd,
@@ -125,25 +118,27 @@ bool AltTrimmer::markCarried()
 {
     kept.assign(size_t(alleles), 0);
     kept[0] = 1;
-    bool inRange = true;
+    genotypesInRange = true;
     for (const SampleField &sample : samples) {
         SampleField genotype{};
         if (!findSubfield(sample.begin, sample.end, genotypePlace, genotype))
             continue;
         forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *, const char *) {
             if (allele >= alleles)
-                inRange = false;
+                genotypesInRange = false;
             else if (allele >= 0)
                 kept[size_t(allele)] = 1;
         });
     }
     keptAlleles = int(std::count(kept.begin(), kept.end(), 1));
-    if (!inRange || keptAlleles == alleles)
-        return false;
+    return genotypesInRange && keptAlleles < alleles;
+}
+
+void AltTrimmer::numberKept()
+{
     newIndex.resize(size_t(alleles));
     for (int allele = 0, next = 0; allele < alleles; ++allele)
         newIndex[size_t(allele)] = kept[size_t(allele)] ? next++ : -1;
-    return true;
 }
 
 // What becomes of each FORMAT key: a Number=A number goes with the last ALT
@@ -342,7 +337,8 @@ char *AltTrimmer::writeValues(size_t key, const char *value, const char *end, ch
     return out;
 }
 
-// GT with each allele's new index, separators and missing alleles as they are.
+// GT with each allele's new index ("." for one left out), separators and
+// missing alleles as they are.
 char *AltTrimmer::renumber(const char *begin, const char *end, char *out) const
 {
     const char *copied = begin;
@@ -350,7 +346,8 @@ char *AltTrimmer::renumber(const char *begin, const char *end, char *out) const
         if (allele < 0)
             return;
         out = copy(copied, alleleBegin, out);
-        out = std::to_chars(out, out + 16, newIndex[size_t(allele)]).ptr;
+        const int index = newIndex[size_t(allele)];
+        out = index < 0 ? copy(".", "." + 1, out) : std::to_chars(out, out + 16, index).ptr;
         copied = alleleEnd;
     });
     return copy(copied, end, out);

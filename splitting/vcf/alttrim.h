@@ -9,6 +9,16 @@
 
 class TagRewriter;
 
+// Which ALT alleles each file's line leaves out.
+struct AlleleTrim
+{
+    bool uncarried = false;  // those none of the file's samples carries in GT (bcftools view -a)
+    // The first <*>, <NON_REF> or <X>, where another ALT stays after the
+    // uncarried ones (bcftools view -A), or at every line (-AA).
+    bool unseen = false;
+    bool unseenAtEveryLine = false;
+};
+
 // Rewrites a data line for one file as bcftools view -s SAMPLES -a writes
 // it: the ALT alleles none of the file's samples carries in GT go, GT is
 // renumbered and the Number=A, R and G values of INFO and FORMAT follow.
@@ -29,11 +39,12 @@ public:
                    const char *lineEnd);
 
     // Whether the file of the sample fields fields[c] (c in [columns,
-    // columnsEnd)) leaves out an ALT allele; then record() holds its line
-    // from CHROM to its last sample. rewriter, when -k applies, turns the
-    // fields into those the file holds.
+    // columnsEnd)) leaves out an ALT allele that trim names; then record()
+    // holds its line from CHROM to its last sample. rewriter, when -k
+    // applies, turns the fields into those the file holds. A GT allele of
+    // an unseen allele left out becomes '.', as bcftools writes it.
     bool trimsFile(const SampleField *fields, const int *columns, const int *columnsEnd,
-                   const TagRewriter *rewriter);
+                   const TagRewriter *rewriter, const AlleleTrim &trim);
     const char *record() const { return line.data(); }
     size_t recordSize() const { return lineSize; }
 
@@ -50,6 +61,10 @@ private:
     void takeSamples(const SampleField *fields, const int *columns, const int *columnsEnd,
                      const TagRewriter *rewriter);
     bool markCarried();
+    int unseenAllele() const;
+    bool dropUnseen(const AlleleTrim &trim);
+    void numberKept();
+    void writeLine();
     void chooseActions();
     bool allMissing(size_t key) const;
     int lineWidth(size_t key);
@@ -81,6 +96,7 @@ private:
     std::vector<unsigned char> kept;  // by allele
     std::vector<int> newIndex;        // by allele
     int keptAlleles = 0;
+    bool genotypesInRange = true;     // no GT names an allele the line lacks
     std::vector<Action> actions;      // by FORMAT key
     // The line's prefixes (CHROM to FORMAT) made so far, by what decided them.
     struct Prefix

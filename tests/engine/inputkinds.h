@@ -113,4 +113,15 @@ inline FileContents splitInputKind(const QString &directory, const InputKind &ki
     return readDirectory(directory + "/out");
 }
 
+// The same, each file as bcftools reads it back (asBcftoolsReads()).
+inline FileContents splitAsBcftoolsReads(const QString &directory, const InputKind &kind, const QStringList &options)
+{
+    FileContents files = splitInputKind(directory, kind, options);
+    if (files.contains("failed"))
+        return files;
+    for (auto file = files.begin(); file != files.end(); ++file)
+        *file = asBcftoolsReads(directory, *file);
+    return files;
+}
+
 #endif // INPUTKINDS_H

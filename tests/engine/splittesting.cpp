@@ -310,6 +310,24 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
     return process.readAllStandardOutput();
 }
 
+QStringList samplesOnColumnLine(const QByteArray &vcf)
+{
+    QStringList samples;
+    for (const QByteArray &line : vcf.split('\n')) {
+        if (line.startsWith("#CHROM")) {
+            for (const QByteArray &sample : line.split('\t').mid(9))
+                samples.append(QString::fromUtf8(sample));
+        }
+    }
+    return samples;
+}
+
+QByteArray asBcftoolsReads(const QString &directory, const QByteArray &vcf)
+{
+    writeFile(directory + "/ours.vcf", vcf);
+    return programOutput(BCFTOOLS, {"view", "--no-version", "ours.vcf"}, directory);
+}
+
 QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix)
 {
     QByteArray kept;

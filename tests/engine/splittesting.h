@@ -120,6 +120,11 @@ QByteArray makeVcf(const QStringList &samples, int lines);
 
 // A VCF's non-empty lines but those that start with prefix, each ended by LF.
 QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix);
+// The samples a VCF's column line names, in its order.
+QStringList samplesOnColumnLine(const QByteArray &vcf);
+// vcf as bcftools view writes it back (its floats, its missing subfields),
+// written as ours.vcf into directory; or "failed: ...".
+QByteArray asBcftoolsReads(const QString &directory, const QByteArray &vcf);
 QStringList sampleNames(int count);
 
 // The "Stopped: ..." line of a stop note (stopNoteName) whose first line

@@ -75,16 +75,6 @@ const QByteArray allCohorts =
 
 const QByteArray groups = "A,B\t-\tAB\nC,D\t-\tCD\nB,C\t-\tBC\nA,D\t-\tAD\n";
 
-// The samples a file's column line names, comma-separated.
-QString samplesOf(const QByteArray &vcf)
-{
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (line.startsWith("#CHROM"))
-            return QString::fromUtf8(line.split('\t').mid(9).join(','));
-    }
-    return QString();
-}
-
 } // namespace
 
 class TestAltTrim : public QObject
@@ -104,8 +94,6 @@ private slots:
     void stopsWithWholeLines();
 
 private:
-    // bcftools' VCF of a file (its floats, its missing subfields).
-    QByteArray asBcftoolsReads(const QByteArray &vcf);
     // bcftools view -I -a of input, its samples chosen with -s when given.
     QByteArray bcftoolsTrims(const QString &input, const QString &samples);
 
@@ -116,12 +104,6 @@ void TestAltTrim::init()
 {
     QVERIFY(dir.isValid());
     writeFile(dir.filePath("groups.txt"), groups);
-}
-
-QByteArray TestAltTrim::asBcftoolsReads(const QByteArray &vcf)
-{
-    writeFile(dir.filePath("ours.vcf"), vcf);
-    return programOutput(BCFTOOLS, {"view", "--no-version", "ours.vcf"}, dir.path());
 }
 
 QByteArray TestAltTrim::bcftoolsTrims(const QString &input, const QString &samples)
@@ -171,11 +153,11 @@ void TestAltTrim::trimsAsBcftools()
     QVERIFY2(!files.contains("failed"), files.value("failed").constData());
     QCOMPARE(files.size(), 4);
     for (auto file = files.begin(); file != files.end(); ++file) {
-        const QByteArray expected = bcftoolsTrims("cohort.vcf", samplesOf(*file));
+        const QByteArray expected = bcftoolsTrims("cohort.vcf", samplesOnColumnLine(*file).join(','));
         QVERIFY2(!expected.startsWith("failed"), expected.constData());
         if (asWritten)
             QCOMPARE(*file, expected);
-        QCOMPARE(asBcftoolsReads(*file), expected);
+        QCOMPARE(asBcftoolsReads(dir.path(), *file), expected);
     }
 }
 
@@ -210,7 +192,7 @@ void TestAltTrim::trimsAfterOtherOptions()
         writeFile(dir.filePath("untrimmed.vcf"), *file);
         const QByteArray expected = bcftoolsTrims("untrimmed.vcf", QString());
         QVERIFY2(!expected.startsWith("failed"), expected.constData());
-        QCOMPARE(asBcftoolsReads(files.value(file.key())), expected);
+        QCOMPARE(asBcftoolsReads(dir.path(), files.value(file.key())), expected);
     }
 }
 
@@ -223,10 +205,8 @@ void TestAltTrim::trimsEveryInputKind()
     for (const char *sample : {"A", "B", "C", "D"})
         expected.insert(sample + QByteArray(".vcf"), bcftoolsTrims("cohort.vcf", sample));
     for (const InputKind &kind : inputKinds()) {
-        FileContents files = splitInputKind(dir.path(), kind, {"--trim-alt-alleles"});
+        const FileContents files = splitAsBcftoolsReads(dir.path(), kind, {"--trim-alt-alleles"});
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
-        for (auto file = files.begin(); file != files.end(); ++file)
-            *file = asBcftoolsReads(*file);
         QVERIFY2(files == expected, kind.name);
     }
 }

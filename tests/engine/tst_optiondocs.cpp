@@ -73,13 +73,17 @@ QSet<QByteArray> tableNames()
     return names;
 }
 
-// "NAME a|b|c" as a text writes an option with its values.
+// "NAME a|b|c" as a text writes an option with its values, "NAME[=a|b]"
+// with its optional ones.
 QMap<QByteArray, QSet<QByteArray>> namedValues(const QByteArray &text)
 {
-    static const QRegularExpression written(QStringLiteral("(?<![\\w-])(--?[A-Za-z@][a-z-]*) ([^\\s\\]`]*\\|[^\\s\\]`]*)"));
+    static const QRegularExpression written(QStringLiteral(
+        "(?<![\\w-])(--?[A-Za-z@][a-z-]*)(?: ([^\\s\\]`]*\\|[^\\s\\]`]*)|(\\[=[^\\s\\]`]*\\|[^\\s\\]`]*\\]))"));
     QMap<QByteArray, QSet<QByteArray>> values;
-    for (const QRegularExpressionMatch &match : written.globalMatch(QString::fromUtf8(text)))
-        values[match.captured(1).toUtf8()].insert(match.captured(2).toUtf8());
+    for (const QRegularExpressionMatch &match : written.globalMatch(QString::fromUtf8(text))) {
+        const QString value = match.captured(2).isEmpty() ? match.captured(3) : match.captured(2);
+        values[match.captured(1).toUtf8()].insert(value.toUtf8());
+    }
     return values;
 }
 

@@ -217,6 +217,7 @@ QMap<QString, MessageCase> messageCases()
         {"To index, sort the input first: bcftools sort -Oz -o sorted.vcf.gz FILE",
          cli("\"$SPLIT\" -Oz -o out contigs.vcf")},
         {"Note: no contig NAME in the input (it has A, B, C)", cli("\"$SPLIT\" -r 22 contigs.vcf")},
+        {"Note: no sample NAME in the input; left out", cli("\"$SPLIT\" --force-samples -s NA12878,nobody cohort.vcf")},
         {"Note: K data lines do not have one field per sample; the first is line L", cli("\"$SPLIT\" ragged.vcf")},
         {"Multi-sample VCF not found", cli("\"$SPLIT\" one.vcf")},
         {"Sample not found: NAME", cli("\"$SPLIT\" -s NA12878,nobody cohort.vcf")},
