@@ -119,6 +119,11 @@ QString bcfRefusalText(const Failure &failure)
         return start + line + QStringLiteral("names a contig without a ##contig header line");
     case BcfTagUndefined:
         return start + line + QStringLiteral("has a FILTER, INFO or FORMAT tag without a header line");
+    case BcfPositionTooLarge:
+        return start + line + QStringLiteral("has a POS past 2147483647, which BCF cannot hold: write VCF (-O z)");
+    case BcfIntegerOutOfRange:
+        return start + line
+            + QStringLiteral("has an Integer outside -2147483640 to 2147483647, which BCF cannot hold: write VCF (-O z)");
     default:
         return start + line + QStringLiteral("holds values BCF cannot encode");
     }

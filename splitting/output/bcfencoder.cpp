@@ -2,6 +2,7 @@
 
 #include "htslibquiet.h"
 #include "keeptags.h"
+#include "tabscan.h"
 
 #include <htslib/vcf.h>
 
@@ -100,6 +101,7 @@ BcfEncoder::BcfEncoder(const QByteArray &headerBlock, const TagRewriter *rewrite
     format = bcf_init();
     if (!sharedHeader || !shared || !format)
         throw BcfLineRefused(refusal(BcfHeaderRefused));
+    integers = BcfIntegerCheck(sharedHeader);
 }
 
 BcfEncoder::~BcfEncoder()
@@ -141,6 +143,13 @@ void BcfEncoder::startLine(const char *fixedColumns, size_t size)
     kstring_t line = {size, text.size(), text.data()};
     if (vcf_parse(&line, sharedHeader, shared) != 0 || shared->errcode != 0)
         refuse(shared);
+    // A record's POS is 32 bits in BCF: bcftools refuses from 2^31 on.
+    if (shared->pos >= INT32_MAX)
+        refuseLine(BcfPositionTooLarge, shared);
+    const char *const end = fixedColumns + size;
+    const char *const info = skipTabs(fixedColumns, end, 7);
+    if (info && !integers.infoFits(info, std::find(info, end, '\t')))
+        refuseLine(BcfIntegerOutOfRange, shared);
 }
 
 void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int *columnsEnd)
@@ -159,6 +168,9 @@ void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int
                        : appendBytes(out, field.begin, size_t(field.end - field.begin));
     }
     *out = '\0';
+    const char *const samples = text.data() + sizeof formatLineStart - 1 + formatSize + 1;
+    if (samples < out && !integers.formatFits(formatColumn, formatColumn + formatSize, samples, out))
+        refuseLine(BcfIntegerOutOfRange, format);
     kstring_t line = {size_t(out - text.data()), text.size(), text.data()};
     if (vcf_parse(&line, formatHeader(size_t(columnsEnd - columns)), format) != 0 || format->errcode != 0)
         refuse(format);
@@ -198,9 +210,14 @@ bool BcfEncoder::write(OutputFile &file, const Field *fields, const int *columns
 
 void BcfEncoder::refuse(const bcf1_t *record) const
 {
-    const int problem = record->errcode & BCF_ERR_CTG_UNDEF ? BcfContigUndeclared
-        : record->errcode & BCF_ERR_TAG_UNDEF               ? BcfTagUndefined
-                                                            : BcfValuesRefused;
+    refuseLine(record->errcode & BCF_ERR_CTG_UNDEF ? BcfContigUndeclared
+                   : record->errcode & BCF_ERR_TAG_UNDEF ? BcfTagUndefined
+                                                         : BcfValuesRefused,
+               record);
+}
+
+void BcfEncoder::refuseLine(int problem, const bcf1_t *record) const
+{
     // htslib ends each field it parsed with a NUL: the shared part's CHROM
     // starts the text.
     const QByteArray contig = record == shared || shared->rid < 0 ? QByteArray(text.data())

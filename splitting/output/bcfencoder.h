@@ -1,6 +1,7 @@
 #ifndef BCFENCODER_H
 #define BCFENCODER_H
 
+#include "bcfintegers.h"
 #include "failure.h"
 #include "filterexpr.h"
 #include "outputfile.h"
@@ -66,9 +67,11 @@ private:
     bcf_hdr_t *formatHeader(size_t samples);
     void encodeFormat(const Field *fields, const int *columns, const int *columnsEnd);
     [[noreturn]] void refuse(const bcf1_t *record) const;
+    [[noreturn]] void refuseLine(int problem, const bcf1_t *record) const;
 
     QByteArray block;
     const TagRewriter *rewriter;
+    BcfIntegerCheck integers{nullptr};
     bcf_hdr_t *sharedHeader = nullptr;
     std::vector<bcf_hdr_t *> formatHeaders;  // by sample count
     bcf1_t *shared = nullptr;

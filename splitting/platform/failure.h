@@ -23,6 +23,8 @@ enum BcfProblem : int {
     BcfTagUndefined,       // a line's FILTER, INFO or FORMAT tag has no header line
     BcfValuesRefused,      // a line's values do not fit BCF
     BcfNoContigLines,      // the header has no ##contig line: no line could be written
+    BcfPositionTooLarge,   // a line's POS is past 2^31 - 1
+    BcfIntegerOutOfRange,  // an INFO or FORMAT Integer outside -2^31 + 8 .. 2^31 - 1
 };
 
 // Why a run could not finish, as each stage finds it: a kind and the facts
