@@ -264,6 +264,10 @@ QStringList warningTexts(const SplitOutcome &outcome)
         texts.append(notIndexedText(outcome.notIndexed));
     if (!outcome.unknownSamples.isEmpty())
         texts.append(unknownSamplesText(outcome.unknownSamples));
+    for (const auto &[input, index] : outcome.unfitIndexes) {
+        texts.append(QStringLiteral("Note: the index %1 does not fit %2; %2 was read whole")
+                         .arg(QFile::decodeName(index), QFile::decodeName(input)));
+    }
     if (!outcome.absentContigs.isEmpty())
         texts.append(absentContigsText(outcome));
     if (outcome.raggedLines > 0) {

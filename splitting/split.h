@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <cstddef>
+#include <utility>
 #include <optional>
 
 class FileSystem;
@@ -222,6 +223,9 @@ struct SplitOutcome
     // With forceSamples, the names chosen that no sample of the input has,
     // each once, in the order given.
     QList<QByteArray> unknownSamples;
+    // Each input whose index (the second of each pair) did not fit it: it
+    // was read whole.
+    QList<std::pair<QByteArray, QByteArray>> unfitIndexes;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
     // summary.tsv, beside the files, when written (after a stop too).

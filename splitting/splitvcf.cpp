@@ -83,6 +83,16 @@ void tellAbsentContigs(const InputChain &inputs, SplitOutcome &outcome)
         outcome.inputContigs = held;
 }
 
+// An index that would hide or invent lines was not read through.
+void tellUnfitIndexes(const InputChain &inputs, const SplitRequest &request, SplitOutcome &outcome)
+{
+    for (int i = 0; i < inputs.count(); ++i) {
+        const QByteArray &index = inputs.input(i).unfitIndex;
+        if (!index.isEmpty())
+            outcome.unfitIndexes.append({i == 0 ? request.inputPath : request.moreInputPaths.value(i - 1), index});
+    }
+}
+
 // Sequences the stages of one run: open, read the header, plan, create the
 // files, write the data lines, index, tell.
 class SplitRun
@@ -327,6 +337,7 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
     if (!stopped)
         tellAbsentContigs(input, outcome);
     outcome.unknownSamples = unknownSamples;
+    tellUnfitIndexes(input, request, outcome);
     outcome.raggedLines = screen.raggedLines();
     outcome.firstRaggedLine = screen.firstRaggedLine();
     outcome.firstRaggedInput = screen.firstRaggedInput();

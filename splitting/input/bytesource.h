@@ -47,6 +47,9 @@ public:
     virtual bool narrowTo(const RegionFilter &, const std::unordered_map<std::string, long long> &) { return true; }
     // The contigs an index read through knows; empty for a whole read.
     virtual QList<QByteArray> indexedContigs() const { return {}; }
+    // The index that narrowTo() found not to fit the file (made for another
+    // file, or before the file was rewritten); empty when none was.
+    virtual QByteArray unfitIndex() const { return {}; }
 };
 
 #endif // BYTESOURCE_H

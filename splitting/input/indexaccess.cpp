@@ -38,39 +38,6 @@ uint64_t rangesStart(const hts_idx_t *index, int tid, const std::vector<RegionFi
     return start;
 }
 
-// Whether the index holds records of the contig; true where it keeps no count.
-bool holdsRecords(const hts_idx_t *index, int tid)
-{
-    uint64_t mapped = 0;
-    uint64_t unmapped = 0;
-    return hts_idx_get_stat(index, tid, &mapped, &unmapped) < 0 || mapped + unmapped > 0;
-}
-
-// The largest virtual offset at which a chunk of the index ends within
-// each contig's first `reachOf(tid)` bases: the end of the last record it
-// knows there, in file order. Contigs without records are passed over: a
-// BCF header may name thousands.
-uint64_t lastRecordEnd(const hts_idx_t *index, const std::function<hts_pos_t(int)> &reachOf)
-{
-    uint64_t end = 0;
-    for (int tid = 0; tid < hts_idx_nseq(index); ++tid) {
-        if (!holdsRecords(index, tid))
-            continue;
-        hts_itr_t *contig = hts_itr_query(index, tid, 0, reachOf(tid), nullptr);
-        for (int i = 0; contig && i < contig->n_off; ++i)
-            end = std::max(end, contig->off[i].v);
-        hts_itr_destroy(contig);
-    }
-    return end;
-}
-
-// Whether nothing follows the offset in the file.
-bool endsAt(BGZF *file, uint64_t offset)
-{
-    char next;
-    return bgzf_seek(file, int64_t(offset), SEEK_SET) == 0 && bgzf_read(file, &next, 1) == 0;
-}
-
 } // namespace
 
 int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
@@ -103,23 +70,6 @@ htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
     if (!file)
         hclose_abruptly(handle);
     return file;
-}
-
-bool indexCoversFile(BGZF *file, const hts_idx_t *index, const std::function<hts_pos_t(int)> &declaredLength)
-{
-    // A query's cost follows the bins it spans: a .tbi reaches no further.
-    const hts_pos_t reach = hts_idx_fmt(const_cast<hts_idx_t *>(index)) == HTS_FMT_TBI ? tbiReach : HTS_POS_MAX;
-    // Records mostly lie within their contig's declared length: asked for
-    // that alone, the index walks a few of its bins. Only where more data
-    // follows is every bin asked, so a record past that length is found.
-    const auto declared = [&](int tid) {
-        const hts_pos_t length = declaredLength(tid);
-        return length > 0 ? std::min(length + 1, reach) : reach;
-    };
-    bool covers = endsAt(file, lastRecordEnd(index, declared));
-    if (!covers)
-        covers = endsAt(file, lastRecordEnd(index, [reach](int) { return reach; }));
-    return bgzf_seek(file, 0, SEEK_SET) == 0 && covers;
 }
 
 std::vector<hts_pos_t> lengthsByIndex(const QList<QByteArray> &names,

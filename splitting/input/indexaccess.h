@@ -28,13 +28,6 @@ int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
 // open it.
 htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
 
-// Whether index covers the whole file: where the last record it knows ends,
-// the data ends. An index made before records were added (within the second
-// its age is told to) knows only a part and would hide the rest.
-// declaredLength(tid): the contig's length as the header gives it, 0 when
-// it gives none. Leaves the file at its start.
-bool indexCoversFile(BGZF *file, const hts_idx_t *index, const std::function<hts_pos_t(int)> &declaredLength);
-
 // The header's length of each contig as the index numbers them (names, in
 // that order); 0 where it gives none.
 std::vector<hts_pos_t> lengthsByIndex(const QList<QByteArray> &names,

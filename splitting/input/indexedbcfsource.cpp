@@ -3,9 +3,11 @@
 #include "bcftext.h"
 #include "htslibquiet.h"
 #include "indexaccess.h"
+#include "indexfit.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
+#include <htslib/hts_endian.h>
 #include <htslib/vcf.h>
 
 #include <algorithm>
@@ -14,12 +16,26 @@
 
 namespace {
 
+// The contig of the record that starts at offset, when one does: its fixed
+// part read there has a shared part's length, a POS and the header's
+// sample count.
+int recordContigAt(BGZF *bgzf, uint64_t offset, int samples)
+{
+    uint8_t fixed[32];
+    if (bgzf_seek(bgzf, int64_t(offset), SEEK_SET) != 0 || bgzf_read(bgzf, fixed, sizeof fixed) != ssize_t(sizeof fixed))
+        return -1;
+    const bool isRecord = le_to_u32(fixed) >= 24 && le_to_i32(fixed + 12) >= 0
+        && (le_to_u32(fixed + 28) & 0xffffff) == uint32_t(samples);
+    return isRecord ? le_to_i32(fixed + 8) : -1;
+}
+
 // The records of the regions, through the index.
 class IndexedBcf final : public BcfText
 {
 public:
-    IndexedBcf(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *openFile, hts_idx_t *index)
-        : fileSystem(fileSystem), fd(fd), opened(opened), index(index)
+    IndexedBcf(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *openFile, hts_idx_t *index,
+               const QByteArray &indexFile)
+        : fileSystem(fileSystem), fd(fd), opened(opened), index(index), indexFile(indexFile)
     {
         file = openFile;
     }
@@ -46,8 +62,15 @@ public:
         for (int tid = 0; tid < hts_idx_nseq(index); ++tid)
             names.append(tid < header->n[BCF_DT_CTG] ? bcf_hdr_id2name(header, tid) : "");
         const std::vector<hts_pos_t> declared = lengthsByIndex(names, lengths);
-        return indexCoversFile(file->fp.bgzf, index, [&declared](int tid) { return declared[size_t(tid)]; })
-            && std::all_of(queries.cbegin(), queries.cend(), [this](const IndexQuery &query) { return readsAll(query); });
+        BGZF *const bgzf = file->fp.bgzf;
+        const int samples = bcf_hdr_nsamples(header);
+        // No record is read yet: the file stands after the header.
+        const uint64_t dataStart = uint64_t(bgzf_tell(bgzf));
+        unfit = !indexFitsFile(
+                    bgzf, dataStart, opened.size, index, [&declared](int tid) { return declared[size_t(tid)]; },
+                    [bgzf, samples](uint64_t offset) { return recordContigAt(bgzf, offset, samples); })
+            || !std::all_of(queries.cbegin(), queries.cend(), [this](const IndexQuery &query) { return readsAll(query); });
+        return !unfit;
     }
 
     int rewind() override
@@ -62,6 +85,7 @@ public:
     }
 
     bool isSeekable() const override { return true; }
+    QByteArray unfitIndex() const override { return unfit ? indexFile : QByteArray(); }
     bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
     // How far through the file a region read is has no meaning as a share of its size.
     qint64 bytesRead() const override { return 0; }
@@ -110,6 +134,8 @@ private:
     const int fd;
     const FileState opened;
     hts_idx_t *const index;
+    const QByteArray indexFile;
+    bool unfit = false;
     std::vector<IndexQuery> queries;
     size_t nextQuery = 0;
     hts_itr_t *iterator = nullptr;
@@ -135,5 +161,5 @@ std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const Q
         fileSystem.close(fd);
         return nullptr;
     }
-    return std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index);
+    return std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index, indexPath);
 }

@@ -2,6 +2,7 @@
 
 #include "htslibquiet.h"
 #include "indexaccess.h"
+#include "indexfit.h"
 #include "vcfline.h"
 
 #include <htslib/bgzf.h>
@@ -33,8 +34,9 @@ QList<QByteArray> contigNamesOf(tbx_t *index)
 class IndexedSource final : public ByteSource
 {
 public:
-    IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index)
-        : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index)
+    IndexedSource(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *file, tbx_t *index,
+                  const QByteArray &indexFile)
+        : fileSystem(fileSystem), fd(fd), opened(opened), file(file), index(index), indexFile(indexFile)
     {
     }
 
@@ -78,6 +80,7 @@ public:
     qint64 fileSize() const override { return 0; }
 
     QList<QByteArray> indexedContigs() const override { return contigNamesOf(index); }
+    QByteArray unfitIndex() const override { return unfit ? indexFile : QByteArray(); }
 
     bool narrowTo(const RegionFilter &regions, const std::unordered_map<std::string, long long> &lengths) override;
 
@@ -125,6 +128,8 @@ private:
     const FileState opened;
     htsFile *const file;
     tbx_t *const index;
+    const QByteArray indexFile;
+    bool unfit = false;
     std::vector<IndexQuery> queries;
     size_t nextQuery = 0;
     hts_itr_t *iterator = nullptr;
@@ -133,19 +138,21 @@ private:
     size_t taken = 0;
 };
 
-// Whether a line the index gave is where the index says: on the query's
-// contig, at a POS the region filter reads. A leading zero (tabix reads
-// "010" as octal 8) gives none, and the file is read whole, with the same
-// lines in the files.
-bool lineAgrees(const kstring_t &line, const IndexQuery &query)
+// What the lines the index gave for the regions say of it: each on the
+// query's contig, at a POS the region filter reads. A leading zero (tabix
+// reads "010" as octal 8) gives none: the index fits, but the file is read
+// whole, with the same lines in the files.
+enum class LinesRead { Agree, PosUnread, Disagree };
+
+LinesRead lineAgrees(const kstring_t &line, const IndexQuery &query)
 {
     const char *const end = line.s + line.l;
     const char *const pos = skipTabs(line.s, end, 1);
     const char *const posEnd = pos ? skipTabs(pos, end, 1) : nullptr;
     if (!posEnd || size_t(pos - 1 - line.s) != size_t(query.contig->size())
         || std::memcmp(line.s, query.contig->constData(), size_t(query.contig->size())) != 0)
-        return false;
-    return linePosition(line.s, end) > 0;
+        return LinesRead::Disagree;
+    return linePosition(line.s, end) > 0 ? LinesRead::Agree : LinesRead::PosUnread;
 }
 
 // Whether the first data line's contig (if any) is one the index knows:
@@ -168,21 +175,36 @@ bool firstContigKnown(htsFile *file, tbx_t *index)
 // Reads every line of the regions once, before any is handed out: an index
 // made for another file, or lines that tabix places elsewhere than we do,
 // would give other lines than a read of the whole file.
-bool indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<IndexQuery> &queries)
+LinesRead indexAgreesWithLines(htsFile *file, tbx_t *index, const std::vector<IndexQuery> &queries)
 {
     kstring_t line{0, 0, nullptr};
-    bool agrees = true;
-    int result = 0;
-    for (size_t i = 0; agrees && i < queries.size(); ++i) {
+    LinesRead read = LinesRead::Agree;
+    for (size_t i = 0; read != LinesRead::Disagree && i < queries.size(); ++i) {
         hts_itr_t *iterator = tbx_itr_queryi(index, queries[i].tid, queries[i].range.from - 1, queries[i].range.to);
-        result = -2;
-        while (iterator && agrees && (result = tbx_itr_next(file, index, iterator, &line)) >= 0)
-            agrees = lineAgrees(line, queries[i]);
-        agrees = agrees && result == -1;
+        int result = -2;
+        while (iterator && read != LinesRead::Disagree && (result = tbx_itr_next(file, index, iterator, &line)) >= 0)
+            read = std::max(read, lineAgrees(line, queries[i]));
+        if (result != -1)
+            read = LinesRead::Disagree;
         hts_itr_destroy(iterator);
     }
     std::free(line.s);
-    return agrees && bgzf_seek(hts_get_bgzfp(file), 0, SEEK_SET) == 0;
+    return bgzf_seek(hts_get_bgzfp(file), 0, SEEK_SET) == 0 ? read : LinesRead::Disagree;
+}
+
+// The contig of the line that starts at offset, when one does: after an LF
+// (or at a block's start), with a CHROM the index knows and a plain POS.
+int lineContigAt(htsFile *file, tbx_t *index, uint64_t offset, kstring_t &line)
+{
+    BGZF *const bgzf = hts_get_bgzfp(file);
+    const bool inBlock = (offset & 0xffff) != 0;
+    if (bgzf_seek(bgzf, int64_t(inBlock ? offset - 1 : offset), SEEK_SET) != 0
+        || (inBlock && bgzf_getc(bgzf) != '\n') || bgzf_getline(bgzf, '\n', &line) < 0)
+        return -1;
+    const char *const tab = static_cast<const char *>(std::memchr(line.s, '\t', line.l));
+    if (!tab || linePosition(line.s, line.s + line.l) <= 0)
+        return -1;
+    return tbx_name2id(index, std::string(line.s, size_t(tab - line.s)).c_str());
 }
 
 // The header lines are handed out: the file stands after the column line,
@@ -193,9 +215,16 @@ bool IndexedSource::narrowTo(const RegionFilter &regions, const std::unordered_m
     const int64_t afterHeader = bgzf_tell(bgzf);
     queries = queriesOf(regions, index->idx, [this](const char *name) { return tbx_name2id(index, name); });
     const std::vector<hts_pos_t> declared = lengthsByIndex(contigNamesOf(index), lengths);
-    const bool fits = firstContigKnown(file, index) && indexAgreesWithLines(file, index, queries)
-        && indexCoversFile(bgzf, index->idx, [&declared](int tid) { return size_t(tid) < declared.size() ? declared[size_t(tid)] : 0; });
-    return fits && bgzf_seek(bgzf, afterHeader, SEEK_SET) == 0;
+    kstring_t probe{0, 0, nullptr};
+    const LinesRead lines = indexAgreesWithLines(file, index, queries);
+    const bool fits = firstContigKnown(file, index) && lines != LinesRead::Disagree
+        && indexFitsFile(
+            bgzf, uint64_t(afterHeader), opened.size, index->idx,
+            [&declared](int tid) { return size_t(tid) < declared.size() ? declared[size_t(tid)] : 0; },
+            [this, &probe](uint64_t offset) { return lineContigAt(file, index, offset, probe); });
+    std::free(probe.s);
+    unfit = !fits;
+    return fits && lines == LinesRead::Agree && bgzf_seek(bgzf, afterHeader, SEEK_SET) == 0;
 }
 
 } // namespace
@@ -219,5 +248,5 @@ std::unique_ptr<ByteSource> openIndexedSource(FileSystem &fileSystem, const QByt
         fileSystem.close(fd);
         return nullptr;
     }
-    return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index);
+    return std::make_unique<IndexedSource>(fileSystem, fd, opened, file, index, indexPath);
 }

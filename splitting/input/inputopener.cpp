@@ -111,6 +111,7 @@ bool openInput(FileSystem &fileSystem, const QByteArray &path, const RegionChoic
     if (!indexed || narrowing->narrowTo(*input.regions, declaredContigLengths(block.constData(), size_t(block.size()))))
         return true;
     // An index that does not fit the file is not trusted: the whole file is read.
+    input.unfitIndex = narrowing->unfitIndex();
     input.lines.reset();
     source = openByContent(fileSystem, path, stop, error, reading.gzip);
     if (!source)

@@ -46,6 +46,7 @@ struct OpenedInput
     QList<QByteArray> declaredContigs;
     std::unique_ptr<RegionFilter> regions;  // null without regions, as targets
     std::unique_ptr<RegionFilter> targets;
+    QByteArray unfitIndex;  // the index beside it that did not fit it: it is read whole
 };
 
 // Opens path and reads its header. With regions, a compressed file with an

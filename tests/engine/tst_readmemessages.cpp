@@ -219,6 +219,10 @@ QMap<QString, MessageCase> messageCases()
         {"Note: no contig NAME in the input (it has A, B, C)", cli("\"$SPLIT\" -r 22 contigs.vcf")},
         {"Note: no sample NAME in the input; left out", cli("\"$SPLIT\" --force-samples -s NA12878,nobody cohort.vcf")},
         {"Note: K data lines do not have one field per sample; the first is line L", cli("\"$SPLIT\" ragged.vcf")},
+        // The file rewritten shorter in the second its index was made.
+        {"Note: the index INDEX does not fit FILE; FILE was read whole",
+         cli("'" BGZIP "' -c long.vcf > stale.vcf.gz && '" TABIX "' -p vcf stale.vcf.gz && '" BGZIP
+             "' -c cohort.vcf > stale.vcf.gz && touch -r stale.vcf.gz stale.vcf.gz.tbi && \"$SPLIT\" -r 20 stale.vcf.gz")},
         {"Multi-sample VCF not found", cli("\"$SPLIT\" one.vcf")},
         {"Sample not found: NAME", cli("\"$SPLIT\" -s NA12878,nobody cohort.vcf")},
         {"Sample not found: NAME (nearest: NAME, NAME)", cli("\"$SPLIT\" -s HG0096 cohort.vcf")},
@@ -274,7 +278,7 @@ QRegularExpression messagePattern(const QString &message)
     static const QList<QPair<QString, QString>> placeholders{
         {"A, B, C", ".+"},      {"N", "[0-9]+"},   {"K", "[0-9]+"},    {"L", "[0-9]+"},     {"M", "[0-9]+"},
         {"C", "[0-9]+"},        {"P", "[0-9]+"},   {"E", "[0-9]+"},    {"NAME", ".+"},      {"SAMPLE", ".+"},
-        {"FILE", ".+"},         {"REASON", ".+"},  {"CHROM", "[^:]+"}, {"POS", "[0-9]+"},
+        {"FILE", ".+"},         {"INDEX", ".+"},   {"REASON", ".+"},   {"CHROM", "[^:]+"},  {"POS", "[0-9]+"},
         {"TIME", "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"},
     };
     QStringList words;

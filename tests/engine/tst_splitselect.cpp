@@ -417,49 +417,51 @@ void TestSplitSelect::keepsLinesInRegions_data()
     QTest::addColumn<QByteArray>("vcf");
     QTest::addColumn<QByteArray>("indexed");
     QTest::addColumn<QString>("note");  // before "Done"
+    // Whether the index fits the input; one that does not is read past, as a note says.
+    QTest::addColumn<bool>("fits");
 
-    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString();
-    QTest::newRow("one position, and a deletion over it") << QByteArray("1:100-100") << QByteArray("del,a") << input << input << QString();
-    QTest::newRow("from a position on") << QByteArray("1:250-") << QByteArray("c,d") << input << input << QString();
-    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString();
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString() << true;
+    QTest::newRow("one position, and a deletion over it") << QByteArray("1:100-100") << QByteArray("del,a") << input << input << QString() << true;
+    QTest::newRow("from a position on") << QByteArray("1:250-") << QByteArray("c,d") << input << input << QString() << true;
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString() << true;
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
-                                                 << QByteArray("del,a,b,c,d") << input << input << QString();
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("del,a,b") << input << input << QString();
+                                                 << QByteArray("del,a,b,c,d") << input << input << QString() << true;
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("del,a,b") << input << input << QString() << true;
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
-                                                                << QByteArray("c,d,e,f") << input << input << QString();
-    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString();
+                                                                << QByteArray("c,d,e,f") << input << input << QString() << true;
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString() << true;
     QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input
-                                   << "Note: no contig 7 in the input (it has 1, 2, X)";
+                                   << "Note: no contig 7 in the input (it has 1, 2, X)" << true;
     QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input
-                                                  << "Note: no contig 1:100-100 in the input (it has 1, 2, X)";
+                                                  << "Note: no contig 1:100-100 in the input (it has 1, 2, X)" << true;
     QTest::newRow("contigs absent, named in the header")
         << QByteArray("chr1,chr2:5") << QByteArray() << contigsInput << contigsInput
-        << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)";
+        << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)" << true;
     QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
-                                                       << input << input << QString();
+                                                       << input << input << QString() << true;
     QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("del,a,b,c,d,e,f")
-                                                          << input << input << QString();
-    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString();
+                                                          << input << input << QString() << true;
+    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString() << true;
     QTest::newRow("a header's contig named with a colon") << QByteArray("HLA-A*01:01") << QByteArray("h1,h2")
-                                                          << colonInput << colonInput << QString();
+                                                          << colonInput << colonInput << QString() << true;
     QTest::newRow("a contig with a colon, in braces") << QByteArray("{HLA-A*01:01}:6-7,HLA-A*01:1")
-                                                      << QByteArray("h0,h2") << colonInput << colonInput << QString();
+                                                      << QByteArray("h0,h2") << colonInput << colonInput << QString() << true;
     // A POS with leading zeros lies in no region: tabix would place 010 at 8.
-    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z3") << zeroInput << zeroInput << QString();
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z3") << zeroInput << zeroInput << QString() << true;
     QTest::newRow("POS with leading zeros, where tabix reads none")
-        << QByteArray("1:10-11") << QByteArray() << zeroInput << zeroInput << QString();
+        << QByteArray("1:10-11") << QByteArray() << zeroInput << zeroInput << QString() << true;
     QTest::newRow("POS with leading zeros, whole contig")
-        << QByteArray("1") << QByteArray("z0,z3") << zeroInput << zeroInput << QString();
-    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString();
+        << QByteArray("1") << QByteArray("z0,z3") << zeroInput << zeroInput << QString() << true;
+    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString() << false;
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
     QTest::newRow("index of another file, past the input's blocks")
-        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString();
+        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString() << false;
     // As when the file is rewritten with a contig appended, in the second its index was made.
     const QByteArray beforeX = input.left(input.indexOf("X\t10\t"));
     QTest::newRow("index made before a contig was appended") << QByteArray("X") << QByteArray("g") << input << beforeX
-                                                              << QString();
+                                                              << QString() << false;
     QTest::newRow("index made before a contig was appended, its other contigs asked for")
-        << QByteArray("2,X") << QByteArray("e,f,g") << input << beforeX << QString();
+        << QByteArray("2,X") << QByteArray("e,f,g") << input << beforeX << QString() << false;
 }
 
 void TestSplitSelect::keepsLinesInRegions()
@@ -764,6 +766,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     RegionProblem problem;
     QVERIFY(parseRegions(regions, request.lines.regions, problem));
     request.samples = sampleListChoice("^B");
+    QFETCH(bool, fits);
     const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
         + QStringList{"Done"};
     auto expected = expectedFiles(fullSplit(vcf), ids);
@@ -784,7 +787,13 @@ void TestSplitSelect::readsThroughIndexAsWhole()
             const QString whole = dir.filePath("plain" + QString::number(group));
             QVERIFY2(runOnDisk(dir.filePath("plain" + suffix), whole, request, group) == done, qPrintable(context));
             const QString out = dir.filePath("indexed" + QString::number(group));
-            QVERIFY2(runOnDisk(dir.filePath("indexed" + suffix), out, request, group) == done, qPrintable(context));
+            const QString indexedInput = dir.filePath("indexed" + suffix);
+            const QString unfit =
+                QStringLiteral("Note: the index %1 does not fit %2; %2 was read whole").arg(index, indexedInput);
+            QStringList told = done;
+            if (!fits)
+                told.insert(1, unfit);
+            QVERIFY2(runOnDisk(indexedInput, out, request, group) == told, qPrintable(context));
             QVERIFY2(readDirectory(out) == readDirectory(whole), qPrintable(context));
             if (kind != IndexKind::BcfCsi)
                 QVERIFY2(readDirectory(out) == expected, qPrintable(context));
