@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int probeCacheSize = 4 << 20;
+
 // Where the index finds a contig's first record and the end of its last.
 struct ContigSpan
 {
@@ -93,8 +95,11 @@ bool indexFitsFile(BGZF *file, uint64_t dataStart, qint64 fileSize, const hts_id
         const hts_pos_t length = declaredLength(tid);
         return length > 0 ? std::min(length + 1, reach) : reach;
     };
+    // Contigs of few records share a block: each is decompressed once.
+    bgzf_set_cache_size(file, probeCacheSize);
     bool fits = spansFit(contigSpans(index, declared), file, dataStart, fileSize, contigAt);
     if (!fits)
         fits = spansFit(contigSpans(index, [reach](int) { return reach; }), file, dataStart, fileSize, contigAt);
+    bgzf_set_cache_size(file, 0);
     return bgzf_seek(file, 0, SEEK_SET) == 0 && fits;
 }
