@@ -143,13 +143,15 @@ void BcfEncoder::startLine(const char *fixedColumns, size_t size)
     kstring_t line = {size, text.size(), text.data()};
     if (vcf_parse(&line, sharedHeader, shared) != 0 || shared->errcode != 0)
         refuse(shared);
-    // A record's POS is 32 bits in BCF: bcftools refuses from 2^31 on.
-    if (shared->pos >= INT32_MAX)
-        refuseLine(BcfPositionTooLarge, shared);
+    // A record's POS is 32 bits in BCF: bcftools refuses from 2^31 on. A
+    // line no file gets is no file's fault: refused when written.
     const char *const end = fixedColumns + size;
     const char *const info = skipTabs(fixedColumns, end, 7);
-    if (info && !integers.infoFits(info, std::find(info, end, '\t')))
-        refuseLine(BcfIntegerOutOfRange, shared);
+    unfitNumbers = 0;
+    if (shared->pos >= INT32_MAX)
+        unfitNumbers = BcfPositionTooLarge;
+    else if (info && !integers.infoFits(info, std::find(info, end, '\t')))
+        unfitNumbers = BcfIntegerOutOfRange;
 }
 
 void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int *columnsEnd)
@@ -178,6 +180,8 @@ void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int
 
 bool BcfEncoder::write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed)
 {
+    if (unfitNumbers != 0)
+        refuseLine(unfitNumbers, shared);
     encodeFormat(fields, columns, columnsEnd);
     // Starting an index flushes the buffer: before any room is reserved in it.
     if (indexed && !file.readyToIndex())

@@ -57,10 +57,12 @@ public:
     BcfEncoder(const BcfEncoder &) = delete;
     BcfEncoder &operator=(const BcfEncoder &) = delete;
 
-    // fixedColumns: CHROM to FORMAT, tab-separated. Throws BcfLineRefused.
+    // fixedColumns: CHROM to FORMAT, tab-separated. Throws BcfLineRefused;
+    // for numbers BCF cannot hold, write() does.
     void startLine(const char *fixedColumns, size_t size);
     // Appends the line's record for the samples in columns to file, noting it
-    // for the file's index when indexed. False on a write error.
+    // for the file's index when indexed. False on a write error; throws
+    // BcfLineRefused.
     bool write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed);
 
 private:
@@ -72,6 +74,7 @@ private:
     QByteArray block;
     const TagRewriter *rewriter;
     BcfIntegerCheck integers{nullptr};
+    int unfitNumbers = 0;  // the line's BcfProblem with numbers BCF cannot hold, or 0
     bcf_hdr_t *sharedHeader = nullptr;
     std::vector<bcf_hdr_t *> formatHeaders;  // by sample count
     bcf1_t *shared = nullptr;

@@ -98,6 +98,8 @@ private slots:
     void initTestCase();
     void refusesNumbersBcfCannotHold_data();
     void refusesNumbersBcfCannotHold();
+    void refusesOnlyLinesWritten_data();
+    void refusesOnlyLinesWritten();
 
 private:
     QString caseDirectory(int number) const { return dir.filePath(QString::number(number)); }
@@ -163,6 +165,36 @@ void TestBcfLimits::refusesNumbersBcfCannotHold()
         if (format[0] == 'z' && each.pos.toLongLong() < (1LL << 32))
             QVERIFY(QFileInfo::exists(file + ".tbi") || QFileInfo::exists(file + ".csi"));
     }
+}
+
+void TestBcfLimits::refusesOnlyLinesWritten_data()
+{
+    QTest::addColumn<InputKind>("kind");
+    QTest::addColumn<QStringList>("options");
+    KindRows("-i leaves it out", textInput) << QStringList{"-i", "INFO/DP>2"};
+    KindRows("--alt-only gives it no file", textInput) << QStringList{"--alt-only"};
+}
+
+// A POS and a FORMAT Integer BCF cannot hold, in a line no file gets: the
+// rest is written, as bcftools view -Ob writes it with the same choice.
+void TestBcfLimits::refusesOnlyLinesWritten()
+{
+    QFETCH(InputKind, kind);
+    QFETCH(QStringList, options);
+    const NumberCase &pos = numberCases()[2];
+    QCOMPARE(pos.pos, "4294967297");
+    const QString root = dir.filePath("left");
+    QVERIFY(QDir(root).mkpath("."));
+    writeInputKinds(root, header + fixedColumns(pos) + "\t0/0:1,2147483648\t0/0:5,0\n");
+    QDir(root + "/bcf").removeRecursively();
+    QCOMPARE(splitOutputOn(root, kind, QStringList{"-q", "-O", "b", "-o", "bcf"} + options), "bcf\n");
+    const QStringList theirs = options.first() == "-i" ? options : QStringList{"--no-update", "-s", "A", "-c", "1"};
+    QCOMPARE(programOutput(BCFTOOLS,
+                           QStringList{"view", "--no-version", "-Ob", "-o", "theirs.bcf"} + theirs
+                               + QStringList{"cohort.vcf"},
+                           root),
+             QByteArray());
+    QCOMPARE(bcftoolsBody(root, {"bcf/A.bcf"}), bcftoolsBody(root, {"--no-update", "-s", "A", "theirs.bcf"}));
 }
 
 QTEST_GUILESS_MAIN(TestBcfLimits)
