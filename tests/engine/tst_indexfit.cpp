@@ -73,17 +73,6 @@ QByteArray writeIndexed(const QString &directory, const IndexKind &kind, const Q
     return programOutput(TABIX, QStringList{"-f"} + csi + QStringList{"-p", "vcf", name}, directory);
 }
 
-// The data lines of a VCF text.
-QByteArrayList dataLines(const QByteArray &vcf)
-{
-    QByteArrayList lines;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.isEmpty() && !line.startsWith('#'))
-            lines.append(line);
-    }
-    return lines;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(IndexKind)
@@ -182,7 +171,7 @@ void TestIndexFit::readsWholeWhereIndexDoesNotFit()
     const QByteArray theirs = programOutput(
         BCFTOOLS, {"view", "--no-version", "-H", "--no-update", "-s", "A", "-r", region, "own/" + input}, root);
     QVERIFY2(!theirs.startsWith("failed"), theirs.constData());
-    QCOMPARE(dataLines(written.readAll()), dataLines(theirs));
+    QCOMPARE(linesWithout(written.readAll(), "#"), linesWithout(theirs, "#"));
     const QJsonArray expected = fits ? QJsonArray()
                                      : QJsonArray{QStringLiteral("Note: the index %1 does not fit %2; %2 was read whole")
                                                       .arg(index, input)};
