@@ -120,7 +120,7 @@ QString bcfRefusalText(const Failure &failure)
     case BcfTagUndefined:
         return start + line + QStringLiteral("has a FILTER, INFO or FORMAT tag without a header line");
     case BcfPositionTooLarge:
-        return start + line + QStringLiteral("has a POS past 2147483647, which BCF cannot hold: write VCF (-O z)");
+        return start + line + QStringLiteral("has a position past 2147483647, which BCF cannot hold: write VCF (-O z)");
     case BcfIntegerOutOfRange:
         return start + line
             + QStringLiteral("has an Integer outside -2147483640 to 2147483647, which BCF cannot hold: write VCF (-O z)");

@@ -37,7 +37,7 @@ struct NumberCase
     bool textInputsOnly;
 };
 
-const char *const posRefused = "has a POS past 2147483647, which BCF cannot hold: write VCF (-O z)";
+const char *const posRefused = "has a position past 2147483647, which BCF cannot hold: write VCF (-O z)";
 const char *const integerRefused =
     "has an Integer outside -2147483640 to 2147483647, which BCF cannot hold: write VCF (-O z)";
 

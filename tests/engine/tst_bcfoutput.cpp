@@ -331,7 +331,7 @@ void TestBcfOutput::failsWithoutLeavingFiles_data()
         << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
     QTest::newRow("a POS past 2^31 - 1")
         << head + "2\t2147483648\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:2147483648 has a POS past 2147483647, which BCF cannot hold: write VCF "
+        << "Unable to write BCF: the line at 2:2147483648 has a position past 2147483647, which BCF cannot hold: write VCF "
            "(-O z)";
     QTest::newRow("a FORMAT Integer BCF reads as missing")
         << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:DP\t0:1\t1:-2147483648\t0:1\t1:1\n" << none << qint64(-1)

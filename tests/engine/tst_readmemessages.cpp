@@ -60,6 +60,12 @@ void writeFixtures(const QDir &dir)
     write("taken.vcf", vcf);
     write("declared.vcf", changed("##source=test\n", "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
                                                      "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"));
+    // Numbers BCF cannot hold, in a header it can write.
+    const QByteArray bcfHeader = "##contig=<ID=20>\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
+                                 "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">\n"
+                                 "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n";
+    write("bigpos.vcf", changed("##source=test\n", bcfHeader).replace("\n20\t30\t", "\n20\t4294967297\t"));
+    write("bigint.vcf", changed("##source=test\n", bcfHeader).replace("DP=2\t", "DP=2147483648\t"));
     for (const QString suffix : {"", "2", "3", "4", "5", "6", "7", "8", "9", "10"})
         dir.mkdir("taken.vcf_samples" + suffix);
     dir.mkdir("full");
@@ -241,6 +247,12 @@ QMap<QString, MessageCase> messageCases()
         {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
         {"Unable to write BCF: the header has no ##contig lines; add them, or write VCF (-O z)",
          cli("\"$SPLIT\" -O b cohort.vcf")},
+        {"Unable to write BCF: the line at CHROM:POS has a position past 2147483647, which BCF cannot hold: write VCF "
+         "(-O z)",
+         cli("\"$SPLIT\" -O b bigpos.vcf")},
+        {"Unable to write BCF: the line at CHROM:POS has an Integer outside -2147483640 to 2147483647, which BCF "
+         "cannot hold: write VCF (-O z)",
+         cli("\"$SPLIT\" -O b bigint.vcf")},
         {"Unable to create file for sample NAME", engine([] {
              return runWithFault([](MemoryFileSystem &fileSystem, SplitLimits &) {
                  fileSystem.failingCreate = 2;
