@@ -105,8 +105,11 @@ private:
 };
 
 // Done, also when the files could not be indexed; a stop keeps the files.
+// Options the input's header rules out are a usage error.
 int exitStatus(const SplitOutcome &outcome)
 {
+    if (outcome.status == SplitOutcome::Status::Failed && isUsageFailure(outcome.failure))
+        return 2;
     return keptFiles(outcome) ? 0 : 1;
 }
 
@@ -202,7 +205,7 @@ int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &
     }
     if (signalNumber != 0)
         return 128 + signalNumber;
-    return outcome.status == SplitOutcome::Status::Failed ? 1 : 0;
+    return outcome.status == SplitOutcome::Status::Failed ? exitStatus(outcome) : 0;
 }
 
 } // namespace

@@ -52,6 +52,10 @@ const char *failureKindName(Failure::Kind kind)
     case Kind::OutOfMemory: return "outOfMemory";
     case Kind::NoThread: return "noThread";
     case Kind::FilterTag: return "filterTag";
+    case Kind::FilterTagUndefined: return "filterTagUndefined";
+    case Kind::FilterNameUndefined: return "filterNameUndefined";
+    case Kind::FilterComparison: return "filterComparison";
+    case Kind::KeptTagsUndefined: return "keptTagsUndefined";
     case Kind::BcfRefused: return "bcfRefused";
     case Kind::SamplesDiffer: return "samplesDiffer";
     case Kind::TagDefinitionDiffers: return "tagDefinitionDiffers";
@@ -121,8 +125,11 @@ QJsonValue failureObject(const SplitOutcome &outcome, const QList<OutcomeText> &
     }
     if (failure.kind == Failure::Kind::PipeTooWide)
         object.insert("limit", failure.limit);
-    if (failure.kind == Failure::Kind::SampleNotFound)
-        object.insert("nearest", texts(failure.nearest));
+    for (const Kind named : {Kind::SampleNotFound, Kind::FilterTag, Kind::FilterTagUndefined, Kind::FilterNameUndefined,
+                             Kind::KeptTagsUndefined}) {
+        if (failure.kind == named)
+            object.insert("nearest", texts(failure.nearest));
+    }
     for (const OutcomeText &each : said) {
         if (each.kind == OutcomeText::Kind::Failure)
             object.insert("text", each.text);
@@ -207,6 +214,7 @@ QByteArray outcomeJson(const SplitOutcome &outcome, const QByteArray &inputPath,
                      {"warnings", warnings},
                      {"notIndexed", notIndexedObject(outcome.notIndexed)},
                      {"absentContigs", texts(outcome.absentContigs)},
+                     {"absentKeptTags", texts(outcome.absentKeptTags)},
                      {"raggedLines", ragged},
                      {"failure", failureObject(outcome, said)},
                      {"stop", stopObject(outcome, signalNumber)}});

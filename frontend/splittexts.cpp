@@ -160,7 +160,21 @@ QString failureMessage(const Failure &failure)
                                    .arg(QString::fromUtf8(failure.subject))
                              : QStringLiteral("The filter's tag %1 is declared in the header neither as INFO nor as "
                                               "FORMAT")
-                                   .arg(QString::fromUtf8(failure.subject));
+                                       .arg(QString::fromUtf8(failure.subject))
+                + nearestNamesText(failure.nearest);
+    case Kind::FilterTagUndefined:
+        return QStringLiteral("The filter's tag %1 is not defined in the header").arg(QString::fromUtf8(failure.subject))
+            + nearestNamesText(failure.nearest);
+    case Kind::FilterNameUndefined:
+        return QStringLiteral("The filter's FILTER %1 is not defined in the header").arg(shownName(failure.subject))
+            + nearestNamesText(failure.nearest);
+    case Kind::FilterComparison:
+        return (failure.code == FilterStringWithNumber ? QStringLiteral("The filter compares a String tag with a number: ")
+                                                        : QStringLiteral("The filter compares a number with a text: "))
+            + QString::fromUtf8(failure.subject);
+    case Kind::KeptTagsUndefined:
+        return QStringLiteral("-k %1 keeps no FORMAT tag the header defines").arg(QString::fromUtf8(failure.subject))
+            + nearestNamesText(failure.nearest);
     case Kind::EmptyGroupFileName:
         return QStringLiteral("Empty file name in the groups file, for sample ") + QString::fromUtf8(failure.subject);
     case Kind::PipeTooWide:
@@ -270,6 +284,12 @@ QStringList warningTexts(const SplitOutcome &outcome)
     }
     if (!outcome.absentContigs.isEmpty())
         texts.append(absentContigsText(outcome));
+    if (!outcome.absentKeptTags.isEmpty()) {
+        QStringList tags;
+        for (const QByteArray &tag : outcome.absentKeptTags)
+            tags.append(QString::fromUtf8(tag));
+        texts.append(QStringLiteral("Note: -k names tags the header does not define: ") + tags.join(QStringLiteral(", ")));
+    }
     if (outcome.raggedLines > 0) {
         // With several inputs, the line of the one it lies in, counted from 1.
         const QString input = outcome.firstRaggedInput > 0
@@ -331,6 +351,21 @@ QString plannedText(int fileCount, int passes)
         .arg(fileCount)
         .arg(passes)
         .arg(passes == 1 ? QStringLiteral("pass") : QStringLiteral("passes"));
+}
+
+bool isUsageFailure(const Failure &failure)
+{
+    using Kind = Failure::Kind;
+    switch (failure.kind) {
+    case Kind::FilterTag:
+    case Kind::FilterTagUndefined:
+    case Kind::FilterNameUndefined:
+    case Kind::FilterComparison:
+    case Kind::KeptTagsUndefined:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool keptFiles(const SplitOutcome &outcome)

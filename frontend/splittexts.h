@@ -17,6 +17,10 @@ QString linesDoneText(qint64 lines, int sampleCount);
 // "Planned: N files in P passes", of a plan made from the header alone.
 QString plannedText(int fileCount, int passes);
 
+// A failure of the options against the input's header (a filter's tag,
+// FILTER name or comparison, a -k list): a usage error.
+bool isUsageFailure(const Failure &failure);
+
 // The run ended keeping its files: done, or stopped with each file
 // complete.
 bool keptFiles(const SplitOutcome &outcome);

@@ -27,18 +27,6 @@ QByteArray filesHeaderBlock(const LineRewrite &rewrite, const QByteArray &inputH
     return rewrite.updateInfo && filesKeepGenotypes(rewrite) ? headerWithAlleleCounts(kept) : kept;
 }
 
-Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter)
-{
-    filter = lines.filter;
-    Failure filterTag;
-    filterTag.kind = Failure::Kind::FilterTag;
-    bool ambiguous = false;
-    if (filter.isEmpty() || filter.bindHeader(header.block(), filterTag.subject, ambiguous))
-        return Failure();
-    filterTag.count = ambiguous;
-    return filterTag;
-}
-
 Failure planRunPasses(const SplitLimits &limits, int fileCount, bool seekable, PassPlan &passPlan)
 {
     const int openFileLimit = limits.maxOpenSamples > 0 ? limits.maxOpenSamples : openFilesAllowed(freeDescriptors());

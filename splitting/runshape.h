@@ -2,7 +2,7 @@
 #define RUNSHAPE_H
 
 // What a run and a plan (--plan) decide alike from the request and the
-// input: the kind of files, the filter, and the passes.
+// input: the kind of files and the passes.
 
 #include "failure.h"
 #include "header.h"
@@ -29,10 +29,6 @@ bool filesKeepGenotypes(const LineRewrite &rewrite);
 // definitions, and AC's and AN's when each file's INFO tells its own
 // genotypes.
 QByteArray filesHeaderBlock(const LineRewrite &rewrite, const QByteArray &inputHeader);
-
-// The request's filter bound to the tags the header defines; a FilterTag
-// failure for a bare tag it defines as both INFO and FORMAT, or neither.
-Failure bindRunFilter(const LineChoice &lines, const HeaderReader &header, FilterExpression &filter);
 
 // Plans passes of fileCount files, at most as many in each as may be open
 // at once (SplitLimits::maxOpenSamples, else as the free descriptors allow);

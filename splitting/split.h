@@ -226,6 +226,9 @@ struct SplitOutcome
     // Each input whose index (the second of each pair) did not fit it: it
     // was read whole.
     QList<std::pair<QByteArray, QByteArray>> unfitIndexes;
+    // The tags -k names that the header does not define (INFO/X, FMT/Y),
+    // kept as if unnamed.
+    QList<QByteArray> absentKeptTags;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
     // summary.tsv, beside the files, when written (after a stop too).

@@ -1,6 +1,7 @@
 #include "splitplan.h"
 
 #include "header.h"
+#include "headerbinding.h"
 #include "inputchain.h"
 #include "linereader.h"
 #include "openinputs.h"
@@ -24,8 +25,8 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     if (outcome.stopped)
         return outcome;
     const InputChain input(std::move(opened.inputs));
-    FilterExpression filter;
-    if ((outcome.failure = bindRunFilter(request.lines, input.input(0).header, filter)))
+    HeaderBinding bound;
+    if ((outcome.failure = bindToHeader(request, opened.headerBlock, bound)))
         return outcome;
 
     SamplePlan plan;

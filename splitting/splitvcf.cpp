@@ -4,6 +4,7 @@
 #include "bcfencoder.h"
 #include "passevents.h"
 #include "header.h"
+#include "headerbinding.h"
 #include "infoupdate.h"
 #include "indexstep.h"
 #include "linereader.h"
@@ -144,7 +145,7 @@ private:
     TabixIntervals intervals;
     // From the input's header: the filter bound to it, the files planned,
     // the header they get and what is counted into them.
-    FilterExpression filter;
+    HeaderBinding bound;  // the filter bound to the header, -k's tags it lacks
     SamplePlan plan;
     QList<QByteArray> unknownSamples;
     QByteArray headerBlock;
@@ -164,7 +165,7 @@ SplitOutcome SplitRun::run()
     if (opened.stopped)
         return stoppedEarly();
     InputChain input(std::move(opened.inputs));
-    if (const Failure why = bindRunFilter(request.lines, input.input(0).header, filter))
+    if (const Failure why = bindToHeader(request, opened.headerBlock, bound))
         return fail(why);
     if (const Failure why = planFiles(input, opened.headerBlock)) {
         SplitOutcome refused = fail(why);
@@ -244,7 +245,8 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.linesInTargets = request.lines.selectTargets;
     outcome.targetsExcluded = request.lines.excludeTargets;
     outcome.altOnly = request.lines.altOnly;
-    outcome.filtered = !filter.isEmpty();
+    outcome.filtered = !bound.filter.isEmpty();
+    outcome.absentKeptTags = bound.absentKeptTags;
     outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && stopPoint.stopped)
@@ -260,7 +262,7 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, const IndexBu
     const LineRewrite &rewrite = request.rewrite;
     PassSetup setup;
     setup.plan = {plan.columns.data(), plan.firstColumn.data(), plan.highestColumn.data()};
-    setup.keep = {request.lines.altOnly, filter.isEmpty() ? nullptr : &filter, request.lines.excludeFilter};
+    setup.keep = {request.lines.altOnly, bound.filter.isEmpty() ? nullptr : &bound.filter, request.lines.excludeFilter};
     using Unseen = LineRewrite::UnseenAllele;
     const AlleleTrim trimmed{rewrite.trimAltAlleles, rewrite.trimUnseenAllele != Unseen::Kept,
                              rewrite.trimUnseenAllele == Unseen::AtEveryLine};

@@ -27,6 +27,13 @@ enum BcfProblem : int {
     BcfIntegerOutOfRange,  // an INFO or FORMAT Integer outside -2^31 + 8 .. 2^31 - 1
 };
 
+// What a comparison of -i/-e sets against a tag's type, in Failure::code
+// of a FilterComparison failure.
+enum FilterMismatch : int {
+    FilterStringWithNumber = 1,  // a String tag compared with a number
+    FilterNumberWithText,        // a number or a flag compared with a quoted text
+};
+
 // Why a run could not finish, as each stage finds it: a kind and the facts
 // the user is told (no words: the front ends make those).
 struct Failure
@@ -51,7 +58,12 @@ struct Failure
         SampleFileReplaced, // path
         OutOfMemory,
         NoThread,           // code (errno)
-        FilterTag,          // subject (a bare tag of -i/-e), count (1: INFO and FORMAT both declare it; 0: none)
+        FilterTag,          // subject (a bare tag of -i/-e), count (1: INFO and FORMAT both declare it; 0: none),
+                            // nearest (none: the header's tags close to it)
+        FilterTagUndefined, // subject (a prefixed tag of -i/-e: INFO/DPP, FMT/GQQ, GT), nearest
+        FilterNameUndefined,  // subject (a FILTER name of -i/-e), nearest
+        FilterComparison,   // subject (the comparison), code (FilterMismatch)
+        KeptTagsUndefined,  // subject (the -k list, which keeps no FORMAT tag the header defines), nearest
         BcfRefused,         // code (BcfProblem), subject (the line's CHROM), count (its POS; 0 for the header),
                             // path (with several inputs, the one the line is in)
         // Several inputs: path (the later input that differs from the first)

@@ -1,77 +1,126 @@
-// What the header says of the tags an expression names: bare tags become
-// INFO/ or FMT/ tags, INFO tags learn whether bcftools reads their missing
-// values as missing.
+// What the header says of the names an expression gives: bare tags become
+// INFO/ or FMT/ tags, each tag learns its type, and a name or comparison
+// the header rules out is refused before any line is read, as bcftools
+// refuses it.
 
 #include "filterexpr.h"
-
-#include <QList>
+#include "headertags.h"
 
 namespace {
 
-struct Declaration
-{
-    bool found = false;
-    QByteArray number;
-    QByteArray type;
-};
+using Kind = FilterExpression::Kind;
+using Node = FilterExpression::Node;
+using Problem = FilterBindProblem;
+using Value = FilterExpression::Value;
 
-// The value of key= in a ##INFO=<...> or ##FORMAT=<...> line.
-QByteArray attribute(const QByteArray &line, const char *key)
+Problem problem(Problem::Kind kind, const QByteArray &subject, const QList<QByteArray> &names = {})
 {
-    const QByteArray wanted = QByteArray(key) + '=';
-    for (qsizetype at = line.indexOf('<') + 1; at > 0 && at < line.size();) {
-        qsizetype end = line.indexOf(',', at);
-        if (end < 0)
-            end = line.lastIndexOf('>');
-        if (end < at)
-            break;
-        if (line.mid(at, wanted.size()) == wanted)
-            return line.mid(at + wanted.size(), end - at - wanted.size());
-        at = end + 1;
-    }
-    return QByteArray();
+    return {kind, subject, names};
 }
 
-Declaration declared(const QByteArray &header, const char *kind, const QByteArray &tag)
+// Every tag of the header, written as the tag name was: bare, or INFO/
+// and FMT/ (FORMAT/ when it was so written).
+QList<QByteArray> tagNames(const HeaderTags &header, const QByteArray &name)
 {
-    Declaration declaration;
-    const QByteArray prefix = QByteArray("##") + kind + "=<";
-    for (const QByteArray &line : header.split('\n')) {
-        if (line.startsWith(prefix) && attribute(line, "ID") == tag) {
-            declaration.found = true;
-            declaration.number = attribute(line, "Number");
-            declaration.type = attribute(line, "Type");
-        }
+    if (!name.contains('/'))
+        return header.infoNames() + header.formatNames();
+    const bool longFormat = name.left(7).compare("FORMAT/", Qt::CaseInsensitive) == 0;
+    return header.infoNames("INFO/") + header.formatNames(longFormat ? "FORMAT/" : "FMT/");
+}
+
+Value valueOf(const TagDefinition &definition)
+{
+    if (definition.type == "Integer" || definition.type == "Float")
+        return Value::Number;
+    return definition.type == "Flag" ? Value::Flag : Value::Text;
+}
+
+// A bare tag becomes the INFO or FORMAT tag the header defines.
+Problem resolveBareTag(const HeaderTags &header, Node &node)
+{
+    const bool info = header.info(node.tag);
+    const bool format = header.format(node.tag);
+    if (info && format)
+        return problem(Problem::Kind::BareTagAmbiguous, node.tag);
+    if (!info && !format)
+        return problem(Problem::Kind::BareTagUndefined, node.tag, tagNames(header, node.tag));
+    node.kind = format ? Kind::Format : Kind::Info;
+    node.sampleLevel = format;
+    return Problem();
+}
+
+// A String tag with a number, a number or flag with a text, as bcftools
+// refuses them ("." is any tag's missing value, not a flag's).
+Problem checkComparison(const Node &node)
+{
+    if (node.value == Value::Text && node.numeric)
+        return problem(Problem::Kind::StringAsNumber, node.written);
+    if ((node.value == Value::Number && !node.numeric && !node.missingTest)
+        || (node.value == Value::Flag && !node.numeric))
+        return problem(Problem::Kind::NumberAsString, node.written);
+    return Problem();
+}
+
+Problem bindTag(const HeaderTags &header, Node &node)
+{
+    if (node.kind == Kind::Tag) {
+        if (const Problem unresolved = resolveBareTag(header, node))
+            return unresolved;
     }
-    return declaration;
+    const TagDefinition *definition = node.kind == Kind::Info ? header.info(node.tag) : header.format(node.tag);
+    if (!definition)
+        return problem(Problem::Kind::TagUndefined, node.name, tagNames(header, node.name));
+    node.value = valueOf(*definition);
+    node.integerVector = node.kind == Kind::Info && definition->type == "Integer" && definition->number != "1";
+    return checkComparison(node);
+}
+
+Problem bindFilterNames(const HeaderTags &header, const Node &node)
+{
+    for (const QByteArray &name : node.text.split(';')) {
+        if (name != "." && !header.definesFilter(name))
+            return problem(Problem::Kind::FilterUndefined, name, header.filters());
+    }
+    return Problem();
+}
+
+Problem bindGenotype(const HeaderTags &header, const Node &node)
+{
+    return header.format("GT") ? Problem() : problem(Problem::Kind::TagUndefined, node.name, tagNames(header, node.name));
 }
 
 } // namespace
 
-bool FilterExpression::bindHeader(const QByteArray &header, QByteArray &tag, bool &ambiguous)
+FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
 {
-    ambiguous = false;
     // Children come before their parents: each node sees its operands bound.
     for (Node &node : nodes) {
-        if (node.left >= 0) {
+        Problem found;
+        switch (node.kind) {
+        case Kind::Tag:
+        case Kind::Info:
+        case Kind::Format:
+            found = bindTag(header, node);
+            break;
+        case Kind::Filter:
+            found = bindFilterNames(header, node);
+            break;
+        case Kind::Genotype:
+            found = bindGenotype(header, node);
+            break;
+        case Kind::And:
+        case Kind::Or:
+        case Kind::SampleAnd:
+        case Kind::SampleOr:
+        case Kind::Not:
             node.sampleLevel = nodes[size_t(node.left)].sampleLevel
                 || (node.right >= 0 && nodes[size_t(node.right)].sampleLevel);
-            continue;
+            break;
+        default:
+            break;
         }
-        if (node.kind != Kind::Tag && node.kind != Kind::Info)
-            continue;
-        const Declaration info = declared(header, "INFO", node.tag);
-        if (node.kind == Kind::Tag) {
-            const bool format = declared(header, "FORMAT", node.tag).found;
-            if (info.found == format) {
-                tag = node.tag;
-                ambiguous = format;
-                return false;
-            }
-            node.kind = format ? Kind::Format : Kind::Info;
-            node.sampleLevel = format;
-        }
-        node.integerVector = info.type == "Integer" && info.number != "1";
+        if (found)
+            return found;
     }
-    return true;
+    return Problem();
 }

@@ -3,6 +3,9 @@
 
 #include "genotype.h"
 
+#include <regex.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -17,10 +20,29 @@ bool isMissing(const char *begin, const char *end)
     return begin == end || (end - begin == 1 && *begin == '.');
 }
 
+bool isText(const char *begin, const char *end, const char *text, const char *textEnd)
+{
+    return end - begin == textEnd - text && std::memcmp(begin, text, size_t(end - begin)) == 0;
+}
+
 bool equalsText(const Node &node, const char *begin, const char *end)
 {
-    return size_t(end - begin) == size_t(node.text.size())
-        && std::memcmp(begin, node.text.constData(), size_t(end - begin)) == 0;
+    return isText(begin, end, node.text.constData(), node.text.constData() + node.text.size());
+}
+
+// = holds when the value is one of the text's comma-separated parts, !=
+// when it is not one of them all, as bcftools compares strings.
+bool comparesText(const Node &node, const char *begin, const char *end)
+{
+    const char *const textEnd = node.text.constData() + node.text.size();
+    for (const char *part = node.text.constData();; ++part) {
+        const char *partEnd = findByte(part, textEnd, ',');
+        if (isText(begin, end, part, partEnd) == (node.op == Op::Eq))
+            return true;
+        if (partEnd == textEnd)
+            return false;
+        part = partEnd;
+    }
 }
 
 bool comparesNumber(const Node &node, double value)
@@ -51,7 +73,7 @@ bool compares(const Node &node, const char *begin, const char *end)
     if (isMissing(begin, end))
         return node.op == Op::Ne;
     if (!node.numeric)
-        return equalsText(node, begin, end) == (node.op == Op::Eq);
+        return comparesText(node, begin, end);
     double value = 0;
     const auto parsed = std::from_chars(begin, end, value);
     if (parsed.ec != std::errc() || parsed.ptr != end)
@@ -111,6 +133,11 @@ bool infoHolds(const Node &node, const char *begin, const char *end)
     return valueHolds(node, value, findByte(value, end, ','), false);
 }
 
+bool isEquality(Op op)
+{
+    return op == Op::Eq || op == Op::Ne;
+}
+
 bool typeHolds(const Node &node, int types)
 {
     const bool holds = node.op == Op::Match || node.op == Op::NoMatch ? (types & node.typeMask) != 0
@@ -132,6 +159,24 @@ bool infoValue(const char *begin, const char *end, const QByteArray &key, const 
         entry = entryEnd + 1;
     }
     return false;
+}
+
+// An INFO tag's test on the line's INFO column [begin, end). As bcftools
+// reads a Flag, it is 1 where present and 0 where absent.
+bool infoTagHolds(const Node &node, const char *begin, const char *end)
+{
+    const char *value = nullptr;
+    const char *valueEnd = nullptr;
+    const bool present = infoValue(begin, end, node.tag, value, valueEnd);
+    if (node.value == FilterExpression::Value::Flag) {
+        static const char digits[] = "01";
+        return compares(node, digits + present, digits + present + 1);
+    }
+    if (!present)
+        return infoHolds(node, nullptr, begin);  // missing
+    if (value == valueEnd)
+        value = "1", valueEnd = value + 1;  // a key without a value
+    return infoHolds(node, value, valueEnd);
 }
 
 // Whether the ';'-separated names of [begin, end) all appear in the list
@@ -202,9 +247,9 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
         return refs == alleles;
     if (wanted == "alt")
         return refs < alleles;
-    if (wanted == "het" || wanted == "HET")
+    if (wanted == "het")
         return het;
-    if (wanted == "hom" || wanted == "HOM")
+    if (wanted == "hom")
         return alleles >= 2 && !het;
     if (wanted == "RR")
         return alleles == 2 && refs == 2;
@@ -212,6 +257,8 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
         return alleles == 2 && refs == 1;
     if (wanted == "AA")
         return alleles == 2 && refs == 0 && !het;
+    if (wanted == "Aa")
+        return alleles == 2 && refs == 0 && het;
     if (wanted == "R")
         return alleles == 1 && refs == 1;
     return alleles == 1 && refs == 0;  // "A"
@@ -219,11 +266,61 @@ bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
 
 } // namespace
 
+// A compiled ID~ pattern: POSIX basic regular expressions, as bcftools'.
+struct IdPattern
+{
+    regex_t regex;
+    explicit IdPattern(const Node &node)
+    {
+        regcomp(&regex, node.text.constData(), REG_NOSUB | (node.caseBlind ? REG_ICASE : 0));
+    }
+    ~IdPattern() { regfree(&regex); }
+    IdPattern(const IdPattern &) = delete;
+    IdPattern &operator=(const IdPattern &) = delete;
+};
+
+bool isIdPattern(const QByteArray &pattern)
+{
+    regex_t regex;
+    if (regcomp(&regex, pattern.constData(), REG_NOSUB) != 0)
+        return false;
+    regfree(&regex);
+    return true;
+}
+
 FilterEvaluator::FilterEvaluator(const FilterExpression &expression)
     : expression(expression)
     , siteValue(expression.nodes.size())
     , subfield(expression.nodes.size(), -1)
+    , fileSite(expression.nodes.size())
+    , patterns(expression.nodes.size())
 {
+    for (size_t i = 0; i < expression.nodes.size(); ++i) {
+        const Node &node = expression.nodes[i];
+        if (node.kind == Kind::Id && !isEquality(node.op))
+            patterns[i] = std::make_unique<IdPattern>(node);
+    }
+}
+
+FilterEvaluator::~FilterEvaluator() = default;
+
+bool FilterEvaluator::idMatches(size_t node, const char *begin, const char *end)
+{
+    // regexec reads a NUL-ended text; the buffer grows to the longest ID once.
+    idText.assign(begin, end);
+    idText.push_back('\0');
+    const bool found = regexec(&patterns[node]->regex, idText.data(), 0, nullptr, 0) == 0;
+    return found == (expression.nodes[node].op == Op::Match);
+}
+
+// A test of the site alone that combines others: known once its operands are.
+void FilterEvaluator::combineSite(size_t i)
+{
+    const Node &node = expression.nodes[i];
+    const bool left = siteValue[size_t(node.left)] != 0;
+    const bool right = node.right >= 0 && siteValue[size_t(node.right)] != 0;
+    const bool isAnd = node.kind == Kind::And || node.kind == Kind::SampleAnd;
+    siteValue[i] = node.kind == Kind::Not ? !left : isAnd ? left && right : left || right;
 }
 
 void FilterEvaluator::startLine(const char *line, const char *formatEnd)
@@ -253,81 +350,99 @@ void FilterEvaluator::startLine(const char *line, const char *formatEnd)
             break;
         case Kind::Id:
             // ID "." is a text of its own: ID="." holds for it.
-            siteValue[i] = equalsText(node, column[2], columnEnd(2)) == (node.op == Op::Eq);
+            siteValue[i] = patterns[i] ? idMatches(i, column[2], columnEnd(2))
+                                       : equalsText(node, column[2], columnEnd(2)) == (node.op == Op::Eq);
             break;
-        case Kind::Info: {
-            const char *value = nullptr;
-            const char *valueEnd = nullptr;
-            if (!infoValue(column[7], columnEnd(7), node.tag, value, valueEnd))
-                value = nullptr, valueEnd = column[7];  // absent: missing
-            else if (value == valueEnd)
-                value = "1", valueEnd = value + 1;  // a flag
-            siteValue[i] = infoHolds(node, value, valueEnd);
+        case Kind::Info:
+            siteValue[i] = infoTagHolds(node, column[7], columnEnd(7));
             break;
-        }
         case Kind::Tag:  // bound to INFO or FORMAT before any line
         case Kind::Format:
-        case Kind::Genotype: {
+        case Kind::Genotype:
             subfield[i] = formatKeyPlace(column[8], formatEnd, node.tag.constData(), size_t(node.tag.size()));
             break;
-        }
         case Kind::And:
         case Kind::Or:
         case Kind::SampleAnd:
         case Kind::SampleOr:
         case Kind::Not:
+            if (!node.sampleLevel)
+                combineSite(i);
             break;
         }
     }
 }
 
-bool FilterEvaluator::sample(int index, const Field &field) const
+// A GT or FMT/TAG test of the sample at position among the file's.
+bool FilterEvaluator::leaf(const Node &node, int index, const Samples &samples, int position) const
+{
+    const int place = subfield[size_t(index)];
+    if (node.sampleIndex >= 0 && node.sampleIndex != position)
+        return false;
+    const SampleField value = subfieldAt(samples.fields[samples.columns[position]], place);
+    if (node.kind == Kind::Format)
+        return anyValueCompares(node, value.begin, value.end, node.index);
+    // As bcftools +split reads a line without GT: no class holds, != holds.
+    if (place < 0)
+        return node.op == Op::Ne;
+    return genotypeIs(node.text, value.begin, value.end) == (node.op == Op::Eq);
+}
+
+// The test for one sample. bcftools +split gives && and || a value per
+// sample too, when they hold: && the samples where either side holds (a
+// site test holds in none), || every sample once both sides are per
+// sample, else the sample side's or the site side's.
+bool FilterEvaluator::sample(int index, const Samples &samples, int position) const
 {
     const Node &node = expression.nodes[size_t(index)];
+    if (!node.sampleLevel)
+        return siteValue[size_t(index)];
+    const Node &left = expression.nodes[size_t(std::max(node.left, 0))];
+    const Node &right = expression.nodes[size_t(std::max(node.right, 0))];
     switch (node.kind) {
     case Kind::SampleAnd:
-    case Kind::And:
-        return sample(node.left, field) && sample(node.right, field);
+        return sample(node.left, samples, position) && sample(node.right, samples, position);
     case Kind::SampleOr:
+        return sample(node.left, samples, position) || sample(node.right, samples, position);
+    case Kind::And:
+        return fileSite[size_t(index)]
+            && ((left.sampleLevel && sample(node.left, samples, position))
+                || (right.sampleLevel && sample(node.right, samples, position)));
     case Kind::Or:
-        return sample(node.left, field) || sample(node.right, field);
-    case Kind::Format:
-    case Kind::Genotype: {
-        const SampleField value = subfieldAt(field, subfield[size_t(index)]);
-        if (node.kind == Kind::Format)
-            return anyValueCompares(node, value.begin, value.end, node.index);
-        return genotypeIs(node.text, value.begin, value.end) == (node.op == Op::Eq);
-    }
+        if (left.sampleLevel && right.sampleLevel)
+            return fileSite[size_t(index)];
+        return sample(node.left, samples, position) || sample(node.right, samples, position);
     default:
-        return siteValue[size_t(index)];
+        return leaf(node, index, samples, position);
     }
 }
 
-bool FilterEvaluator::site(int index, const Field *fields, const int *columns, const int *columnsEnd) const
+bool FilterEvaluator::site(int index, const Samples &samples) const
 {
     const Node &node = expression.nodes[size_t(index)];
-    if (node.sampleLevel && node.kind != Kind::And && node.kind != Kind::Or) {
-        for (const int *column = columns; column != columnsEnd; ++column) {
-            if (sample(index, fields[*column]))
-                return true;
-        }
-        return false;
-    }
-    switch (node.kind) {
-    case Kind::And:
-    case Kind::SampleAnd:
-        return site(node.left, fields, columns, columnsEnd) && site(node.right, fields, columns, columnsEnd);
-    case Kind::Or:
-    case Kind::SampleOr:
-        return site(node.left, fields, columns, columnsEnd) || site(node.right, fields, columns, columnsEnd);
-    case Kind::Not:
-        return !site(node.left, fields, columns, columnsEnd);
-    default:
+    if (!node.sampleLevel)
         return siteValue[size_t(index)];
+    if (node.kind == Kind::And)
+        return site(node.left, samples) && site(node.right, samples);
+    if (node.kind == Kind::Or)
+        return site(node.left, samples) || site(node.right, samples);
+    const int count = int(samples.columnsEnd - samples.columns);
+    for (int position = 0; position < count; ++position) {
+        if (sample(index, samples, position))
+            return true;
     }
+    return false;
 }
 
 bool FilterEvaluator::holds(const Field *fields, const int *columns, const int *columnsEnd) const
 {
-    return site(expression.root, fields, columns, columnsEnd);
+    const Samples samples{fields, columns, columnsEnd};
+    // && and || over samples first, children before parents, for the
+    // sample tests above them.
+    for (size_t i = 0; i < expression.nodes.size(); ++i) {
+        const Node &node = expression.nodes[i];
+        if (node.sampleLevel && (node.kind == Kind::And || node.kind == Kind::Or))
+            fileSite[i] = site(int(i), samples);
+    }
+    return site(expression.root, samples);
 }

@@ -15,8 +15,40 @@ using Kind = FilterExpression::Kind;
 using Node = FilterExpression::Node;
 using Op = FilterExpression::Op;
 
-const char *const genotypeClasses[] = {"ref", "alt", "mis", "het", "hom", "HET", "HOM",
-                                       "RR",  "RA",  "AR",  "AA",  "R",   "A"};
+// The classes of GT as bcftools names them, in any case but "Aa" (two
+// different ALT alleles), which "AA" (the same ALT twice) is apart from.
+QByteArray genotypeClass(const QByteArray &given)
+{
+    if (given == "Aa" || given == "aA")
+        return "Aa";
+    for (const char *word : {"ref", "alt", "mis", "het", "hom"}) {
+        if (given.compare(word, Qt::CaseInsensitive) == 0)
+            return word;
+    }
+    for (const char *code : {"RR", "RA", "AR", "AA", "R", "A"}) {
+        if (given.compare(code, Qt::CaseInsensitive) == 0)
+            return code;
+    }
+    return QByteArray();
+}
+
+bool isName(const QByteArray &given, const char *name)
+{
+    return given.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The tag after INFO/, FMT/ or FORMAT/ (any case), and its kind.
+bool splitPrefix(const QByteArray &name, Kind &kind, QByteArray &tag)
+{
+    for (const char *prefix : {"INFO/", "FMT/", "FORMAT/"}) {
+        if (name.size() > qsizetype(std::strlen(prefix)) && isName(name.left(qsizetype(std::strlen(prefix))), prefix)) {
+            kind = prefix[0] == 'I' ? Kind::Info : Kind::Format;
+            tag = name.mid(qsizetype(std::strlen(prefix)));
+            return true;
+        }
+    }
+    return false;
+}
 
 class Parser
 {
@@ -68,43 +100,30 @@ private:
     {
         if (left < 0 || right < 0)
             return -1;
-        const Node &l = expression.nodes[size_t(left)];
-        const Node &r = expression.nodes[size_t(right)];
-        const bool perSample = kind == Kind::SampleAnd || kind == Kind::SampleOr;
-        // bcftools gives && and || within one sample no meaning of their own.
-        for (const Node *operand : {&l, &r}) {
-            if (perSample && operand->sampleLevel && (operand->kind == Kind::And || operand->kind == Kind::Or))
-                return fail("&& or || inside & or |");
-        }
         Node node;
         node.kind = kind;
         node.left = left;
         node.right = right;
-        node.sampleLevel = l.sampleLevel || r.sampleLevel;
+        node.sampleLevel = expression.nodes[size_t(left)].sampleLevel || expression.nodes[size_t(right)].sampleLevel;
         return add(node);
     }
 
     int parseOr() { return parseLevel(0); }
 
-    // As bcftools binds them, loosest first: ||, |, &&, &.
+    // As bcftools binds them: | and || loosest, then & and &&; each from
+    // the right, as bcftools' stack takes operators of equal precedence
+    // (A & B && C is A & (B && C)).
     int parseLevel(int level)
     {
-        const struct
-        {
-            const char *token;
-            Kind kind;
-        } levels[] = {{"||", Kind::Or}, {"|", Kind::SampleOr}, {"&&", Kind::And}, {"&", Kind::SampleAnd}};
-        const auto operand = [&] { return level < 3 ? parseLevel(level + 1) : parseUnary(); };
-        const auto takeOperator = [&] {
-            skipSpace();
-            const QByteArray rest = text.mid(at, 2);
-            const bool doubled = rest.size() == 2 && rest.at(0) == rest.at(1);
-            return doubled == (std::strlen(levels[level].token) == 2) && take(levels[level].token);
-        };
-        int node = operand();
-        while (takeOperator())
-            node = combine(levels[level].kind, node, operand());
-        return node;
+        const int node = level == 0 ? parseLevel(1) : parseUnary();
+        const char symbol = level == 0 ? '|' : '&';
+        skipSpace();
+        if (node < 0 || at >= text.size() || text.at(at) != symbol)
+            return node;
+        const bool doubled = at + 1 < text.size() && text.at(at + 1) == symbol;
+        at += doubled ? 2 : 1;
+        const Kind kind = level == 0 ? (doubled ? Kind::Or : Kind::SampleOr) : (doubled ? Kind::And : Kind::SampleAnd);
+        return combine(kind, node, parseLevel(level));
     }
 
     int parseUnary()
@@ -198,23 +217,35 @@ private:
         return text.mid(start, end - start);
     }
 
-    // TAG[N] (INFO), TAG[*:N] (FORMAT), TAG[*] or TAG alone.
-    bool splitIndex(QByteArray &tag, int &index, bool format)
+    // A subscript's number, or -1 for "*" or nothing (any).
+    static bool subscriptNumber(const QByteArray &text, int &number)
     {
+        number = -1;
+        if (text.isEmpty() || text == "*")
+            return true;
+        bool isNumber = false;
+        number = text.toInt(&isNumber);
+        return isNumber && number >= 0;
+    }
+
+    // TAG[N] (INFO), TAG[S:N] (FORMAT, S of the file's samples), TAG[*] or
+    // TAG alone; sampleForm when it is TAG[S:N].
+    static bool splitSubscript(QByteArray &tag, Node &node, bool &sampleForm)
+    {
+        sampleForm = false;
         const qsizetype open = tag.indexOf('[');
         if (open < 0)
             return !tag.contains(']');
         if (!tag.endsWith(']'))
             return false;
-        QByteArray inside = tag.mid(open + 1, tag.size() - open - 2);
+        const QByteArray inside = tag.mid(open + 1, tag.size() - open - 2);
         tag.truncate(open);
-        if (inside == "*")
-            return true;
-        if (format && !inside.startsWith("*:"))
-            return false;
-        bool isNumber = false;
-        index = inside.mid(format ? 2 : 0).toInt(&isNumber);
-        return isNumber && index >= 0;
+        const qsizetype colon = inside.indexOf(':');
+        sampleForm = colon >= 0;
+        if (!sampleForm)
+            return inside == "*" || (subscriptNumber(inside, node.index) && node.index >= 0);
+        return subscriptNumber(inside.left(colon), node.sampleIndex)
+            && subscriptNumber(inside.mid(colon + 1), node.index);
     }
 
     // Names bcftools gives a meaning this subset does not evaluate.
@@ -226,8 +257,7 @@ private:
             if (name == keyword)
                 return true;
         }
-        return name.startsWith("SMPL_") || name.startsWith("FMT/") || name.startsWith("FORMAT/")
-            || name.startsWith("INFO/");
+        return name.startsWith("SMPL_");
     }
 
     static bool isTagName(const QByteArray &name)
@@ -239,8 +269,65 @@ private:
         return !name.isEmpty() && !std::isdigit(static_cast<unsigned char>(name.at(0)));
     }
 
-    bool isNumericOp(Op op) { return op != Op::Match && op != Op::NoMatch; }
-    bool isEquality(Op op) { return op == Op::Eq || op == Op::Ne; }
+    static bool isNumericOp(Op op) { return op != Op::Match && op != Op::NoMatch; }
+    static bool isEquality(Op op) { return op == Op::Eq || op == Op::Ne; }
+
+    // What a name and its value fit: a fixed column, GT, or a tag.
+    bool fitsName(const QByteArray &name, Node &node)
+    {
+        Kind prefixed = Kind::Tag;
+        QByteArray tag;
+        const bool hasPrefix = splitPrefix(name, prefixed, tag);
+        if (isName(name, "QUAL") || isName(name, "N_ALT")) {
+            node.kind = isName(name, "QUAL") ? Kind::Qual : Kind::NAlt;
+            return node.numeric ? isNumericOp(node.op)
+                                : node.kind == Kind::Qual && node.missingTest && isEquality(node.op);
+        }
+        if (isName(name, "TYPE")) {
+            node.kind = Kind::Type;
+            node.typeMask = node.numeric ? 0 : variantTypeNamed(node.text);
+            return node.typeMask != 0;
+        }
+        if (isName(name, "FILTER")) {
+            node.kind = Kind::Filter;
+            return !node.numeric;
+        }
+        if (isName(name, "ID"))
+            return fitsId(node);
+        if (name == "GT" || (hasPrefix && prefixed == Kind::Format && tag == "GT")) {
+            node.kind = Kind::Genotype;
+            node.tag = "GT";
+            node.text = node.numeric ? QByteArray() : genotypeClass(node.text);
+            return !node.text.isEmpty() && isEquality(node.op);
+        }
+        bool sampleForm = false;
+        node.kind = hasPrefix ? prefixed : Kind::Tag;  // a bare tag: INFO or FORMAT, as the header says
+        node.tag = hasPrefix ? tag : name;
+        if (!splitSubscript(node.tag, node, sampleForm) || !isTagName(node.tag) || (!hasPrefix && isOtherKeyword(name)))
+            return false;
+        // The subscript tells a bare tag's kind: TAG[S:N] FORMAT's, TAG[N] INFO's.
+        if (sampleForm && node.kind == Kind::Info)
+            return false;
+        if (!sampleForm && node.kind == Kind::Format && node.index >= 0)
+            return false;  // bcftools asks for FMT/TAG[S:N]
+        if (node.kind == Kind::Tag && (sampleForm || node.index >= 0))
+            node.kind = sampleForm ? Kind::Format : Kind::Info;
+        return node.numeric ? isNumericOp(node.op) : isEquality(node.op);
+    }
+
+    // ID = != a text; ~ !~ a regular expression, "/i" at its end for any case.
+    static bool fitsId(Node &node)
+    {
+        node.kind = Kind::Id;
+        if (node.numeric)
+            return false;
+        if (isEquality(node.op))
+            return true;
+        node.caseBlind = node.text.endsWith("/i");
+        if (node.caseBlind)
+            node.text.chop(2);
+        return isIdPattern(node.text);
+    }
 
     int parseComparison()
     {
@@ -252,39 +339,11 @@ private:
             return fail(text.mid(start));
         if (!takeValue(node))
             return fail(comparisonAt(start));
-        const QByteArray comparison = text.mid(start, at - start).trimmed();
-        bool fits = false;
+        node.written = text.mid(start, at - start).trimmed();
+        node.name = name;
         node.missingTest = !node.numeric && node.text == ".";
-        if (name == "QUAL" || name == "N_ALT") {
-            node.kind = name == "QUAL" ? Kind::Qual : Kind::NAlt;
-            fits = node.numeric ? isNumericOp(node.op) : node.kind == Kind::Qual && node.missingTest && isEquality(node.op);
-        } else if (name == "TYPE") {
-            node.kind = Kind::Type;
-            node.typeMask = node.numeric ? 0 : variantTypeNamed(node.text);
-            fits = node.typeMask != 0;
-        } else if (name == "FILTER" || name == "ID") {
-            node.kind = name == "ID" ? Kind::Id : Kind::Filter;
-            fits = !node.numeric && (node.kind == Kind::Filter || isEquality(node.op));
-        } else if (name == "GT" || name == "FMT/GT" || name == "FORMAT/GT") {
-            node.kind = Kind::Genotype;
-            node.tag = "GT";
-            fits = !node.numeric && isEquality(node.op)
-                && std::find_if(std::begin(genotypeClasses), std::end(genotypeClasses),
-                                [&](const char *c) { return node.text == c; })
-                    != std::end(genotypeClasses);
-        } else if (name.startsWith("INFO/") || name.startsWith("FMT/") || name.startsWith("FORMAT/")) {
-            node.kind = name.startsWith("INFO/") ? Kind::Info : Kind::Format;
-            node.tag = name.mid(name.indexOf('/') + 1);
-            fits = splitIndex(node.tag, node.index, node.kind == Kind::Format) && isTagName(node.tag)
-                && (node.numeric ? isNumericOp(node.op) : isEquality(node.op));
-        } else if (isTagName(name) && !isOtherKeyword(name)) {
-            node.kind = Kind::Tag;  // INFO or FORMAT, as the header says
-            node.tag = name;
-            fits = node.numeric ? isNumericOp(node.op) : isEquality(node.op);
-        }
-        if (!fits)
-            return fail(comparison);
-        // A bare tag may be FORMAT's: the header tells once it is read.
+        if (!fitsName(name, node))
+            return fail(node.written);
         node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format || node.kind == Kind::Tag;
         return add(node);
     }

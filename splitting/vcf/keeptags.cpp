@@ -1,5 +1,6 @@
 #include "keeptags.h"
 
+#include "headertags.h"
 #include "tabscan.h"
 
 #include <algorithm>
@@ -50,6 +51,7 @@ bool startsWith(const char *line, size_t size, const char *prefix)
 KeepTagsFault KeptTags::parse(const QByteArray &list, KeptTags &tags, QByteArray &offending)
 {
     tags = KeptTags();
+    tags.list = list;
     Kind kind = Kind::None;
     for (const QByteArray &item : list.split(',')) {
         offending = item;
@@ -81,6 +83,25 @@ KeepTagsFault KeptTags::parse(const QByteArray &list, KeptTags &tags, QByteArray
     }
     offending.clear();
     return KeepTagsFault::None;
+}
+
+QList<QByteArray> KeptTags::absentFrom(const HeaderTags &header) const
+{
+    QList<QByteArray> absent;
+    for (const QByteArray &tag : info) {
+        if (!header.info(tag))
+            absent.append("INFO/" + tag);
+    }
+    for (const QByteArray &tag : format) {
+        if (!header.format(tag))
+            absent.append("FMT/" + tag);
+    }
+    return absent;
+}
+
+bool KeptTags::keepsFormatOf(const HeaderTags &header) const
+{
+    return allFormat || std::any_of(format.begin(), format.end(), [&](const QByteArray &tag) { return header.format(tag); });
 }
 
 bool KeptTags::names(const std::vector<QByteArray> &tags, const char *key, size_t size)

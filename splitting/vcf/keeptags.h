@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <vector>
 
+class HeaderTags;
+
 // Why a list of tags to keep was refused.
 enum class KeepTagsFault {
     None,
@@ -29,6 +31,13 @@ public:
     bool keepsAllFormat() const { return allFormat; }
     bool keepsInfo(const char *key, size_t size) const { return allInfo || names(info, key, size); }
     bool keepsFormat(const char *key, size_t size) const { return allFormat || names(format, key, size); }
+    // The list as given.
+    const QByteArray &text() const { return list; }
+    // The tags named one by one that the header does not define, written
+    // INFO/TAG and FMT/TAG.
+    QList<QByteArray> absentFrom(const HeaderTags &header) const;
+    // Whether a FORMAT tag the header defines is kept.
+    bool keepsFormatOf(const HeaderTags &header) const;
     // A header line without its LF: false for the ##INFO or ##FORMAT line of a
     // dropped tag.
     bool keepsHeaderLine(const char *line, size_t size) const;
@@ -36,6 +45,7 @@ public:
 private:
     static bool names(const std::vector<QByteArray> &tags, const char *key, size_t size);
 
+    QByteArray list;
     bool allInfo = false;
     bool allFormat = false;
     std::vector<QByteArray> info;
