@@ -85,15 +85,19 @@ KeepTagsFault KeptTags::parse(const QByteArray &list, KeptTags &tags, QByteArray
     return KeepTagsFault::None;
 }
 
+// A header that defines no tag of a kind tells nothing of its tags: they
+// are not checked.
 QList<QByteArray> KeptTags::absentFrom(const HeaderTags &header) const
 {
     QList<QByteArray> absent;
+    const bool infoDefined = !header.infoNames().isEmpty();
+    const bool formatDefined = !header.formatNames().isEmpty();
     for (const QByteArray &tag : info) {
-        if (!header.info(tag))
+        if (infoDefined && !header.info(tag))
             absent.append("INFO/" + tag);
     }
     for (const QByteArray &tag : format) {
-        if (!header.format(tag))
+        if (formatDefined && !header.format(tag))
             absent.append("FMT/" + tag);
     }
     return absent;
@@ -101,7 +105,8 @@ QList<QByteArray> KeptTags::absentFrom(const HeaderTags &header) const
 
 bool KeptTags::keepsFormatOf(const HeaderTags &header) const
 {
-    return allFormat || std::any_of(format.begin(), format.end(), [&](const QByteArray &tag) { return header.format(tag); });
+    return allFormat || header.formatNames().isEmpty()
+        || std::any_of(format.begin(), format.end(), [&](const QByteArray &tag) { return header.format(tag); });
 }
 
 bool KeptTags::names(const std::vector<QByteArray> &tags, const char *key, size_t size)

@@ -34,9 +34,9 @@ public:
     // The list as given.
     const QByteArray &text() const { return list; }
     // The tags named one by one that the header does not define, written
-    // INFO/TAG and FMT/TAG.
+    // INFO/TAG and FMT/TAG (none of a kind it defines no tag of).
     QList<QByteArray> absentFrom(const HeaderTags &header) const;
-    // Whether a FORMAT tag the header defines is kept.
+    // Whether a FORMAT tag the header defines is kept (or it defines none).
     bool keepsFormatOf(const HeaderTags &header) const;
     // A header line without its LF: false for the ##INFO or ##FORMAT line of a
     // dropped tag.

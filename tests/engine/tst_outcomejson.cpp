@@ -429,25 +429,37 @@ void TestOutcomeJson::refusesAPlanAsARun_data()
     QTest::addColumn<QString>("shellSetup");  // $input: the input's name
     QTest::addColumn<QString>("failureKind");
     QTest::addColumn<QByteArray>("dropped");  // a header line the input lacks
+    QTest::addColumn<int>("exitCode");         // 2: options the header rules out
 
     const QByteArray none;
-    KindRows("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound" << none;
-    KindRows("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag" << none;
-    KindRows("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag" << none;
+    KindRows("unknown sample") << QStringList{"-s", "Z"} << QString() << "sampleNotFound" << none << 1;
+    KindRows("filter's tag in INFO and FORMAT") << QStringList{"-i", "DP>3"} << QString() << "filterTag" << none << 2;
+    KindRows("filter's tag undeclared") << QStringList{"-e", "QQ=1"} << QString() << "filterTag" << none << 2;
+    KindRows("filter's INFO tag undefined") << QStringList{"-i", "INFO/DPP>10"} << QString() << "filterTagUndefined"
+                                            << none << 2;
+    KindRows("filter's FORMAT tag undefined") << QStringList{"-e", "FMT/GQQ<20"} << QString()
+                                              << "filterTagUndefined" << none << 2;
+    KindRows("filter's FILTER name undefined") << QStringList{"-e", "FILTER=\"pass\""} << QString()
+                                               << "filterNameUndefined" << none << 2;
+    KindRows("filter compares a number with a text") << QStringList{"-i", "INFO/DP=\"10\""} << QString()
+                                                     << "filterComparison" << none << 2;
+    KindRows("-k keeps no FORMAT tag the header defines") << QStringList{"-k", "FMT/GQQ"} << QString()
+                                                          << "keptTagsUndefined" << none << 2;
     KindRows("folder not empty") << QStringList{"-o", "full"} << QStringLiteral("mkdir full; touch full/x")
-                                 << "createDirectory" << none;
+                                 << "createDirectory" << none << 1;
     KindRows("folder is a file") << QStringList{"-o", "taken"} << QStringLiteral("touch taken") << "createDirectory"
-                                 << none;
+                                 << none << 1;
     KindRows("every folder beside the input taken", namedFile)
         << QStringList() << QStringLiteral("for n in '' 2 3 4 5 6 7 8 9 10; do mkdir \"$input\"_samples$n; done")
-        << "createDirectory" << none;
-    KindRows("folder in a folder missing") << QStringList{"-o", "missing/out"} << QString() << "createDirectory" << none;
+        << "createDirectory" << none << 1;
+    KindRows("folder in a folder missing") << QStringList{"-o", "missing/out"} << QString() << "createDirectory" << none
+                                           << 1;
     KindRows("folder in a file") << QStringList{"-o", "taken/out"} << QStringLiteral("touch taken") << "createDirectory"
-                                 << none;
+                                 << none << 1;
     KindRows("BCF without ##contig lines", textInput)
-        << QStringList{"-O", "b"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n");
+        << QStringList{"-O", "b"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n") << 1;
     KindRows("uncompressed BCF without ##contig lines", textInput)
-        << QStringList{"-O", "u", "-o", "out"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n");
+        << QStringList{"-O", "u", "-o", "out"} << QString() << "bcfRefused" << QByteArray("##contig=<ID=20>\n") << 1;
 }
 
 // What fails a run before it creates anything fails its plan alike, and the
@@ -459,6 +471,7 @@ void TestOutcomeJson::refusesAPlanAsARun()
     QFETCH(QString, shellSetup);
     QFETCH(QString, failureKind);
     QFETCH(QByteArray, dropped);
+    QFETCH(int, exitCode);
 
     QTemporaryDir dir;
     // What BCF needs declared too: the contig and GT.
@@ -477,7 +490,7 @@ void TestOutcomeJson::refusesAPlanAsARun()
     const QByteArray piped = kind.pipe ? input : QByteArray();
     const Run plan = runJson(QStringList{"--plan", "--json"} + options, dir.path(),
                              "input=" + QString::fromLatin1(kind.file) + '\n' + shellSetup, piped);
-    QCOMPARE(plan.exitCode, 1);
+    QCOMPARE(plan.exitCode, exitCode);
     const QJsonObject json = parsed(plan.out);
     QCOMPARE(json.value("status").toString(), QStringLiteral("failed"));
     QCOMPARE(json.value("failure").toObject().value("kind").toString(), failureKind);
@@ -487,7 +500,7 @@ void TestOutcomeJson::refusesAPlanAsARun()
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
     const Run run = runJson(QStringList{"--json"} + options, dir.path(), QString(), piped);
-    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(parsed(run.out).value("failure").toObject(), json.value("failure").toObject());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
 }
