@@ -340,7 +340,7 @@ private:
         if (!takeValue(node))
             return fail(comparisonAt(start));
         node.written = text.mid(start, at - start).trimmed();
-        node.name = name.left(name.indexOf('['));  // the tag without its subscript
+        node.name = name.contains('[') ? name.left(name.indexOf('[')) : name;  // without its subscript
         node.missingTest = !node.numeric && node.text == ".";
         if (!fitsName(name, node))
             return fail(node.written);
