@@ -313,6 +313,9 @@ void TestKeepTags::splitsAsBcftools_data()
     QTest::newRow("INFO,FMT/GT,PL") << QByteArray("INFO,FMT/GT,PL") << true << perSample;
     QTest::newRow("FMT/PL,DP") << QByteArray("FMT/PL,DP") << true << perSample;
     QTest::newRow("INFO,FORMAT") << QByteArray("INFO,FORMAT") << true << perSample;
+    // Tags the header lacks beside tags it has: as the tags it has.
+    QTest::newRow("INFO/NOPE,FMT/GT") << QByteArray("INFO/NOPE,FMT/GT") << true << perSample;
+    QTest::newRow("FMT/GT,GQQ,AD") << QByteArray("FMT/GT,GQQ,AD") << true << perSample;
     const QByteArray groups = "S1\t-\tg1,g2\nS3\tthird\tg1\nS2\t-\tg2\n";
     QTest::newRow("FMT/GT,AD in groups") << QByteArray("FMT/GT,AD") << true << groups;
     QTest::newRow("INFO,FMT/DP in groups") << QByteArray("INFO,FMT/DP") << true << groups;
