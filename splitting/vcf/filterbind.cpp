@@ -22,8 +22,14 @@ Problem problem(Problem::Kind kind, const QByteArray &subject, const QList<QByte
 // and FMT/ (FORMAT/ when it was so written).
 QList<QByteArray> tagNames(const HeaderTags &header, const QByteArray &name)
 {
-    if (!name.contains('/'))
-        return header.infoNames() + header.formatNames();
+    if (!name.contains('/')) {
+        QList<QByteArray> names = header.infoNames();
+        for (const QByteArray &format : header.formatNames()) {
+            if (!names.contains(format))
+                names.append(format);
+        }
+        return names;
+    }
     const bool longFormat = name.left(7).compare("FORMAT/", Qt::CaseInsensitive) == 0;
     return header.infoNames("INFO/") + header.formatNames(longFormat ? "FORMAT/" : "FMT/");
 }

@@ -58,6 +58,12 @@ void writeFixtures(const QDir &dir)
     write("truncated.vcf.gz", compressed.chopped(5));
     write("trailing.vcf.gz", compressed + "garbage\n");
     write("taken.vcf", vcf);
+    write("tags.vcf", changed("##source=test\n", "##FILTER=<ID=q10,Description=\"Q\">\n"
+                                                 "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
+                                                 "##INFO=<ID=CSQ,Number=.,Type=String,Description=\"C\">\n"
+                                                 "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"G\">\n"
+                                                 "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
+                                                 "##FORMAT=<ID=GQ,Number=1,Type=Integer,Description=\"Q\">\n"));
     write("declared.vcf", changed("##source=test\n", "##INFO=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"
                                                      "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"D\">\n"));
     // Numbers BCF cannot hold, in a header it can write.
@@ -242,6 +248,20 @@ QMap<QString, MessageCase> messageCases()
          cli("\"$SPLIT\" -i 'DP>5' declared.vcf")},
         {"The filter's tag NAME is declared in the header neither as INFO nor as FORMAT",
          cli("\"$SPLIT\" -e 'GQ<20' cohort.vcf")},
+        {"The filter's tag NAME is declared in the header neither as INFO nor as FORMAT (nearest: NAME)",
+         cli("\"$SPLIT\" -e 'GQQ<20' tags.vcf")},
+        {"The filter's tag INFO/NAME is not defined in the header", cli("\"$SPLIT\" -i 'INFO/XYZW>1' tags.vcf")},
+        {"The filter's tag INFO/NAME is not defined in the header (nearest: INFO/NAME, FMT/NAME)",
+         cli("\"$SPLIT\" -i 'INFO/DPP>1' tags.vcf")},
+        {"The filter's FILTER NAME is not defined in the header", cli("\"$SPLIT\" -i 'FILTER=\"zzzzzz\"' tags.vcf")},
+        {"The filter's FILTER NAME is not defined in the header (nearest: NAME)",
+         cli("\"$SPLIT\" -i 'FILTER=\"pass\"' tags.vcf")},
+        {"The filter compares a String tag with a number: COMPARISON", cli("\"$SPLIT\" -i 'INFO/CSQ>3' tags.vcf")},
+        {"The filter compares a number with a text: COMPARISON", cli("\"$SPLIT\" -e 'INFO/DP=\"10\"' tags.vcf")},
+        {"-k LIST keeps no FORMAT tag the header defines", cli("\"$SPLIT\" -k FMT/XYZW tags.vcf")},
+        {"-k LIST keeps no FORMAT tag the header defines (nearest: FMT/NAME)", cli("\"$SPLIT\" -k FMT/GQQ tags.vcf")},
+        {"Note: -k names tags the header does not define: INFO/NAME, FMT/NAME",
+         cli("\"$SPLIT\" -o noted -k INFO/NOPE,FMT/GT,NOPE2 tags.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
         {"Unable to create directory", cli("\"$SPLIT\" -o full cohort.vcf")},
         {"choose a folder with -o DIR", cli("\"$SPLIT\" taken.vcf")},
@@ -292,6 +312,7 @@ QRegularExpression messagePattern(const QString &message)
         {"C", "[0-9]+"},        {"P", "[0-9]+"},   {"E", "[0-9]+"},    {"NAME", ".+"},      {"SAMPLE", ".+"},
         {"FILE", ".+"},         {"INDEX", ".+"},   {"REASON", ".+"},   {"CHROM", "[^:]+"},  {"POS", "[0-9]+"},
         {"TIME", "[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"},
+        {"COMPARISON", ".+"},   {"LIST", ".+"},
     };
     QStringList words;
     for (const auto &[word, stands] : placeholders)
