@@ -101,6 +101,11 @@ FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
 {
     // Children come before their parents: each node sees its operands bound.
     for (Node &node : nodes) {
+        if (node.left >= 0) {  // And ... Not
+            node.sampleLevel = nodes[size_t(node.left)].sampleLevel
+                || (node.right >= 0 && nodes[size_t(node.right)].sampleLevel);
+            continue;
+        }
         Problem found;
         switch (node.kind) {
         case Kind::Tag:
@@ -113,14 +118,6 @@ FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
             break;
         case Kind::Genotype:
             found = bindGenotype(header, node);
-            break;
-        case Kind::And:
-        case Kind::Or:
-        case Kind::SampleAnd:
-        case Kind::SampleOr:
-        case Kind::Not:
-            node.sampleLevel = nodes[size_t(node.left)].sampleLevel
-                || (node.right >= 0 && nodes[size_t(node.right)].sampleLevel);
             break;
         default:
             break;

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QList>
+#include <QProcess>
 #include <QTest>
 
 // One kind of input: its file, whether it is read from standard input, and
@@ -100,6 +101,31 @@ inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind,
     const QString input = kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file);
     return programOutput(OSTREL_SPLIT, arguments + QStringList{input}, directory,
                          kind.pipe ? directory + '/' + kind.file : QString());
+}
+
+// How ostrel-split ended on kind's input.
+struct SplitEnd
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+inline SplitEnd splitEndOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+{
+    QProcess process;
+    process.setWorkingDirectory(directory);
+    QProcess feeder;
+    feeder.setWorkingDirectory(directory);
+    if (kind.pipe) {
+        feeder.setStandardOutputProcess(&process);
+        feeder.start(QStringLiteral("cat"), {QString::fromLatin1(kind.file)});
+    }
+    process.start(OSTREL_SPLIT, arguments + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)});
+    process.waitForFinished(60000);
+    if (kind.pipe)
+        feeder.waitForFinished(60000);
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 // ostrel-split's files from kind with options, written plain into

@@ -9,7 +9,6 @@
 #include "inputkinds.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -59,30 +58,6 @@ FileContents bcftoolsSplit(const QString &directory, const QStringList &options)
     if (out.startsWith("failed"))
         return {{"failed", out}};
     return recordsOf(readDirectory(directory + "/theirs"));
-}
-
-struct Ended
-{
-    int exitCode = -1;
-    QByteArray err;
-};
-
-// ostrel-split on kind's input: its exit status and stderr.
-Ended endOf(const QString &directory, const InputKind &kind, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    QProcess feeder;
-    feeder.setWorkingDirectory(directory);
-    if (kind.pipe) {
-        feeder.setStandardOutputProcess(&process);
-        feeder.start(QStringLiteral("cat"), {QString::fromLatin1(kind.file)});
-    }
-    process.start(OSTREL_SPLIT, arguments + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)});
-    process.waitForFinished(60000);
-    if (kind.pipe)
-        feeder.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardError()};
 }
 
 } // namespace
@@ -216,10 +191,10 @@ void TestFilterEdges::refusedAsBcftools()
 
     QVERIFY(bcftoolsSplit(dir.path(), options).contains("failed"));
     const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    const Ended run = endOf(dir.path(), kind, QStringList{"-o", "out"} + options);
+    const SplitEnd run = splitEndOn(dir.path(), kind, QStringList{"-o", "out"} + options);
     QCOMPARE(run.err, message + '\n');
     QCOMPARE(run.exitCode, 2);
-    const Ended plan = endOf(dir.path(), kind, QStringList{"--plan", "-o", "out"} + options);
+    const SplitEnd plan = splitEndOn(dir.path(), kind, QStringList{"--plan", "-o", "out"} + options);
     QCOMPARE(plan.err, run.err);
     QCOMPARE(plan.exitCode, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);

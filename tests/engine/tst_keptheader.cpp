@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,30 +21,6 @@ const QByteArray cohort = "##fileformat=VCFv4.2\n"
                           "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\n"
                           "1\t10\t.\tA\tG\t50\tPASS\tDP=10\tGT:GQ\t0/1:30\t1/1:20\n"
                           "1\t20\t.\tC\tT\t50\tPASS\tDP=4\tGT:GQ\t0/0:5\t./.:.\n";
-
-struct Ended
-{
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Ended endOf(const QString &directory, const InputKind &kind, const QStringList &arguments)
-{
-    QProcess process;
-    process.setWorkingDirectory(directory);
-    QProcess feeder;
-    feeder.setWorkingDirectory(directory);
-    if (kind.pipe) {
-        feeder.setStandardOutputProcess(&process);
-        feeder.start(QStringLiteral("cat"), {QString::fromLatin1(kind.file)});
-    }
-    process.start(OSTREL_SPLIT, arguments + QStringList{kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file)});
-    process.waitForFinished(60000);
-    if (kind.pipe)
-        feeder.waitForFinished(60000);
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
-}
 
 } // namespace
 
@@ -95,7 +70,7 @@ void TestKeptHeader::absentTagsNoted()
     QVERIFY2(!expected.contains("failed"), expected.value("failed").constData());
     const FileContents files = splitInputKind(dir.path(), kind, {"-k", list});
     QCOMPARE(files, expected);
-    const Ended run = endOf(dir.path(), kind, {"--json", "-q", "-o", "json", "-k", list});
+    const SplitEnd run = splitEndOn(dir.path(), kind, {"--json", "-q", "-o", "json", "-k", list});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, note.toUtf8() + '\n');
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
@@ -121,11 +96,11 @@ void TestKeptHeader::noFormatTagRefused()
     QFETCH(QString, list);
     QFETCH(QByteArray, message);
 
-    const Ended run = endOf(dir.path(), kind, {"-o", "refused", "-k", list});
+    const SplitEnd run = splitEndOn(dir.path(), kind, {"-o", "refused", "-k", list});
     QCOMPARE(run.err, message + '\n');
     QCOMPARE(run.exitCode, 2);
     QVERIFY(!QFile::exists(dir.filePath("refused")));
-    const Ended plan = endOf(dir.path(), kind, {"--plan", "-o", "refused", "-k", list});
+    const SplitEnd plan = splitEndOn(dir.path(), kind, {"--plan", "-o", "refused", "-k", list});
     QCOMPARE(plan.err, run.err);
     QCOMPARE(plan.exitCode, 2);
     QVERIFY(!QFile::exists(dir.filePath("refused")));
