@@ -215,6 +215,7 @@ QByteArray outcomeJson(const SplitOutcome &outcome, const QByteArray &inputPath,
                      {"notIndexed", notIndexedObject(outcome.notIndexed)},
                      {"absentContigs", texts(outcome.absentContigs)},
                      {"absentKeptTags", texts(outcome.absentKeptTags)},
+                     {"filterCommaLists", texts(outcome.filterCommaLists)},
                      {"raggedLines", ragged},
                      {"failure", failureObject(outcome, said)},
                      {"stop", stopObject(outcome, signalNumber)}});

@@ -284,6 +284,13 @@ QStringList warningTexts(const SplitOutcome &outcome)
     }
     if (!outcome.absentContigs.isEmpty())
         texts.append(absentContigsText(outcome));
+    if (!outcome.filterCommaLists.isEmpty()) {
+        QStringList comparisons;
+        for (const QByteArray &comparison : outcome.filterCommaLists)
+            comparisons.append(QString::fromUtf8(comparison));
+        texts.append(QStringLiteral("Note: the filter reads a comma in a text as \"or\", as bcftools does: ")
+                     + comparisons.join(QStringLiteral(", ")));
+    }
     if (!outcome.absentKeptTags.isEmpty()) {
         QStringList tags;
         for (const QByteArray &tag : outcome.absentKeptTags)

@@ -82,6 +82,7 @@ Failure bindToHeader(const SplitRequest &request, const QByteArray &headerBlock,
     if (!binding.filter.isEmpty()) {
         if (const FilterBindProblem problem = binding.filter.bindHeader(header))
             return filterFailure(problem);
+        binding.filterCommaLists = binding.filter.commaLists();
     }
     binding.absentKeptTags.clear();
     if (request.rewrite.keepTags) {

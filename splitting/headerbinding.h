@@ -11,6 +11,7 @@ struct HeaderBinding
 {
     FilterExpression filter;            // bound to the header's tags
     QList<QByteArray> absentKeptTags;   // -k's tags the header does not define
+    QList<QByteArray> filterCommaLists;  // FilterExpression::commaLists()
 };
 
 // The first name or comparison the header rules out (FilterTag,

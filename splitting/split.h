@@ -229,6 +229,8 @@ struct SplitOutcome
     // The tags -k names that the header does not define (INFO/X, FMT/Y),
     // kept as if unnamed.
     QList<QByteArray> absentKeptTags;
+    // The filter's comparisons whose text holds a comma, read as "or".
+    QList<QByteArray> filterCommaLists;
     // Each file of a done or stopped run, in the order the plan made them.
     QList<WrittenFile> files;
     // summary.tsv, beside the files, when written (after a stop too).

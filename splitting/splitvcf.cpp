@@ -247,6 +247,7 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     outcome.altOnly = request.lines.altOnly;
     outcome.filtered = !bound.filter.isEmpty();
     outcome.absentKeptTags = bound.absentKeptTags;
+    outcome.filterCommaLists = bound.filterCommaLists;
     outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && stopPoint.stopped)

@@ -97,6 +97,16 @@ Problem bindGenotype(const HeaderTags &header, const Node &node)
 
 } // namespace
 
+QList<QByteArray> FilterExpression::commaLists() const
+{
+    QList<QByteArray> lists;
+    for (const Node &node : nodes) {
+        if (node.value == Value::Text && !node.numeric && node.text.contains(','))
+            lists.append(node.written);
+    }
+    return lists;
+}
+
 FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
 {
     // Children come before their parents: each node sees its operands bound.

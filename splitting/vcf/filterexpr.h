@@ -69,6 +69,9 @@ public:
     // Resolves bare tags and reads the tags' types from the header; the
     // first name or comparison the header rules out, as bcftools does.
     FilterBindProblem bindHeader(const HeaderTags &header);
+    // Once bound: the comparisons of a String tag with a text holding a
+    // comma, which bcftools reads as a list of alternatives.
+    QList<QByteArray> commaLists() const;
 
     enum class Kind { And, Or, SampleAnd, SampleOr, Not, Qual, NAlt, Type, Filter, Id, Tag, Info, Format, Genotype };
     enum class Op { Lt, Le, Eq, Ne, Ge, Gt, Match, NoMatch };

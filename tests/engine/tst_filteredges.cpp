@@ -72,6 +72,8 @@ private slots:
     void edgesAsBcftools();
     void refusedAsBcftools_data();
     void refusedAsBcftools();
+    void commaListsNoted_data();
+    void commaListsNoted();
 
 private:
     QTemporaryDir dir;
@@ -198,6 +200,32 @@ void TestFilterEdges::refusedAsBcftools()
     QCOMPARE(plan.err, run.err);
     QCOMPARE(plan.exitCode, 2);
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+}
+
+void TestFilterEdges::commaListsNoted_data()
+{
+    QTest::addColumn<InputKind>("kind");
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QByteArray>("err");
+
+    const QByteArray note = "Note: the filter reads a comma in a text as \"or\", as bcftools does: ";
+    KindRows("INFO and FORMAT") << "INFO/CB=\"BC,BI\" || FMT/FT!=\"ok,xx\""
+                                << note + "INFO/CB=\"BC,BI\", FMT/FT!=\"ok,xx\"\n";
+    KindRows("no comma") << "INFO/CB=\"BC\"" << QByteArray();
+    KindRows("ID is no tag") << "INFO/DP>5 && ID=\"rs1,rs22\"" << QByteArray();
+}
+
+// As bcftools warns of it, the run notes each text it reads as a list.
+void TestFilterEdges::commaListsNoted()
+{
+    QFETCH(InputKind, kind);
+    QFETCH(QString, expression);
+    QFETCH(QByteArray, err);
+
+    QDir(dir.filePath("noted")).removeRecursively();
+    const SplitEnd run = splitEndOn(dir.path(), kind, {"-q", "-o", "noted", "-i", expression});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, err);
 }
 
 QTEST_GUILESS_MAIN(TestFilterEdges)

@@ -260,6 +260,8 @@ QMap<QString, MessageCase> messageCases()
         {"The filter compares a number with a text: COMPARISON", cli("\"$SPLIT\" -e 'INFO/DP=\"10\"' tags.vcf")},
         {"-k LIST keeps no FORMAT tag the header defines", cli("\"$SPLIT\" -k FMT/XYZW tags.vcf")},
         {"-k LIST keeps no FORMAT tag the header defines (nearest: FMT/NAME)", cli("\"$SPLIT\" -k FMT/GQQ tags.vcf")},
+        {"Note: the filter reads a comma in a text as \"or\", as bcftools does: COMPARISON",
+         cli("\"$SPLIT\" -o comma -i 'INFO/CSQ=\"a,b\"' tags.vcf")},
         {"Note: -k names tags the header does not define: INFO/NAME, FMT/NAME",
          cli("\"$SPLIT\" -o noted -k INFO/NOPE,FMT/GT,NOPE2 tags.vcf")},
         {"Unable to open file", cli("\"$SPLIT\" missing.vcf")},
