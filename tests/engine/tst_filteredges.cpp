@@ -34,7 +34,8 @@ const QByteArray cohort =
     "1\t200\trs22\tA\tG,T\t20\tq10\tDP=5;AC=1,2;CB=BI;CSQ=a,b\tGT:DP:GQ:AD:FT\t1/2:20:50:0,7,8:bad\t0/2:5:5:5,.,4:ok\t./1:11:22:.,5,6:ok\n"
     "1\t300\tx3\tAT\tA\t.\t.\tCB=BC,BI\tGT:DP:GQ:AD\t0|.:5:5:10,.\t1|1:.:30:0,12\t0/0:25:99:25,0\n"
     "1\t400\t.\tAC\tGT,A\t40\tPASS\tDP=30;CB=XX;DB\tDP:GQ:FT\t40:60:ok\t10:20:bad\t3:3:ok\n"
-    "1\t500\t.\tAC\tGT\t35\tq10\tDP=8;CSQ=b\tGT:DP:AD\t1/1:50:2,8\t0/1:.:6,6\t0/0:9:9,0\n";
+    "1\t500\t.\tAC\tGT\t35\tq10\tDP=8;CSQ=b\tGT:DP:AD\t1/1:50:2,8\t0/1:.:6,6\t0/0:9:9,0\n"
+    "1\t600\t.\tA\tG\t50\tPASS\tDP=9\tGT:DP:GQ\t0/1:20:50\t0/0:5:5\t0/0:5:5\n";
 
 // Files of two samples, so that "in one sample" and "in any sample" part:
 // as -S and as -G lists them.
