@@ -4,7 +4,6 @@
 #include "filterexpr.h"
 #include "filtertype.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
