@@ -14,8 +14,8 @@
 //   FMT/TAG, FMT/TAG[S:N]   as INFO/TAG, per sample (FORMAT/ too); S, N a
 //                           number, * or nothing for any
 //   TAG                     INFO/TAG or FMT/TAG, as the header declares it
-//   GT                      = != "ref" "alt" "mis" "het" "hom" "RR" "RA"
-//                           "AR" "AA" "Aa" "R" "A" (any case but Aa)
+//   GT                      = != (~ !~ alike) "ref" "alt" "mis" "het" "hom"
+//                           "RR" "RA" "AR" "AA" "Aa" "R" "A" (any case but Aa)
 //   A & B, A | B            both or either in one sample
 //   A && B, A || B          both or either, each in any sample
 //   !(A)                    not A, for A without sample-level tests

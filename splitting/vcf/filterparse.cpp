@@ -297,6 +297,9 @@ private:
             node.kind = Kind::Genotype;
             node.tag = "GT";
             node.text = node.numeric ? QByteArray() : genotypeClass(node.text);
+            // bcftools reads GT~"CLASS" as GT="CLASS".
+            if (!isNumericOp(node.op))
+                node.op = node.op == Op::Match ? Op::Eq : Op::Ne;
             return !node.text.isEmpty() && isEquality(node.op);
         }
         bool sampleForm = false;

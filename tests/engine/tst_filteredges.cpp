@@ -103,7 +103,7 @@ void TestFilterEdges::edgesAsBcftools_data()
         // Names in any case; GT's classes in any case but Aa.
         "qual>30", "Qual<=35", "filter=\"PASS\"", "Filter!=\"q10\"", "id=\"rs1\"", "n_alt=2", "info/DP>10",
         "Format/GQ>25", "fmt/DP<10", "GT=\"Het\"", "GT=\"HOM\"", "GT=\"aa\"", "GT=\"Aa\"", "GT=\"aA\"", "GT=\"rA\"",
-        "GT=\"Alt\"", "GT=\"MIS\"",
+        "GT=\"Alt\"", "GT=\"MIS\"", "GT~\"het\"", "GT!~\"Het\"", "GT!~\"mis\"",
         // & and && bind before | and ||, each from the right.
         "FILTER=\"PASS\" | QUAL<30 && FILTER=\"q10\"", "FILTER=\"PASS\" || QUAL<30 & FILTER=\"q10\"",
         "FMT/DP>100 | FMT/DP>=15 && FMT/GQ>=30", "GT=\"ref\" & (FMT/DP>=15 && FMT/GQ>=30)",
