@@ -305,7 +305,9 @@ private:
         bool sampleForm = false;
         node.kind = hasPrefix ? prefixed : Kind::Tag;  // a bare tag: INFO or FORMAT, as the header says
         node.tag = hasPrefix ? tag : name;
-        if (!splitSubscript(node.tag, node, sampleForm) || !isTagName(node.tag) || (!hasPrefix && isOtherKeyword(name)))
+        // GT takes no subscript: its classes are not values.
+        if (!splitSubscript(node.tag, node, sampleForm) || !isTagName(node.tag) || node.tag == "GT"
+            || (!hasPrefix && isOtherKeyword(name)))
             return false;
         // The subscript tells a bare tag's kind: TAG[S:N] FORMAT's, TAG[N] INFO's.
         if (sampleForm && node.kind == Kind::Info)

@@ -184,6 +184,7 @@ void TestSplitCli::reportsOutcome_data()
         {"FMT/AD[0,1:1]>5", "FMT/AD[0,1:1]>5"},
         {"FMT/AD[1]>5", "FMT/AD[1]>5"},
         {"INFO/AC[0:1]>2", "INFO/AC[0:1]>2"},
+        {"FMT/GT[0:0]=\"het\"", "FMT/GT[0:0]=\"het\""},
         {"TYPE=\"complex\"", "TYPE=\"complex\""},
         {"TYPE>1", "TYPE>1"},
         {"!(GT=\"alt\")", "! before a GT, FMT/TAG or bare TAG test"},
