@@ -84,13 +84,19 @@ inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vc
     return failed;
 }
 
-// What ostrel-split prints, run in directory with arguments and then kind's
-// input: its file, or "-" fed from it through a pipe (programOutput()).
-inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+// ostrel-split run in directory with arguments and then kind's input: its
+// file, or "-" fed from it through a pipe (runProgram()); what it prints, as
+// programOutput() tells it.
+inline ProgramRun splitRunOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
 {
     const QString input = kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file);
-    return programOutput(OSTREL_SPLIT, arguments + QStringList{input}, directory,
-                         kind.pipe ? directory + '/' + kind.file : QString());
+    return runProgram(OSTREL_SPLIT, arguments + QStringList{input}, directory,
+                      kind.pipe ? directory + '/' + kind.file : QString());
+}
+
+inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+{
+    return outputOrFailure(splitRunOn(directory, kind, arguments));
 }
 
 // ostrel-split's files from kind with options, written plain into
