@@ -167,14 +167,15 @@ void TestFilterDiff::generatedOnEveryInputKind()
     QTemporaryDir dir;
     const QByteArray failed = writeInputKinds(dir.path(), generated.vcf);
     QVERIFY2(failed.isEmpty(), failed.constData());
-    for (const InputKind &kind : inputKinds()) {
-        const QStringList mismatches = mismatchesOf(cases, [&](int i) {
-            return compareWithOracle(dir.path(), cases[i], generated, kind, QString::number(i));
+    QStringList mismatches;
+    for (qsizetype k = 0; k < inputKinds().size(); ++k) {
+        mismatches += mismatchesOf(cases, [&](int i) {
+            return compareWithOracle(dir.path(), cases[i], generated, inputKinds()[k], QStringLiteral("%1-%2").arg(k).arg(i));
         });
-        if (!mismatches.isEmpty())
-            qWarning().noquote() << report(cohort, generated, mismatches);
-        QVERIFY2(mismatches.isEmpty(), "cases differ, as told above");
     }
+    if (!mismatches.isEmpty())
+        qWarning().noquote() << report(cohort, generated, mismatches);
+    QVERIFY2(mismatches.isEmpty(), "cases differ, as told above");
 }
 
 QTEST_GUILESS_MAIN(TestFilterDiff)
