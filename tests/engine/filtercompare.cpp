@@ -103,9 +103,9 @@ FilterOutcome bcftoolsViewBySample(const QString &directory, const FilterCase &f
     FilterOutcome outcome;
     for (const QByteArray &sample : cohort.samples) {
         const QString file = "sample" + tag + '-' + QString::fromUtf8(sample) + ".vcf";
-        const ProgramRun subset = runProgram(
+        const ProgramRun subset = programRun(
             BCFTOOLS, {"view", "--no-version", "-I", "-s", QString::fromUtf8(sample), "-o", file, input}, directory);
-        const ProgramRun run = runProgram(
+        const ProgramRun run = programRun(
             BCFTOOLS, QStringList{"view", "--no-version"} + filterArguments(filterCase) + QStringList{file}, directory);
         if (subset.exitCode != 0 || run.exitCode != 0)
             return refusal(subset.err + run.err);
@@ -232,7 +232,7 @@ FilterOutcome bcftoolsSplit(const QString &directory, const FilterCase &filterCa
                             const QString &tag)
 {
     const QString out = "bcftools" + tag;
-    const ProgramRun run = runProgram(
+    const ProgramRun run = programRun(
         BCFTOOLS, QStringList{"+split", "-o", out} + filterArguments(filterCase) + QStringList{input}, directory);
     if (run.exitCode != 0)
         return refusal(run.err);

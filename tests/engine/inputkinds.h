@@ -85,12 +85,12 @@ inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vc
 }
 
 // ostrel-split run in directory with arguments and then kind's input: its
-// file, or "-" fed from it through a pipe (runProgram()); what it prints, as
+// file, or "-" fed from it through a pipe (programRun()); what it prints, as
 // programOutput() tells it.
 inline ProgramRun splitRunOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
 {
     const QString input = kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file);
-    return runProgram(OSTREL_SPLIT, arguments + QStringList{input}, directory,
+    return programRun(OSTREL_SPLIT, arguments + QStringList{input}, directory,
                       kind.pipe ? directory + '/' + kind.file : QString());
 }
 

@@ -255,7 +255,7 @@ QByteArray gzipped(const QByteArray &data)
     return gzipParts({data}).join();
 }
 
-ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &directory,
+ProgramRun programRun(const QString &program, const QStringList &arguments, const QString &directory,
                       const QString &input)
 {
     QProcess process;
@@ -290,7 +290,7 @@ QByteArray outputOrFailure(const ProgramRun &run)
 QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory,
                          const QString &input)
 {
-    return outputOrFailure(runProgram(program, arguments, directory, input));
+    return outputOrFailure(programRun(program, arguments, directory, input));
 }
 
 QByteArray linesWithout(const QByteArray &vcf, const QByteArray &prefix)

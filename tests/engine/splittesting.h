@@ -47,7 +47,7 @@ struct ProgramRun
     QByteArray out;
     QByteArray err;
 };
-ProgramRun runProgram(const QString &program, const QStringList &arguments, const QString &directory = QString(),
+ProgramRun programRun(const QString &program, const QStringList &arguments, const QString &directory = QString(),
                       const QString &input = QString());
 // Its stdout, or "failed: " and its stderr, as programOutput() tells it.
 QByteArray outputOrFailure(const ProgramRun &run);
