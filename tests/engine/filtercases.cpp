@@ -124,6 +124,7 @@ Part ExpressionDraw::info()
 Part ExpressionDraw::format()
 {
     const QByteArray tag = pick(random, {"DP", "GQ", "AD", "PL", "AB", "FT", "YY"});
+    filterCase.formatTags.insert(tag);
     QByteArray text = pick(random, {"FMT/", "FMT/", "FORMAT/"}) + tag;
     if (random.chance(0.4))
         text += pick(random, {"[*:0]", "[*:1]", "[*:2]", "[*:3]", "[:1]", "[0:1]", "[0:0]", "[1:0]"});
@@ -137,8 +138,7 @@ Part ExpressionDraw::bareTag()
 {
     const QByteArray tag = pick(random, {"GQ", "AD", "FT", "AC", "AF", "NS", "SRC", "DB", "DP", "XX"});
     const bool sampleLevel = tag == "GQ" || tag == "AD" || tag == "FT";
-    if (!sampleLevel)
-        filterCase.wholeInfoTags.insert(tag);
+    (sampleLevel ? filterCase.formatTags : filterCase.wholeInfoTags).insert(tag);
     if (tag == "DB")
         return {tag + equality() + pick(random, {"0", "1"})};
     if (tag == "SRC" || tag == "FT")

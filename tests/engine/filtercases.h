@@ -29,6 +29,7 @@ struct FilterCase
     bool testsType = false;           // TYPE, in any case
     QList<QPair<QByteArray, int>> infoIndexes;  // INFO/TAG[N]: TAG and N
     QSet<QByteArray> wholeInfoTags;   // INFO tags read without an index
+    QSet<QByteArray> formatTags;      // FORMAT tags read, but GT
 };
 
 // Multi-allelic sites, Number=A/R/G tags, Flags, strings with commas,

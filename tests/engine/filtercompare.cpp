@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-const KnownDifference knownDifferences[4] = {
+const KnownDifference knownDifferences[KnownFaultCount] = {
     {"TYPE in +split",
      "+split tests each file's record as it builds it, before htslib has told its variant type: there every "
      "record is TYPE \"ref\"",
@@ -19,6 +19,10 @@ const KnownDifference knownDifferences[4] = {
      "bcftools +split on the other lines"},
     {"!( )", "bcftools 1.16 parses no !( ): \"Could not parse the expression\"",
      "bcftools with the other of -i and -e on what !( ) holds"},
+    {"FORMAT vectors of unequal width",
+     "+split reads each file's sample as wide as the line's widest: a shorter vector ends in missing values, "
+     "so FMT/AD!=5 holds on AD=5 beside another sample's AD=5,5",
+     "bcftools view on each sample's file, sample by sample"},
 };
 
 const FilterCohort knownDifferenceCohort{
@@ -27,11 +31,13 @@ const FilterCohort knownDifferenceCohort{
     "##INFO=<ID=AC,Number=A,Type=Integer,Description=\"Allele count\">\n"
     "##INFO=<ID=RC,Number=R,Type=Integer,Description=\"Reads per allele\">\n"
     "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+    "##FORMAT=<ID=AD,Number=R,Type=Integer,Description=\"Allelic depths\">\n"
     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n"
     "1\t10\t.\tA\tG\t50\tPASS\tAC=1;RC=5,1\tGT\t0/1\t0/0\n"
     "1\t20\t.\tA\tG,T\t20\tPASS\tAC=1,2;RC=1,2,3\tGT\t1/2\t0/0\n"
     "1\t30\t.\tAT\tA\t30\tPASS\tAC=4\tGT\t1/1\t0/1\n"
-    "1\t40\t.\tA\tC,G,T\t9\tPASS\tAC=1,2,3;RC=1,2,3,4\tGT\t0/3\t0/0\n",
+    "1\t40\t.\tA\tC,G,T\t9\tPASS\tAC=1,2,3;RC=1,2,3,4\tGT\t0/3\t0/0\n"
+    "1\t50\t.\tA\tC\t30\tPASS\tAC=1\tGT:AD\t0/1:5\t0/1:5,5\n",
     {"S1", "S2"}};
 
 FilterCase knownDifferenceCase(const QByteArray &option, const QByteArray &expression)
@@ -48,6 +54,9 @@ FilterCase knownDifferenceCase(const QByteArray &option, const QByteArray &expre
         else
             filterCase.wholeInfoTags.insert(name);
     }
+    static const QRegularExpression format(QStringLiteral("FMT/(\\w+)"));
+    for (const QRegularExpressionMatch &match : format.globalMatch(QString::fromLatin1(expression)))
+        filterCase.formatTags.insert(match.captured(1).toLatin1());
     return filterCase;
 }
 
@@ -94,24 +103,6 @@ FilterOutcome refusal(const QByteArray &why)
 QStringList filterArguments(const FilterCase &filterCase)
 {
     return {QString::fromLatin1(filterCase.option), QString::fromUtf8(filterCase.expression)};
-}
-
-// Each sample's file first, for bcftools view tests the whole record.
-FilterOutcome bcftoolsViewBySample(const QString &directory, const FilterCase &filterCase, const QString &input,
-                                   const FilterCohort &cohort, const QString &tag)
-{
-    FilterOutcome outcome;
-    for (const QByteArray &sample : cohort.samples) {
-        const QString file = "sample" + tag + '-' + QString::fromUtf8(sample) + ".vcf";
-        const ProgramRun subset = programRun(
-            BCFTOOLS, {"view", "--no-version", "-I", "-s", QString::fromUtf8(sample), "-o", file, input}, directory);
-        const ProgramRun run = programRun(
-            BCFTOOLS, QStringList{"view", "--no-version"} + filterArguments(filterCase) + QStringList{file}, directory);
-        if (subset.exitCode != 0 || run.exitCode != 0)
-            return refusal(subset.err + run.err);
-        outcome.records.insert(sample + ".vcf", dataLines(run.out));
-    }
-    return outcome;
 }
 
 // The tags whose indexes the fault reads past: numbers of several values.
@@ -208,6 +199,27 @@ QByteArray firstDifference(const FilterOutcome &theirs, const FilterOutcome &our
     return "none";
 }
 
+// Whether on some line the samples hold different numbers of values of one
+// of tags (a subfield left out holds one).
+bool unequalWidths(const QByteArray &vcf, const QSet<QByteArray> &tags)
+{
+    for (const QByteArray &line : vcf.split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (line.startsWith('#') || fields.size() < 10)
+            continue;
+        const QByteArrayList keys = fields[8].split(':');
+        for (const QByteArray &tag : tags) {
+            const qsizetype subfield = keys.indexOf(tag);
+            QSet<qsizetype> widths;
+            for (qsizetype i = 9; subfield >= 0 && i < fields.size(); ++i)
+                widths.insert(fields[i].split(':').value(subfield).count(',') + 1);
+            if (widths.size() > 1)
+                return true;
+        }
+    }
+    return false;
+}
+
 // The records of a run on the filled-up input as they are in the input.
 FilterOutcome unpadded(FilterOutcome outcome, const QHash<QByteArray, QByteArray> &paddedInfo)
 {
@@ -239,6 +251,23 @@ FilterOutcome bcftoolsSplit(const QString &directory, const FilterCase &filterCa
     return recordsIn(directory + '/' + out);
 }
 
+FilterOutcome bcftoolsViewBySample(const QString &directory, const FilterCase &filterCase, const QString &input,
+                                   const FilterCohort &cohort, const QString &tag)
+{
+    FilterOutcome outcome;
+    for (const QByteArray &sample : cohort.samples) {
+        const QString file = "sample" + tag + '-' + QString::fromUtf8(sample) + ".vcf";
+        const ProgramRun subset = programRun(
+            BCFTOOLS, {"view", "--no-version", "-I", "-s", QString::fromUtf8(sample), "-o", file, input}, directory);
+        const ProgramRun run = programRun(
+            BCFTOOLS, QStringList{"view", "--no-version"} + filterArguments(filterCase) + QStringList{file}, directory);
+        if (subset.exitCode != 0 || run.exitCode != 0)
+            return refusal(subset.err + run.err);
+        outcome.records.insert(sample + ".vcf", dataLines(run.out));
+    }
+    return outcome;
+}
+
 OracleOutcome oracleOutcome(const QString &directory, const FilterCase &filterCase, const FilterCohort &cohort,
                             const QString &tag)
 {
@@ -249,21 +278,24 @@ OracleOutcome oracleOutcome(const QString &directory, const FilterCase &filterCa
         opposite.expression = filterCase.negated;
         opposite.negated.clear();
         oracle = oracleOutcome(directory, opposite, cohort, tag);
-        oracle.differences.append(&knownDifferences[3]);
+        oracle.differences.append(&knownDifferences[NoNegation]);
         return oracle;
     }
     QString input = QStringLiteral("cohort.vcf");
     const PastLast past = pastLastValues(cohort.vcf, filterCase);
     if (!past.lines.isEmpty() && readWhole(filterCase)) {
-        oracle.differences.append(&knownDifferences[2]);
+        oracle.differences.append(&knownDifferences[InfoIndexPastLastReadWhole]);
         oracle.skippedLines = past.lines;
     } else if (!past.lines.isEmpty()) {
-        oracle.differences.append(&knownDifferences[1]);
+        oracle.differences.append(&knownDifferences[InfoIndexPastLast]);
         input = "padded" + tag + ".vcf";
         writeFile(directory + '/' + input, past.padded);
     }
-    if (filterCase.testsType) {
-        oracle.differences.append(&knownDifferences[0]);
+    if (filterCase.testsType)
+        oracle.differences.append(&knownDifferences[TypeIsRef]);
+    if (unequalWidths(cohort.vcf, filterCase.formatTags))
+        oracle.differences.append(&knownDifferences[UnequalFormatWidths]);
+    if (filterCase.testsType || oracle.differences.contains(&knownDifferences[UnequalFormatWidths])) {
         oracle.outcome = bcftoolsViewBySample(directory, filterCase, input, cohort, tag);
     } else {
         oracle.outcome = bcftoolsSplit(directory, filterCase, input, tag);

@@ -27,9 +27,15 @@ struct KnownDifference
     const char *oracle;  // what the case is compared with instead
 };
 
-// TYPE in +split; an INFO index past the last of several values, the tag
-// read only through indexes or read whole as well; !( ).
-extern const KnownDifference knownDifferences[4];
+enum KnownFault {
+    TypeIsRef,
+    InfoIndexPastLast,
+    InfoIndexPastLastReadWhole,
+    NoNegation,
+    UnequalFormatWidths,
+    KnownFaultCount
+};
+extern const KnownDifference knownDifferences[KnownFaultCount];
 
 // What bcftools says of a case, as its oracle, with the known differences
 // that chose it and the lines ("CHROM\tPOS") left out of the comparison.
@@ -43,6 +49,10 @@ struct OracleOutcome
 // tag names the case's files in directory, apart from the others'.
 FilterOutcome bcftoolsSplit(const QString &directory, const FilterCase &filterCase, const QString &input,
                             const QString &tag);
+// Each sample's file made first, then filtered with bcftools view, which
+// tests the record it reads, samples and all.
+FilterOutcome bcftoolsViewBySample(const QString &directory, const FilterCase &filterCase, const QString &input,
+                                   const FilterCohort &cohort, const QString &tag);
 OracleOutcome oracleOutcome(const QString &directory, const FilterCase &filterCase, const FilterCohort &cohort,
                             const QString &tag);
 FilterOutcome restricted(FilterOutcome outcome, const QSet<QByteArray> &skippedLines);

@@ -88,6 +88,8 @@ private slots:
     void generatedAsBcftools();
     void generatedOnEveryInputKind_data();
     void generatedOnEveryInputKind();
+    void viewOracleAsSplit_data();
+    void viewOracleAsSplit();
 };
 
 void TestFilterDiff::knownDifferencesStillThere_data()
@@ -96,14 +98,15 @@ void TestFilterDiff::knownDifferencesStillThere_data()
     QTest::addColumn<QByteArray>("expression");
 
     for (const char *option : {"-i", "-e"}) {
-        for (const char *expression : {"TYPE=\"snp\"", "TYPE!=\"ref\" & GT=\"alt\"", "INFO/AC[2]>0", "INFO/AC[3]>0"})
+        for (const char *expression : {"TYPE=\"snp\"", "TYPE!=\"ref\" & GT=\"alt\"", "INFO/AC[2]>0", "INFO/AC[3]>0",
+                                       "FMT/AD!=5", "FMT/AD=\".\""})
             QTest::addRow("%s %s", option, expression) << QByteArray(option) << QByteArray(expression);
     }
 }
 
 // Each known fault of bcftools +split still shows on a small cohort, where
-// its oracle keeps what ostrel-split keeps. (The third of knownDifferences
-// is the second's fault.)
+// its oracle keeps what ostrel-split keeps. (InfoIndexPastLastReadWhole is
+// InfoIndexPastLast's fault.)
 void TestFilterDiff::knownDifferencesStillThere()
 {
     QFETCH(QByteArray, option);
@@ -176,6 +179,37 @@ void TestFilterDiff::generatedOnEveryInputKind()
     if (!mismatches.isEmpty())
         qWarning().noquote() << report(cohort, generated, mismatches);
     QVERIFY2(mismatches.isEmpty(), "cases differ, as told above");
+}
+
+void TestFilterDiff::viewOracleAsSplit_data()
+{
+    generatedOnEveryInputKind_data();
+}
+
+// Where no known difference meets a case, bcftools view on each sample's
+// file keeps what bcftools +split keeps: the oracle of TYPE and of FORMAT
+// vectors of unequal width reads the rest as +split does.
+void TestFilterDiff::viewOracleAsSplit()
+{
+    QFETCH(int, cohort);
+
+    const FilterCohort generated = generateCohort(cohortSeed(cohort));
+    QTemporaryDir dir;
+    writeFile(dir.filePath("cohort.vcf"), generated.vcf);
+    int compared = 0;
+    for (const FilterCase &filterCase : generateCases(casesSeed(cohort), casesPerCohort)) {
+        const QString tag = QString::number(compared);
+        const OracleOutcome oracle = oracleOutcome(dir.path(), filterCase, generated, tag);
+        if (!oracle.differences.isEmpty() || filterCase.beyondGrammar)
+            continue;
+        ++compared;
+        const FilterOutcome &split = oracle.outcome;
+        const FilterOutcome view = bcftoolsViewBySample(dir.path(), filterCase, "cohort.vcf", generated, tag);
+        const QByteArray context = filterCase.option + " '" + filterCase.expression + "': " + split.why + view.why;
+        QVERIFY2(view.refused == split.refused, context.constData());
+        QVERIFY2(view.records == split.records, context.constData());
+    }
+    QVERIFY(compared > 0);
 }
 
 QTEST_GUILESS_MAIN(TestFilterDiff)
