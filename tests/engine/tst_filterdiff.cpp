@@ -4,8 +4,9 @@
 // bcftools 1.16 is known to be wrong, the table knownDifferences says so
 // and what the case is compared with instead.
 //
-// FILTERDIFF_SEED and FILTERDIFF_COHORTS (20 cases each) set the run; a
-// mismatch prints what reproduces it.
+// FILTERDIFF_SEED and FILTERDIFF_COHORTS (20 cases each) set the run, for
+// longer runs by hand; a mismatch prints the seed, the expression, the input
+// and the first differing record, and the command that runs it again.
 
 #include "filtercompare.h"
 #include "inputkinds.h"
@@ -65,12 +66,16 @@ QStringList mismatchesOf(const QList<FilterCase> &cases, const std::function<QSt
 // FILTERDIFF_VERBOSE) and the input.
 QString report(int cohort, const FilterCohort &generated, const QStringList &mismatches)
 {
-    QString text = QStringLiteral("FILTERDIFF_SEED=%1, cohort %2 (seed %3, cases seed %4): %5 of the cases differ\n")
-                       .arg(baseSeed())
+    QString text = QStringLiteral("cohort %1 (seed %2, cases seed %3): %4 of the cases differ; again with "
+                                  "FILTERDIFF_SEED=%5 FILTERDIFF_COHORTS=%6 FILTERDIFF_VERBOSE=1 "
+                                  "tst_filterdiff '%7:cohort %1'\n")
                        .arg(cohort)
                        .arg(cohortSeed(cohort))
                        .arg(casesSeed(cohort))
-                       .arg(mismatches.size());
+                       .arg(mismatches.size())
+                       .arg(baseSeed())
+                       .arg(cohort + 1)
+                       .arg(QString::fromLatin1(QTest::currentTestFunction()));
     text += mismatches.mid(0, qEnvironmentVariableIsSet("FILTERDIFF_VERBOSE") ? -1 : 4).join('\n');
     return text + "\ninput:\n" + QString::fromUtf8(linesWithout(generated.vcf, "##"));
 }
