@@ -9,7 +9,7 @@ const KnownDifference knownDifferences[KnownFaultCount] = {
     {"TYPE in +split",
      "+split tests each file's record as it builds it, before htslib has told its variant type: there every "
      "record is TYPE \"ref\"",
-     "bcftools view -I -s SAMPLE with the same option, sample by sample"},
+     "bcftools view -I -s SAMPLE for each sample's file, then bcftools view with the same option on it"},
     {"INFO index past the last value",
      "bcf_get_info_value() reads on past the last of several values: INFO/AC[2]>0 holds on AC=1,2",
      "bcftools +split on the input with those values filled up with \".\" to the index"},
@@ -22,7 +22,7 @@ const KnownDifference knownDifferences[KnownFaultCount] = {
     {"FORMAT vectors of unequal width",
      "+split reads each file's sample as wide as the line's widest: a shorter vector ends in missing values, "
      "so FMT/AD!=5 holds on AD=5 beside another sample's AD=5,5",
-     "bcftools view on each sample's file, sample by sample"},
+     "bcftools view on each sample's file, as for TYPE"},
 };
 
 const FilterCohort knownDifferenceCohort{
@@ -46,6 +46,8 @@ FilterCase knownDifferenceCase(const QByteArray &option, const QByteArray &expre
     filterCase.option = option;
     filterCase.expression = expression;
     filterCase.testsType = expression.contains("TYPE");
+    if (expression.startsWith("!(") && expression.endsWith(')'))
+        filterCase.negated = expression.mid(2, expression.size() - 3);
     static const QRegularExpression tag(QStringLiteral("INFO/(\\w+)(\\[(\\d+)\\])?"));
     for (const QRegularExpressionMatch &match : tag.globalMatch(QString::fromLatin1(expression))) {
         const QByteArray name = match.captured(1).toLatin1();

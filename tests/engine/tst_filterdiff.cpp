@@ -104,7 +104,7 @@ void TestFilterDiff::knownDifferencesStillThere_data()
 
     for (const char *option : {"-i", "-e"}) {
         for (const char *expression : {"TYPE=\"snp\"", "TYPE!=\"ref\" & GT=\"alt\"", "INFO/AC[2]>0", "INFO/AC[3]>0",
-                                       "FMT/AD!=5", "FMT/AD=\".\""})
+                                       "FMT/AD!=5", "FMT/AD=\".\"", "!(QUAL>25)"})
             QTest::addRow("%s %s", option, expression) << QByteArray(option) << QByteArray(expression);
     }
 }
@@ -121,12 +121,15 @@ void TestFilterDiff::knownDifferencesStillThere()
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), knownDifferenceCohort.vcf);
     const FilterOutcome split = bcftoolsSplit(dir.path(), filterCase, "cohort.vcf", "split");
-    QVERIFY2(!split.refused, split.why.constData());
     const OracleOutcome oracle = oracleOutcome(dir.path(), filterCase, knownDifferenceCohort, "oracle");
     QVERIFY2(!oracle.differences.isEmpty(), "the case meets no known difference");
     QVERIFY2(!oracle.outcome.refused, oracle.outcome.why.constData());
-    QVERIFY2(oracle.outcome.records != restricted(split, oracle.skippedLines).records,
-             "bcftools +split keeps what its oracle keeps: the fault is mended");
+    const bool refusesNegation = oracle.differences.contains(&knownDifferences[NoNegation]);
+    QVERIFY2(split.refused == refusesNegation, split.why.constData());
+    if (!refusesNegation) {
+        QVERIFY2(oracle.outcome.records != restricted(split, oracle.skippedLines).records,
+                 "bcftools +split keeps what its oracle keeps: the fault is mended");
+    }
     const QString mismatch = compareWithOracle(dir.path(), filterCase, knownDifferenceCohort, inputKinds().first());
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
