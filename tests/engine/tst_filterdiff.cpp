@@ -46,13 +46,19 @@ uint64_t casesSeed(int cohort)
     return cohortSeed(cohort) + 1;
 }
 
-// Runs each case on the pool; what differed, in case order.
-QStringList mismatchesOf(const QList<FilterCase> &cases, const std::function<QString(int)> &compareCase)
+// Runs each case on each kind of input on the pool, each in files of its
+// own; what differed, in order.
+QStringList mismatchesOn(const QString &directory, const FilterCohort &cohort, const QList<FilterCase> &cases,
+                         const QList<InputKind> &kinds)
 {
-    QList<QString> results(cases.size());
+    QList<QString> results(cases.size() * kinds.size());
     QThreadPool pool;
-    for (int i = 0; i < cases.size(); ++i)
-        pool.start([&results, &compareCase, i] { results[i] = compareCase(i); });
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        pool.start([&, i] {
+            const QString tag = QString::number(i);
+            results[i] = compareWithOracle(directory, cases[i % cases.size()], cohort, kinds[i / cases.size()], tag);
+        });
+    }
     pool.waitForDone();
     QStringList mismatches;
     for (const QString &result : results) {
@@ -148,12 +154,10 @@ void TestFilterDiff::generatedAsBcftools()
     QFETCH(int, cohort);
 
     const FilterCohort generated = generateCohort(cohortSeed(cohort));
-    const QList<FilterCase> cases = generateCases(casesSeed(cohort), casesPerCohort);
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), generated.vcf);
-    const QStringList mismatches = mismatchesOf(cases, [&](int i) {
-        return compareWithOracle(dir.path(), cases[i], generated, inputKinds().first(), QString::number(i));
-    });
+    const QStringList mismatches = mismatchesOn(dir.path(), generated, generateCases(casesSeed(cohort), casesPerCohort),
+                                                {inputKinds().first()});
     if (!mismatches.isEmpty())
         qWarning().noquote() << report(cohort, generated, mismatches);
     QVERIFY2(mismatches.isEmpty(), "cases differ, as told above");
@@ -174,16 +178,11 @@ void TestFilterDiff::generatedOnEveryInputKind()
     QFETCH(int, cohort);
 
     const FilterCohort generated = generateCohort(cohortSeed(cohort));
-    const QList<FilterCase> cases = generateCases(casesSeed(cohort), kindCasesPerCohort);
     QTemporaryDir dir;
     const QByteArray failed = writeInputKinds(dir.path(), generated.vcf);
     QVERIFY2(failed.isEmpty(), failed.constData());
-    QStringList mismatches;
-    for (qsizetype k = 0; k < inputKinds().size(); ++k) {
-        mismatches += mismatchesOf(cases, [&](int i) {
-            return compareWithOracle(dir.path(), cases[i], generated, inputKinds()[k], QStringLiteral("%1-%2").arg(k).arg(i));
-        });
-    }
+    const QStringList mismatches = mismatchesOn(dir.path(), generated,
+                                                generateCases(casesSeed(cohort), kindCasesPerCohort), inputKinds());
     if (!mismatches.isEmpty())
         qWarning().noquote() << report(cohort, generated, mismatches);
     QVERIFY2(mismatches.isEmpty(), "cases differ, as told above");
