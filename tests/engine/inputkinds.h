@@ -94,13 +94,19 @@ inline QByteArray writeInputKinds(const QString &directory, const QByteArray &vc
     return failed;
 }
 
-// What ostrel-split prints, run in directory with arguments and then kind's
-// input: its file, or "-" fed from it through a pipe (programOutput()).
-inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+// ostrel-split run in directory with arguments and then kind's input: its
+// file, or "-" fed from it through a pipe (programRun()); what it prints, as
+// programOutput() tells it.
+inline ProgramRun splitRunOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
 {
     const QString input = kind.pipe ? QStringLiteral("-") : QString::fromLatin1(kind.file);
-    return programOutput(OSTREL_SPLIT, arguments + QStringList{input}, directory,
-                         kind.pipe ? directory + '/' + kind.file : QString());
+    return programRun(OSTREL_SPLIT, arguments + QStringList{input}, directory,
+                      kind.pipe ? directory + '/' + kind.file : QString());
+}
+
+inline QByteArray splitOutputOn(const QString &directory, const InputKind &kind, const QStringList &arguments)
+{
+    return outputOrFailure(splitRunOn(directory, kind, arguments));
 }
 
 // How ostrel-split ended on kind's input.

@@ -286,8 +286,8 @@ QByteArray gzipped(const QByteArray &data)
     return gzipParts({data}).join();
 }
 
-QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory,
-                         const QString &input)
+ProgramRun programRun(const QString &program, const QStringList &arguments, const QString &directory,
+                      const QString &input)
 {
     QProcess process;
     QProcess feeder;
@@ -305,9 +305,23 @@ QByteArray programOutput(const QString &program, const QStringList &arguments, c
     const bool finished = process.waitForFinished(60000);
     if (!input.isEmpty() && !feeder.waitForFinished(60000))
         feeder.kill();
-    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return "failed: " + process.readAllStandardError();
-    return process.readAllStandardOutput();
+    ProgramRun run;
+    if (finished && process.exitStatus() == QProcess::NormalExit)
+        run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QByteArray outputOrFailure(const ProgramRun &run)
+{
+    return run.exitCode == 0 ? run.out : "failed: " + run.err;
+}
+
+QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory,
+                         const QString &input)
+{
+    return outputOrFailure(programRun(program, arguments, directory, input));
 }
 
 QStringList samplesOnColumnLine(const QByteArray &vcf)

@@ -39,6 +39,19 @@ QByteArray gzipped(const QByteArray &data);
 QByteArray programOutput(const QString &program, const QStringList &arguments, const QString &directory = QString(),
                          const QString &input = QString());
 
+// A finished program's exit code (-1 when it crashed or hung) and output,
+// run as programOutput() runs it.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProgramRun programRun(const QString &program, const QStringList &arguments, const QString &directory = QString(),
+                      const QString &input = QString());
+// Its stdout, or "failed: " and its stderr, as programOutput() tells it.
+QByteArray outputOrFailure(const ProgramRun &run);
+
 // Runs one Worker on the calling thread and returns its messages.
 QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
 // The request's paths are input's and outputDirectory's.
