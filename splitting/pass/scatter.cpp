@@ -180,7 +180,7 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
     if (group.rewrite.infoUpdate)
         info = std::make_unique<InfoRewriter>(*group.rewrite.infoUpdate);
     if (group.rewrite.trimAlleles)
-        trimmer = std::make_unique<AltTrimmer>(*group.rewrite.trimAlleles);
+        trimmer = std::make_unique<AltTrimmer>(*group.rewrite.trimAlleles, group.rewrite.infoUpdate);
     if (group.rewrite.bcfHeader)
         bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
     if (!rewriter && !filter && !genotypes && !trimmer && !bcf)

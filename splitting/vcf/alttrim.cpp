@@ -1,12 +1,10 @@
 #include "alttrim.h"
 
-#include "allelevalues.h"
-
+#include "infoupdate.h"
 #include "keeptags.h"
 #include "tabscan.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 
 namespace {
@@ -14,27 +12,22 @@ namespace {
 using Per = AlleleNumbers::Per;
 using Tag = AlleleNumbers::Tag;
 
-int valueCount(const char *begin, const char *end)
-{
-    return 1 + int(std::count(begin, end, ','));
-}
+} // namespace
 
 // A number's "." or a text's single value that starts with '.': what
 // bcftools leaves alone.
-bool isMissing(const Tag &tag, const char *begin, const char *end)
+bool AltTrimmer::isMissing(const Tag &tag, const char *begin, const char *end)
 {
     if (tag.text)
         return begin != end && *begin == '.' && findByte(begin, end, ',') == end;
     return end - begin == 1 && *begin == '.';
 }
 
-char *copy(const char *begin, const char *end, char *out)
+char *AltTrimmer::copy(const char *begin, const char *end, char *out)
 {
     std::memcpy(out, begin, size_t(end - begin));
     return out + (end - begin);
 }
-
-} // namespace
 
 void AltTrimmer::startLine(const char *record, size_t size, const char *inputFormatBegin,
                            const char *inputFormatEnd_, const char *end)
@@ -72,9 +65,14 @@ void AltTrimmer::startLine(const char *record, size_t size, const char *inputFor
     made.clear();
 }
 
-void AltTrimmer::writeLine()
+// The file's line; false when a polyploid sample's Number=G values fit no
+// ploidy, and the line stays as it is.
+bool AltTrimmer::writeLine()
 {
     chooseActions();
+    const bool polyploid = genotypePlace >= 0 && mostPloidy > 2;
+    if (polyploid && !polyploidValuesFit())
+        return false;
     const Prefix prefix = made[cachedPrefix()];
     size_t most = prefix.size;
     for (const SampleField &sample : samples)
@@ -84,9 +82,10 @@ void AltTrimmer::writeLine()
     char *out = copy(prefixes.data() + prefix.begin, prefixes.data() + prefix.begin + prefix.size, line.data());
     for (const SampleField &sample : samples) {
         *out++ = '\t';
-        out = writeSample(sample.begin, sample.end, out);
+        out = writeSample(sample.begin, sample.end, polyploid ? ploidyOf(sample) : 2, out);
     }
     lineSize = size_t(out - line.data());
+    return true;
 }
 
 void AltTrimmer::takeSamples(const SampleField *fields, const int *columns, const int *columnsEnd,
@@ -111,24 +110,28 @@ void AltTrimmer::takeSamples(const SampleField *fields, const int *columns, cons
     }
 }
 
-// The alleles the samples' GT holds; false when every ALT is among them, or
-// when GT names an allele the line lacks (then bcftools fails: the line
-// stays whole).
+// The alleles the samples' GT holds, and the most a GT holds; false when
+// every ALT is among them, or when GT names an allele the line lacks (then
+// bcftools fails: the line stays whole).
 bool AltTrimmer::markCarried()
 {
     kept.assign(size_t(alleles), 0);
     kept[0] = 1;
     genotypesInRange = true;
+    mostPloidy = 0;
     for (const SampleField &sample : samples) {
         SampleField genotype{};
         if (!findSubfield(sample.begin, sample.end, genotypePlace, genotype))
             continue;
+        int ploidy = 0;
         forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *, const char *) {
+            ++ploidy;
             if (allele >= alleles)
                 genotypesInRange = false;
             else if (allele >= 0)
                 kept[size_t(allele)] = 1;
         });
+        mostPloidy = std::max(mostPloidy, ploidy);
     }
     keptAlleles = int(std::count(kept.begin(), kept.end(), 1));
     return genotypesInRange && keptAlleles < alleles;
@@ -139,12 +142,14 @@ void AltTrimmer::numberKept()
     newIndex.resize(size_t(alleles));
     for (int allele = 0, next = 0; allele < alleles; ++allele)
         newIndex[size_t(allele)] = kept[size_t(allele)] ? next++ : -1;
+    places.setAlleles(alleles);
 }
 
 // What becomes of each FORMAT key: a Number=A number goes with the last ALT
 // allele, unless bcftools reads it as missing in every sample (each of the
 // line's samples holds one value, those of the file "."); a text with
-// values per allele goes when the file's samples all miss it.
+// values per allele goes when the file's samples all miss it, unless its
+// "." stands in the place of an allele that stays.
 void AltTrimmer::chooseActions()
 {
     actions.resize(keys.size());
@@ -156,7 +161,7 @@ void AltTrimmer::chooseActions()
         else if (tag.per == Per::Nothing)
             action = Action::Copy;
         else if (tag.text)
-            action = allMissing(key) ? Action::Drop : Action::Subset;
+            action = allMissing(key) && !keepsMissingText(tag) ? Action::Drop : Action::Subset;
         else if (tag.per == Per::Alt && keptAlleles == 1)
             action = alleles > 2 && allMissing(key) && lineWidth(key) == 1 ? Action::Copy : Action::Drop;
         actions[key] = action;
@@ -171,6 +176,13 @@ bool AltTrimmer::allMissing(size_t key) const
             return false;
     }
     return true;
+}
+
+// bcftools reads a text's lone "." as the value of the list's first place
+// (REF for R, the first ALT for A), one of G as no value.
+bool AltTrimmer::keepsMissingText(const Tag &tag) const
+{
+    return tag.per == Per::Allele || (tag.per == Per::Alt && kept[1]);
 }
 
 // How many values bcftools makes room for in each sample: the most any
@@ -256,22 +268,26 @@ void AltTrimmer::writePrefix()
 
 // INFO with each Number=A, R and G value of a dropped allele left out, and
 // an entry left with no value dropped; "." when none is left.
-char *AltTrimmer::writeInfo(char *out) const
+char *AltTrimmer::writeInfo(char *out)
 {
     char *const start = out;
     for (const char *entry = info;; ++entry) {
         const char *const entryEnd = findByte(entry, infoEnd, ';');
         const char *const keyEnd = findByte(entry, entryEnd, '=');
-        const Tag tag = numbers.info(entry, size_t(keyEnd - entry));
+        bool counted = false;
+        const Tag tag = infoTag(entry, keyEnd, counted);
         char *const entryStart = out;
         if (out != start)
             *out++ = ';';
-        if (tag.per == Per::Nothing || keyEnd == entryEnd || isMissing(tag, keyEnd + 1, entryEnd)) {
+        if (tag.per == Per::Nothing || keyEnd == entryEnd || (!counted && isMissing(tag, keyEnd + 1, entryEnd))) {
             out = copy(entry, entryEnd, out);
         } else {
             out = copy(entry, keyEnd + 1, out);
             char *const values = out;
-            out = keptValues(placesOf(tag.per), keyEnd + 1, entryEnd, kept.data(), alleles, out);
+            const AllelePlaces::Places at = tag.per == Per::Genotype
+                ? places.byGenotype(2, size_t(valueCount(keyEnd + 1, entryEnd)))
+                : perAllele(tag.per);
+            out = keptValues(at, kept.data(), keyEnd + 1, entryEnd, out);
             if (out == values)
                 out = entryStart;
         }
@@ -284,71 +300,13 @@ char *AltTrimmer::writeInfo(char *out) const
     return out;
 }
 
-char *AltTrimmer::writeSample(const char *field, const char *end, char *out)
+// What the header says of an INFO key; an AF that --update-info wrote
+// holds one frequency per ALT allele (counted), none missing but for want
+// of called alleles, and goes with its ALT alleles as +fill-tags, run on
+// the trimmed record, writes it. (bcftools counts AC before it trims.)
+Tag AltTrimmer::infoTag(const char *key, const char *keyEnd, bool &counted) const
 {
-    char *const start = out;
-    bool first = true;
-    size_t key = 0;
-    for (const char *subfield = field;; ++key) {
-        const char *const subfieldEnd = findByte(subfield, end, ':');
-        const Action action = key < actions.size() ? actions[key] : Action::Copy;
-        if (action != Action::Drop) {
-            if (!first)
-                *out++ = ':';
-            first = false;
-            if (action == Action::Genotype)
-                out = renumber(subfield, subfieldEnd, out);
-            else if (action == Action::Subset)
-                out = writeValues(key, subfield, subfieldEnd, out);
-            else
-                out = copy(subfield, subfieldEnd, out);
-        }
-        if (subfieldEnd == end)
-            break;
-        subfield = subfieldEnd + 1;
-    }
-    if (out == start)
-        *out++ = '.';
-    return out;
-}
-
-// One subfield's values of the kept alleles. A Number=G number is haploid
-// when it holds one value per allele, also when it holds fewer and so do
-// all of the line's samples; a Number=G text, when it does not hold one
-// per diploid genotype. A number left with no value is ".", a text "".
-char *AltTrimmer::writeValues(size_t key, const char *value, const char *end, char *out)
-{
-    const Tag &tag = keys[key].tag;
-    if (tag.text && isMissing(tag, value, end))
-        return copy(value, end, out);
-    Places places = placesOf(tag.per);
-    if (tag.per == Per::Genotype) {
-        const int count = valueCount(value, end);
-        const bool haploid = tag.text
-            ? count == alleles && count != alleles * (alleles + 1) / 2
-            : count == alleles || (count >= 3 && count < alleles && lineWidth(key) == alleles);
-        if (haploid)
-            places = Places::ByAllele;
-    }
-    char *const start = out;
-    out = keptValues(places, value, end, kept.data(), alleles, out);
-    if (out == start && !tag.text)
-        *out++ = '.';
-    return out;
-}
-
-// GT with each allele's new index ("." for one left out), separators and
-// missing alleles as they are.
-char *AltTrimmer::renumber(const char *begin, const char *end, char *out) const
-{
-    const char *copied = begin;
-    forEachAllele(begin, end, [&](long allele, const char *alleleBegin, const char *alleleEnd) {
-        if (allele < 0)
-            return;
-        out = copy(copied, alleleBegin, out);
-        const int index = newIndex[size_t(allele)];
-        out = index < 0 ? copy(".", "." + 1, out) : std::to_chars(out, out + 16, index).ptr;
-        copied = alleleEnd;
-    });
-    return copy(copied, end, out);
+    const size_t size = size_t(keyEnd - key);
+    counted = recounted && recounted->frequency && size == 2 && key[0] == 'A' && key[1] == 'F';
+    return counted ? Tag{Per::Alt, false} : numbers.info(key, size);
 }

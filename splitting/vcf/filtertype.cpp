@@ -27,6 +27,9 @@ int alleleType(const char *ref, const char *refEnd, const char *alt, const char 
 {
     if (isText(alt, altEnd, "*"))
         return TypeOverlap;
+    // As htslib: one base against one matches case; longer alleles do not.
+    if (refEnd - ref == 1 && altEnd - alt == 1)
+        return *alt == '.' || *alt == 'X' || *alt == *ref ? 0 : TypeSnp;
     if (altEnd == alt || isText(alt, altEnd, ".") || isText(alt, altEnd, "X"))
         return 0;
     if (*alt == '<')

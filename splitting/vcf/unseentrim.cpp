@@ -42,8 +42,7 @@ bool AltTrimmer::trimsFile(const SampleField *fields, const int *columns, const 
     if (!trims)
         return false;
     numberKept();
-    writeLine();
-    return true;
+    return writeLine();
 }
 
 // The first ALT kept that stands for the alleles not seen, from 1; 0 when
