@@ -1,5 +1,6 @@
 // -a: each file's lines as bcftools view -s SAMPLES -a -I writes them.
 
+#include "randomcohorts.h"
 #include "inputkinds.h"
 #include "memoryfilesystem.h"
 #include "splittesting.h"
@@ -25,6 +26,8 @@ const QByteArray header =
     "##FORMAT=<ID=AF,Number=A,Type=Float,Description=\"Fractions\">\n"
     "##FORMAT=<ID=PL,Number=G,Type=Integer,Description=\"Likelihoods\">\n"
     "##FORMAT=<ID=TG,Number=G,Type=String,Description=\"Text, per genotype\">\n"
+    "##FORMAT=<ID=TX,Number=A,Type=String,Description=\"Text, per ALT\">\n"
+    "##FORMAT=<ID=TR,Number=R,Type=String,Description=\"Text, per allele\">\n"
     "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\tD\n";
 
@@ -55,6 +58,12 @@ const QByteArray fewValues =
     "0/1:.,.,.,.:0.5,.,.:0,1,2\t1/1:4:.:.\t0/0:1,2,3,4:0.5,0.25,0.125:0,1,2,3,4,5,6,7,8,9\n"
     "1\t510\tone\tA\tC,G\t10\tPASS\t.\tGT:AF\t0/0:.\t0/0:.\t0/1:.\t1/1:.\n"
     "1\t520\tshort\tA\tC,G\t10\tPASS\tTA=.,y\tGT:AD:DP\t0/0\t0/2:1,2,3\t1/1:2,2,2:5\t0/1:3\n";
+// Texts per ALT and per allele that every sample misses: bcftools reads
+// "." as the first place's value, which stays with REF (R) or the first ALT
+// (A), and goes with the first ALT.
+const QByteArray missingTexts =
+    "1\t550\tdots\tA\tC,G\t10\tPASS\t.\tGT:TX:TR:TG\t1|1:.:.:.\t0/0:.:.:.\t2/2:.:.:.\t0/1:.:.:.\n"
+    "1\t560\tdot\tA\tC\t10\tPASS\t.\tGT:TR:TX\t0/1:.:.\t0/0:.:.\t./.:.:.\t1:.:.\n";
 const QByteArray nobodyCarries =
     "1\t600\tnone\tA\tC\t10\tPASS\tAC=0;AF=0;RC=5,0\tGT:AD:AF:PL\t0/0:5,0:0:0,10,100\t0/0:3,0:0:0,9,90\t"
     "./.:.:.:.\t0|0:1,0:0:0,3,30\n";
@@ -69,9 +78,10 @@ const QByteArray ownFloats =
     "1\t1000\tfloats\tA\tC,G\t50\tPASS\tAF=0.250,0.50\tGT:AF\t0/2:0.10,0.250\t0/1:1.0e-1,.\t0/0:.,.\t1/1:0,0\n";
 
 // bcftools reads a sample's file alone with fewer values in a sample than the line's others.
-const QByteArray wholeCohorts = multiAllelic + starAndNonRef + ploidy + missingCalls + nobodyCarries + untouched;
+const QByteArray wholeCohorts =
+    multiAllelic + starAndNonRef + ploidy + missingCalls + missingTexts + nobodyCarries + untouched;
 const QByteArray allCohorts =
-    multiAllelic + starAndNonRef + ploidy + missingCalls + fewValues + nobodyCarries + untouched;
+    multiAllelic + starAndNonRef + ploidy + missingCalls + fewValues + missingTexts + nobodyCarries + untouched;
 
 const QByteArray groups = "A,B\t-\tAB\nC,D\t-\tCD\nB,C\t-\tBC\nA,D\t-\tAD\n";
 
@@ -88,6 +98,8 @@ private slots:
     void trimsAfterOtherOptions_data();
     void trimsAfterOtherOptions();
     void trimsEveryInputKind();
+    void trimsRandomCohortsAsBcftools_data();
+    void trimsRandomCohortsAsBcftools();
     void sameBytesForAnyThreadCount_data();
     void sameBytesForAnyThreadCount();
     void stopsWithWholeLines_data();
@@ -132,6 +144,8 @@ void TestAltTrim::trimsAsBcftools_data()
     QTest::newRow("missing and partial genotypes, groups") << missingCalls << groupFiles << true;
     QTest::newRow("missing and fewer values") << fewValues << QStringList() << false;
     QTest::newRow("missing and fewer values, groups") << fewValues << groupFiles << false;
+    QTest::newRow("missing texts") << missingTexts << QStringList() << true;
+    QTest::newRow("missing texts, groups") << missingTexts << groupFiles << true;
     QTest::newRow("a site no sample carries") << nobodyCarries << QStringList() << true;
     QTest::newRow("a site no sample carries, groups") << nobodyCarries << groupFiles << true;
     QTest::newRow("nothing to trim") << untouched << QStringList() << true;
@@ -208,6 +222,39 @@ void TestAltTrim::trimsEveryInputKind()
         const FileContents files = splitAsBcftoolsReads(dir.path(), kind, {"--trim-alt-alleles"});
         QVERIFY2(!files.contains("failed"), files.value("failed").constData());
         QVERIFY2(files == expected, kind.name);
+    }
+}
+
+void TestAltTrim::trimsRandomCohortsAsBcftools_data()
+{
+    QTest::addColumn<quint32>("seed");
+
+    for (const quint32 seed : {1u, 2u, 3u, 4u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Random cohorts on every kind of input: each sample's file byte for byte
+// as bcftools view -s SAMPLE -a -I writes it (the cohorts' floats are
+// written as bcftools writes them).
+void TestAltTrim::trimsRandomCohortsAsBcftools()
+{
+    QFETCH(quint32, seed);
+
+    CohortShape shape;
+    shape.seed = seed;
+    const QByteArray failed = writeInputKinds(dir.path(), randomCohort(shape));
+    QVERIFY2(failed.isEmpty(), failed.constData());
+    FileContents expected;
+    for (const char *sample : {"A", "B", "C", "D"}) {
+        expected.insert(sample + QByteArray(".vcf"), bcftoolsTrims("cohort.vcf", sample));
+        QVERIFY2(!expected.last().startsWith("failed"), expected.last().constData());
+    }
+    for (const InputKind &kind : inputKinds()) {
+        const FileContents files = splitInputKind(dir.path(), kind, {"-a"});
+        QVERIFY2(!files.contains("failed"), files.value("failed").constData());
+        QCOMPARE(files.keys(), expected.keys());
+        for (auto file = files.begin(); file != files.end(); ++file)
+            QVERIFY2(*file == expected.value(file.key()), kind.name + (", " + file.key()));
     }
 }
 

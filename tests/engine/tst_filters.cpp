@@ -45,6 +45,21 @@ const QByteArray types = header
       "1\t950\tlower\tac\tat\t45\tPASS\tDP=11\tGT\t0/1\t0/0\t./1\t1\n"
       "1\t960\toverlap\tA\t*,G\t45\tPASS\tDP=11\tGT\t0/1\t0/2\t0|.\t2\n";
 
+// Alleles in lower and mixed case: one base against one differs by case
+// (A>a is a SNP), longer alleles do not (AC>ac is the reference).
+const QByteArray caseTypes = header
+    + "1\t10\tupperlower\tA\ta\t.\t.\t.\tGT\t0/1\t0/0\t1/1\t0\n"
+      "1\t20\tlowerupper\ta\tA\t.\t.\t.\tGT\t0/1\t0/0\t./1\t1\n"
+      "1\t30\tlowerboth\ta\ta,c\t.\t.\t.\tGT\t0/1\t0/2\t1/1\t0\n"
+      "1\t40\tlowerx\tA\tx,X\t.\t.\t.\tGT\t0/1\t0/2\t1/2\t0\n"
+      "1\t50\tmnpcase\tAC\tac,Ac,aT\t.\t.\t.\tGT\t0/1\t2/3\t0/3\t1\n"
+      "1\t60\tmnplower\tac\tCA,ta\t.\t.\t.\tGT\t0/1\t0/2\t1|2\t0\n"
+      "1\t70\tmnpmixed\tACGT\tAgcT\t.\t.\t.\tGT\t0/1\t0/0\t./.\t1\n"
+      "1\t80\tindelcase\tA\taC,AC\t.\t.\t.\tGT\t0/1\t0/2\t1/2\t0\n"
+      "1\t90\tdelcase\tACT\taT,a\t.\t.\t.\tGT\t0/1\t0/2\t1/2\t.\n"
+      "1\t100\tsnpmixed\tACG\taTg,AtG\t.\t.\t.\tGT\t0/1\t0/2\t0/0\t2\n"
+      "1\t110\trefsnp\tAA\taa,AC\t.\t.\t.\tGT\t0/1\t0/2\t0/0\t1\n";
+
 // Vectors whose elements are missing here and there, and tags absent.
 const QByteArray missing = header
     + "1\t1\tfirst\tA\tG,T\t20\t.\tDP=1;AC=.,1;AF=0.25,.\tGT:DP:GQ:AD:HQ\t0/1:12:30:.,6,1:.,1,2\t0/0:8:10:8,.,0:1,.,2\t./.:.:.:.:.\t1:20:40:0,20,.:1,2,.\n"
@@ -200,6 +215,13 @@ void TestFilters::typesAsBcftoolsView_data()
                 QTest::addRow("%s %s", option, qPrintable(expression))
                     << types << QStringList{option, expression} << QStringList{option, expression} << none;
             }
+        }
+    }
+    for (const char *type : {"snp", "indel", "mnp", "ref", "other"}) {
+        for (const char *op : {"=", "~"}) {
+            const QString expression = QStringLiteral("TYPE%1\"%2\"").arg(op, type);
+            QTest::addRow("-i %s, lower and mixed case", qPrintable(expression))
+                << caseTypes << QStringList{"-i", expression} << QStringList{"-i", expression} << none;
         }
     }
     QTest::newRow("TYPE=\"snp\" && GT=\"alt\"") << types << QStringList{"-i", "TYPE=\"snp\" && GT=\"alt\""}
