@@ -42,11 +42,6 @@ void AllelePlaces::makeOrder(int ploidy, size_t most, Order &order) const
     order.complete = genotype[0] == last;  // the last genotype is all the last allele
 }
 
-int valueCount(const char *begin, const char *end)
-{
-    return 1 + int(std::count(begin, end, ','));
-}
-
 size_t genotypeCount(int alleles, int ploidy, size_t most)
 {
     // C(alleles + ploidy - 1, ploidy), each step a whole number.

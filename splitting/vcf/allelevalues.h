@@ -3,6 +3,7 @@
 
 // The values of a Number=A, R or G list that stay when some ALT alleles go.
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -49,7 +50,10 @@ private:
 };
 
 // How many values a comma-separated list holds.
-int valueCount(const char *begin, const char *end);
+inline int valueCount(const char *begin, const char *end)
+{
+    return 1 + int(std::count(begin, end, ','));
+}
 
 // How many genotypes of ploidy the alleles make (the values of a Number=G
 // list), or `most` + 1 when there are more than `most`.

@@ -14,21 +14,6 @@ using Tag = AlleleNumbers::Tag;
 
 } // namespace
 
-// A number's "." or a text's single value that starts with '.': what
-// bcftools leaves alone.
-bool AltTrimmer::isMissing(const Tag &tag, const char *begin, const char *end)
-{
-    if (tag.text)
-        return begin != end && *begin == '.' && findByte(begin, end, ',') == end;
-    return end - begin == 1 && *begin == '.';
-}
-
-char *AltTrimmer::copy(const char *begin, const char *end, char *out)
-{
-    std::memcpy(out, begin, size_t(end - begin));
-    return out + (end - begin);
-}
-
 void AltTrimmer::startLine(const char *record, size_t size, const char *inputFormatBegin,
                            const char *inputFormatEnd_, const char *end)
 {

@@ -6,6 +6,7 @@
 #include "genotype.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 class TagRewriter;
@@ -64,8 +65,19 @@ private:
         int width;  // the most values a sample of the input line has, -1 until needed
     };
 
-    static bool isMissing(const AlleleNumbers::Tag &tag, const char *begin, const char *end);
-    static char *copy(const char *begin, const char *end, char *out);
+    // A number's "." or a text's single value that starts with '.': what
+    // bcftools leaves alone.
+    static bool isMissing(const AlleleNumbers::Tag &tag, const char *begin, const char *end)
+    {
+        if (tag.text)
+            return begin != end && *begin == '.' && findByte(begin, end, ',') == end;
+        return end - begin == 1 && *begin == '.';
+    }
+    static char *copy(const char *begin, const char *end, char *out)
+    {
+        std::memcpy(out, begin, size_t(end - begin));
+        return out + (end - begin);
+    }
     void takeSamples(const SampleField *fields, const int *columns, const int *columnsEnd,
                      const TagRewriter *rewriter);
     bool markCarried();
