@@ -5,7 +5,7 @@
 // Each fills options.request, or refuses (options.problem) and returns false;
 // name is the option as written.
 
-#include "arguments.h"
+#include "options.h"
 
 #include <QByteArray>
 

@@ -5,7 +5,7 @@
 // regions, kept tags. Each fills options.split, or refuses (options.problem)
 // and returns false.
 
-#include "arguments.h"
+#include "options.h"
 
 #include <QByteArray>
 
