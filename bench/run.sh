@@ -2,7 +2,8 @@
 # Benchmarks ostrel-split against bcftools and against the floors (bench/run.py
 # does the work; bench/table.py lists the shapes, runs and targets). This
 # wrapper installs the tools when run as root, builds Release in build-bench/
-# and hands its options to bench/run.py:
+# (without the window, so a server without Qt Widgets can run it) and hands
+# its options to bench/run.py:
 #
 #   bench/run.sh [--quick] [--long] [--wide] [--only NAME]... [--rounds N] [--report DIR]
 #   bench/run.sh --soak [--carried] [--scale F]
@@ -34,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 echo "Building Release in $build ..." >&2
-cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DOSTREL_GUI=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target ostrel-split vcfgen >/dev/null
 
 BENCH_BUILD=$build exec python3 "$top/bench/run.py" "$@"
