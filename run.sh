@@ -7,18 +7,19 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")" && pwd)
 OSTREL_BOOTSTRAP=run source "$top/tools/bootstrap.sh"
+build=$(ostrel_build_dir)
 
 if [ $# -gt 0 ]; then
-    exec "$top/build/bin/ostrel-split" "$@"
+    exec "$build/bin/ostrel-split" "$@"
 fi
 
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$top/build/bin/ostrel" ]; then
-    exec "$top/build/bin/ostrel"
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$build/bin/ostrel" ]; then
+    exec "$build/bin/ostrel"
 fi
 
 work=$(mktemp -d)
 cp "$top/examples/example.vcf" "$work/"
-"$top/build/bin/ostrel-split" "$work/example.vcf"
+"$build/bin/ostrel-split" "$work/example.vcf"
 echo "The per-sample files are in $work/example.vcf_samples:"
 ls "$work/example.vcf_samples"
 echo "On a desktop, run ./run.sh with no argument to open the window."

@@ -53,7 +53,7 @@ fail_on_reports() {
 # The package and script checks are left to the plain build, which they use.
 run_suite() {
     local status=0
-    ctest --test-dir "$1" --output-on-failure -E '^(package|script)[.]' || status=$?
+    ctest --test-dir "$1" --output-on-failure -j"$(ostrel_test_jobs)" -E '^(package|script)[.]' || status=$?
     fail_on_reports "$2" || status=1
     return "$status"
 }

@@ -4,6 +4,7 @@
 #   OSTREL_BOOTSTRAP=run      the two programs, and only what they need (run.sh)
 #   OSTREL_BOOTSTRAP=package  the same, and what `--target package` needs
 #   OSTREL_BOOTSTRAP=test     everything, with the tests and their tools (the default)
+#   OSTREL_BUILD_DIR=FOLDER   build there instead of in build/
 set -euo pipefail
 
 # Building and running the programs.
@@ -58,18 +59,38 @@ ostrel_quietly() {
     fi
 }
 
+ostrel_source_dir() {
+    cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd
+}
+
+ostrel_build_dir() {
+    echo "${OSTREL_BUILD_DIR:-$(ostrel_source_dir)/build}"
+}
+
 ostrel_build() {
-    local top mode=$1
-    top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    mkdir -p "$top/build"
+    local top build mode=$1
+    top=$(ostrel_source_dir)
+    build=$(ostrel_build_dir)
+    mkdir -p "$build"
     if [ "$mode" = run ]; then
         # Keeps the tests on in a build folder that the test command set up.
-        ostrel_quietly "$top/build/configure.log" cmake -S "$top" -B "$top/build"
-        ostrel_quietly "$top/build/build.log" cmake --build "$top/build" -j"$(nproc)" --target ostrel ostrel-split
+        ostrel_quietly "$build/configure.log" cmake -S "$top" -B "$build"
+        ostrel_quietly "$build/build.log" cmake --build "$build" -j"$(nproc)" --target ostrel ostrel-split
     else
-        ostrel_quietly "$top/build/configure.log" cmake -S "$top" -B "$top/build" -DOSTREL_TESTS=ON
-        ostrel_quietly "$top/build/build.log" cmake --build "$top/build" -j"$(nproc)"
+        ostrel_quietly "$build/configure.log" cmake -S "$top" -B "$build" -DOSTREL_TESTS=ON
+        ostrel_quietly "$build/build.log" cmake --build "$build" -j"$(nproc)"
     fi
+}
+
+# How many tests ctest runs side by side: one a processor this process may
+# use, at least 2 (most tests wait on their child processes) and at most 8
+# (past that the longest tests set the pace). CTEST_PARALLEL_LEVEL wins.
+ostrel_test_jobs() {
+    local jobs
+    jobs=$(nproc)
+    [ "$jobs" -ge 2 ] || jobs=2
+    [ "$jobs" -le 8 ] || jobs=8
+    echo "${CTEST_PARALLEL_LEVEL:-$jobs}"
 }
 
 case "${OSTREL_BOOTSTRAP:-test}" in
