@@ -25,7 +25,6 @@ public:
 
     QLabel *summary() const { return summaryLabel; }
     QToolButton *choicesButton() const { return open; }
-    QToolButton *defaultsButton() const { return defaults; }
 
 public slots:
     void setChoices(const RunChoices &choices);

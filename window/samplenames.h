@@ -22,7 +22,6 @@ public:
     ~SampleNamesReader() override;
 
     void read(const QString &path);
-    bool isReading() const { return thread != nullptr; }
 
     // The header ends without a column line (before a data line, or at the
     // input's end): error is this; otherwise an errno code or ReadFault.

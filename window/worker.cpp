@@ -36,14 +36,7 @@ Worker::~Worker() = default;
 
 void Worker::setFileName(const QString &name)
 {
-    fileName = name;
     filePath = QFile::encodeName(name);
-}
-
-void Worker::setFilePath(const QByteArray &path)
-{
-    fileName = QFile::decodeName(path);
-    filePath = path;
 }
 
 void Worker::setOutputDirectory(const QByteArray &path)

@@ -21,8 +21,6 @@ public:
     ~Worker() override;
 
     void setFileName(const QString &name);
-    // The input path as the file system takes it, any bytes.
-    void setFilePath(const QByteArray &path);
     // Write into this directory (created by the run, one level, must not exist)
     // instead of the candidates beside the input.
     void setOutputDirectory(const QByteArray &path);
@@ -74,7 +72,6 @@ private:
     bool isStopRequested();
     bool isStopReported();
 
-    QString fileName;
     bool stopRequested;
     bool stopReported;
     QMutex mutex;

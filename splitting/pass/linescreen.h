@@ -60,10 +60,9 @@ public:
     };
     Kept screen(const char *lines, size_t size);
 
-    // Data lines taken in this pass, before a stop, and those of them that
-    // lie in the regions (all without regions): the same count whether the
-    // input is read whole or through its index.
-    qint64 passLines() const { return passLineCount; }
+    // Data lines taken in this pass, before a stop, that lie in the regions
+    // (all without regions): the same count whether the input is read whole
+    // or through its index.
     qint64 passKeptLines() const { return passKeptLineCount; }
     qint64 raggedLines() const { return raggedLineCount; }
     // Counted from 1, header lines included, in the input it lies in (from 0).
