@@ -82,13 +82,13 @@ ostrel_build() {
     fi
 }
 
-# How many tests ctest runs side by side: one a processor this process may
-# use, at least 2 (most tests wait on their child processes) and at most 8
-# (past that the longest tests set the pace). CTEST_PARALLEL_LEVEL wins.
+# How many tests ctest runs side by side: two a processor this process may
+# use, since most tests spend much of their time waiting on the programs
+# they start, and at most 8: past that the longest tests set the pace.
+# CTEST_PARALLEL_LEVEL wins.
 ostrel_test_jobs() {
     local jobs
-    jobs=$(nproc)
-    [ "$jobs" -ge 2 ] || jobs=2
+    jobs=$((2 * $(nproc)))
     [ "$jobs" -le 8 ] || jobs=8
     echo "${CTEST_PARALLEL_LEVEL:-$jobs}"
 }
