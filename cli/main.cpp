@@ -2,6 +2,7 @@
 // reports the run on stderr, one line each.
 
 #include "arguments.h"
+#include "bgzfblock.h"
 #include "helptext.h"
 #include "openfilelimit.h"
 #include "outcomejson.h"
@@ -222,7 +223,8 @@ int main(int argc, char **argv)
         printOut(usageLine() + helpText());
         return 0;
     case Parse::Version:
-        std::puts("ostrel-split " OSTREL_VERSION);
+        std::printf("ostrel-split " OSTREL_VERSION "\nBGZF level 1 (-O z1, b1): %s; levels 2 to 9: libdeflate\n",
+                    levelOneDeflate());
         return 0;
     case Parse::Refused:
         // The reason, then the usage line: what was wrong, then what is right.

@@ -340,7 +340,7 @@ const OptionEntry optionTable[] = {
      Complete::Nothing, "", Usage::Hidden},
     {OptionId::Version, "", "--version", "",
      "show the version",
-     "Show the version and exit.",
+     "Show the version, and the deflate libraries of the compression levels, and exit.",
      Complete::Nothing, "", Usage::Hidden},
 };
 

@@ -10,7 +10,7 @@ set -euo pipefail
 # Building and running the programs.
 ostrel_run_packages=(
     cmake g++ make pkgconf
-    libhts-dev zlib1g-dev libdeflate-dev
+    libhts-dev zlib1g-dev libdeflate-dev libisal-dev
     qt6-base-dev qt6-base-dev-tools libqt6widgets6 qt6-qpa-plugins libgl-dev
     fonts-dejavu-core
 )

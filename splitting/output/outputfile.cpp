@@ -1,5 +1,6 @@
 #include "outputfile.h"
 
+#include "bgzfblock.h"
 #include "inmemoryindex.h"
 
 #include <htslib/bgzf.h>
@@ -209,8 +210,8 @@ void OutputFile::dropIndexedLines()
 bool OutputFile::writeBgzfBlock(const char *data, size_t size)
 {
     uint8_t *const block = blockScratch();
-    size_t blockSize = BGZF_MAX_BLOCK_SIZE;
-    if (bgzf_compress(block, &blockSize, data, size, level) != 0) {
+    const size_t blockSize = compressBgzfBlock(block, data, size, level);
+    if (blockSize == 0) {
         error = ENOMEM;
         return false;
     }

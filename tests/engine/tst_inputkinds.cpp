@@ -4,6 +4,8 @@
 #include "inputkinds.h"
 
 #include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -57,6 +59,34 @@ const QByteArray filterCohort =
     "2\t600\thaploid\tA\tC\t60\tPASS\tDP=100\tGT:DP:GQ\t1:30:50\t0:10:10\t.:.:.\n"
     "2\t700\tsv\tA\t<DEL>\t70\tPASS\tDP=3\tGT:DP:GQ\t0/1:11:21\t1/1:12:.\t0/0:.:30\n";
 
+// Enough lines over two contigs, from a seeded generator, for each sample's
+// compressed file to span several BGZF blocks: calls, depths and END= of
+// many lengths, so lines end anywhere in a block.
+QByteArray blockSpanningCohort(quint32 seed)
+{
+    QRandomGenerator numbers(seed);
+    QByteArray vcf = "##fileformat=VCFv4.2\n##contig=<ID=1,length=10000000>\n##contig=<ID=2,length=10000000>\n"
+                     "##INFO=<ID=END,Number=1,Type=Integer,Description=\"End\">\n"
+                     "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"Genotype\">\n"
+                     "##FORMAT=<ID=DP,Number=1,Type=Integer,Description=\"Depth\">\n"
+                     "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tA\tB\tC\n";
+    for (const char *contig : {"1", "2"}) {
+        qint64 position = 1;
+        for (int line = 0; line < 3000; ++line) {
+            position += numbers.bounded(1, 2000);
+            const QByteArray info = numbers.bounded(5) == 0
+                ? "END=" + QByteArray::number(position + numbers.bounded(100000)) : QByteArray(".");
+            vcf += contig + QByteArray("\t") + QByteArray::number(position) + "\tv" + QByteArray::number(line)
+                + "\t" + QByteArray(1 + numbers.bounded(30), "ACGT"[numbers.bounded(4)]) + "\tA\t.\tPASS\t" + info
+                + "\tGT:DP";
+            for (int sample = 0; sample < 3; ++sample)
+                vcf += QByteArray("\t") + "01"[numbers.bounded(2)] + "/1:" + QByteArray::number(numbers.bounded(1000000));
+            vcf += '\n';
+        }
+    }
+    return vcf;
+}
+
 // The IDs of a VCF's data lines, comma-separated; with a sample's column
 // (10: the first), each ID with its field there.
 QByteArray idsOf(const QByteArray &vcf, int column = -1)
@@ -84,6 +114,8 @@ private slots:
     void choosesSamplesAsBcftools();
     void filtersAsBcftools_data();
     void filtersAsBcftools();
+    void writesLevelOneAsTools_data();
+    void writesLevelOneAsTools();
 
 private:
     QTemporaryDir dir;
@@ -95,6 +127,8 @@ void TestInputKinds::initTestCase()
     QCOMPARE(writeInputKinds(dir.path(), cohort), QByteArray());
     QVERIFY(QDir(dir.path()).mkdir("filters"));
     QCOMPARE(writeInputKinds(dir.filePath("filters"), filterCohort), QByteArray());
+    QVERIFY(QDir(dir.path()).mkdir("levelone"));
+    QCOMPARE(writeInputKinds(dir.filePath("levelone"), blockSpanningCohort(1)), QByteArray());
 }
 
 void TestInputKinds::choosesAsBcftools_data()
@@ -262,6 +296,47 @@ void TestInputKinds::filtersAsBcftools()
         for (auto file = files.begin(); file != files.end(); ++file)
             *file = idsOf(*file, 9);
         QVERIFY2(files == expected, kind.name);
+    }
+}
+
+void TestInputKinds::writesLevelOneAsTools_data()
+{
+    QTest::addColumn<InputKind>("kind");
+    QTest::addColumn<bool>("csi");
+    KindRows("tbi") << false;
+    KindRows("csi") << true;
+}
+
+// -O z1's files (ISA-L's deflate where the build has it) pass bgzip -t, hold
+// what -O v writes and come with the index tabix makes of them, on every
+// kind of input.
+void TestInputKinds::writesLevelOneAsTools()
+{
+    QFETCH(InputKind, kind);
+    QFETCH(bool, csi);
+
+    const QString directory = dir.filePath("levelone");
+    const FileContents plain = splitInputKind(directory, kind, {});
+    QVERIFY2(!plain.contains("failed"), plain.value("failed").constData());
+    QCOMPARE(plain.size(), 3);
+    QDir(directory + "/z1").removeRecursively();
+    const QStringList index = csi ? QStringList{"--index", "csi"} : QStringList();
+    const QByteArray run = splitOutputOn(directory, kind, QStringList{"-q", "-O", "z1", "-o", "z1"} + index);
+    QVERIFY2(!run.startsWith("failed"), run.constData());
+    QCOMPARE(readDirectory(directory + "/z1").size(), 2 * plain.size());
+    const QString copy = directory + "/copy.vcf.gz";
+    const QString indexSuffix = csi ? ".csi" : ".tbi";
+    for (auto file = plain.begin(); file != plain.end(); ++file) {
+        const QString path = directory + "/z1/" + QFile::decodeName(file.key()) + ".gz";
+        QCOMPARE(programOutput(BGZIP, {"-t", path}), QByteArray());
+        QCOMPARE(readBgzfFile(QFile::encodeName(path)), file.value());
+        QFile::remove(copy);
+        QVERIFY(QFile::copy(path, copy));
+        const QStringList tabixOptions = csi ? QStringList{"-f", "-C", "-p", "vcf"} : QStringList{"-f", "-p", "vcf"};
+        const QByteArray tabix = programOutput(TABIX, tabixOptions + QStringList{copy});
+        QVERIFY2(tabix.isEmpty(), tabix.constData());
+        QCOMPARE(readBgzfFile(QFile::encodeName(path + indexSuffix)),
+                 readBgzfFile(QFile::encodeName(copy + indexSuffix)));
     }
 }
 

@@ -117,11 +117,11 @@ QByteArray sampleField(const QByteArray &line, qsizetype &prefixSize)
 
 // Writes the fixture as a sample file is written: header on creation, lines
 // appended in openings of `linesPerOpening` lines (all at once for 0).
-bool writeIndexed(const QByteArray &path, const Fixture &fixture, InMemoryIndex &index, size_t bufferSize,
+bool writeIndexed(const QByteArray &path, const Fixture &fixture, int level, InMemoryIndex &index, size_t bufferSize,
                   int linesPerOpening, TabixIntervals &intervals)
 {
     FileSystem &fileSystem = FileSystem::real();
-    OutputFile file(fileSystem, 6);
+    OutputFile file(fileSystem, level);
     if (!file.create(path, 0))
         return false;
     const FileState created = file.state();
@@ -263,6 +263,7 @@ void InMemoryIndexTest::indexMatchesTabix_data()
     QTest::addColumn<bool>("csi");
     QTest::addColumn<int>("bufferSize");
     QTest::addColumn<int>("linesPerOpening");
+    QTest::addColumn<int>("level");
 
     const QList<QByteArray> one{"1"};
     const QList<QByteArray> several{"1", "2", "X", "GL000192.1"};
@@ -271,27 +272,33 @@ void InMemoryIndexTest::indexMatchesTabix_data()
                                    "##contig=<ID=2,length=5000000000>\n"
         + columnLine;
 
-    QTest::newRow("END quirks") << endQuirks() << false << 4096 << 0;
-    QTest::newRow("END quirks, csi") << endQuirks() << true << 4096 << 0;
-    QTest::newRow("header only") << Fixture{plainHeader, {}} << false << 4096 << 0;
-    QTest::newRow("header only, csi") << Fixture{longContigs, {}} << true << 4096 << 0;
-    QTest::newRow("several contigs, small buffer") << generated(plainHeader, several, 3000, 1, 400, 1) << false
-                                                   << 4096 << 0;
-    QTest::newRow("lines across blocks") << generated(plainHeader, several, 3000, 1, 400, 2) << false << 200000
-                                         << 0;
-    QTest::newRow("reopened every 777 lines") << generated(plainHeader, several, 3000, 1, 400, 3) << false
-                                              << 100000 << 777;
-    QTest::newRow("reopened every line") << generated(plainHeader, one, 300, 1, 5000, 4) << false << 4096 << 1;
-    QTest::newRow("lines longer than the buffer") << generated(plainHeader, one, 200, 1, 100, 5) << false << 64
-                                                  << 0;
-    QTest::newRow("one contig, many bins") << generated(plainHeader, one, 40000, 1, 3000, 6) << false << 65280 * 2
-                                           << 5000;
-    QTest::newRow("csi past 2^29") << generated(longContigs, {"1", "2"}, 5000, pastTbi, 200000, 7) << true
-                                   << 200000 << 3000;
-    QTest::newRow("csi without contig lengths") << generated(plainHeader, several, 2000, pastTbi, 1000000, 8)
-                                                << true << 4096 << 0;
-    QTest::newRow("csi asked for, short positions") << generated(plainHeader, several, 2000, 1, 400, 9) << true
-                                                    << 100000 << 0;
+    // Level 1 may go through another deflate library, whose blocks differ in size.
+    for (int level : {6, 1}) {
+        const auto row = [level](const char *name) -> QTestData & {
+            return level == 6 ? QTest::newRow(name) : QTest::addRow("%s, level %d", name, level);
+        };
+        row("END quirks") << endQuirks() << false << 4096 << 0 << level;
+        row("END quirks, csi") << endQuirks() << true << 4096 << 0 << level;
+        row("header only") << Fixture{plainHeader, {}} << false << 4096 << 0 << level;
+        row("header only, csi") << Fixture{longContigs, {}} << true << 4096 << 0 << level;
+        row("several contigs, small buffer") << generated(plainHeader, several, 3000, 1, 400, 1) << false << 4096
+                                             << 0 << level;
+        row("lines across blocks") << generated(plainHeader, several, 3000, 1, 400, 2) << false << 200000 << 0
+                                   << level;
+        row("reopened every 777 lines") << generated(plainHeader, several, 3000, 1, 400, 3) << false << 100000
+                                        << 777 << level;
+        row("reopened every line") << generated(plainHeader, one, 300, 1, 5000, 4) << false << 4096 << 1 << level;
+        row("lines longer than the buffer") << generated(plainHeader, one, 200, 1, 100, 5) << false << 64 << 0
+                                            << level;
+        row("one contig, many bins") << generated(plainHeader, one, 40000, 1, 3000, 6) << false << 65280 * 2
+                                     << 5000 << level;
+        row("csi past 2^29") << generated(longContigs, {"1", "2"}, 5000, pastTbi, 200000, 7) << true << 200000
+                             << 3000 << level;
+        row("csi without contig lengths") << generated(plainHeader, several, 2000, pastTbi, 1000000, 8) << true
+                                          << 4096 << 0 << level;
+        row("csi asked for, short positions") << generated(plainHeader, several, 2000, 1, 400, 9) << true
+                                              << 100000 << 0 << level;
+    }
 }
 
 void InMemoryIndexTest::indexMatchesTabix()
@@ -300,6 +307,7 @@ void InMemoryIndexTest::indexMatchesTabix()
     QFETCH(bool, csi);
     QFETCH(int, bufferSize);
     QFETCH(int, linesPerOpening);
+    QFETCH(int, level);
     QTemporaryDir directory;
     QVERIFY(directory.isValid());
     const QString path = directory.filePath(QStringLiteral("s.vcf.gz"));
@@ -309,7 +317,7 @@ void InMemoryIndexTest::indexMatchesTabix()
     TabixIntervals intervals;
     InMemoryIndex index(csi ? InMemoryIndex::Format::Csi : InMemoryIndex::Format::Tbi,
                       tabixCsiLevels(fixture.header.constData(), size_t(fixture.header.size())));
-    QVERIFY(writeIndexed(QFile::encodeName(path), fixture, index, size_t(bufferSize), linesPerOpening, intervals));
+    QVERIFY(writeIndexed(QFile::encodeName(path), fixture, level, index, size_t(bufferSize), linesPerOpening, intervals));
     QVERIFY(!index.failed());
     QVERIFY(index.save(QFile::encodeName(ours), intervals.contigNames()));
 

@@ -24,7 +24,7 @@ cmake --build "$build" --target package >"$work/package.log" 2>&1 || { cat "$wor
 deb=$(ls "$build"/ostrel_*_amd64.deb)
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libqt6widgets6 libqt6core6 libhts3; do
+for library in libqt6widgets6 libqt6core6 libhts3 libisal2; do
     [[ $depends == *"$library"* ]] || fail "Depends lacks $library: $depends"
 done
 
