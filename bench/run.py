@@ -31,6 +31,8 @@ def options():
     parser.add_argument("--long", action="store_true", help="also the 10x longer first shape")
     parser.add_argument("--wide", action="store_true", help="also the shape with an open file limit")
     parser.add_argument("--only", action="append", default=[], help="shapes whose name contains this")
+    parser.add_argument("--runs", action="append", default=[],
+                        help="runs whose label contains this (and the plain run, which the floors read)")
     parser.add_argument("--rounds", type=int, default=int(os.environ.get("BENCH_ROUNDS", 3)))
     parser.add_argument("--soak", action="store_true", help="the cohort sizes of real work, once each")
     parser.add_argument("--carried", action="store_true", help="with --soak: the chromosome with --alt-only")
@@ -126,7 +128,13 @@ class Bench:
             if (whose == "peer" and limit) or (condition and not holds(condition[0], samples)):
                 continue
             for level in table.LEVELS if "{level}" in label else [None]:
-                yield label.format(level=level), source, command, whose, level
+                if self.chosen(label.format(level=level)):
+                    yield label.format(level=level), source, command, whose, level
+
+    def chosen(self, label):
+        """Every run, or those --runs names; the plain run always, as the
+        floors read its output."""
+        return not self.args.runs or label == "ostrel-split" or any(part in label for part in self.args.runs)
 
     def prepare_shape(self, name, samples, lines, form, limit):
         """A shape's inputs, groups file, region and runs."""

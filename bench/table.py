@@ -55,6 +55,10 @@ RUNS = [
     ("ostrel-split -O z{level} .gz", "gz", "{ostrel} -q -O z{level} -o {out} {input}", "ours"),
     ("bgzip -@2 -l{level}", "text", "bgzip -@2 -l {level} -c {input} > {out}", "floor"),
     ("bcftools +split -Oz + tabix", "gz", INDEXED % "bcftools +split -Oz -o {out} {input}", "peer"),
+    # Level 1, for speed: ISA-L's deflate where the build has it, against
+    # libdeflate's level 1 in bgzip.
+    ("ostrel-split -O z1 .gz", "gz", "{ostrel} -q -O z1 -o {out} {input}", "ours"),
+    ("bgzip -@2 -l1", "text", "bgzip -@2 -l 1 -c {input} > {out}", "floor"),
     ("ostrel-split -O v .gz", "gz", "{ostrel} -q -O v -o {out} {input}", "ours"),
     ("ostrel-split -G .gz", "gz", "{ostrel} -q -G {groups} -o {out} {input}", "ours"),
     ("bcftools +split -G -Oz + tabix", "gz", INDEXED % "bcftools +split -G {groups} -Oz -o {out} {input}", "peer"),
@@ -95,6 +99,7 @@ COMPARISONS = [
      "samples >= 2504"),
     ("ostrel-split -O z{first} .gz", "bcftools +split -Oz + tabix", "wall<=0.333 size<=1.05", "samples < 2504"),
     ("ostrel-split -O z{level} .gz", "bgzip -@2 -l{level}", "wall<=1.1 cpu<=1.1", None),
+    ("ostrel-split -O z1 .gz", "bgzip -@2 -l1", "cpu<=0.6 size<=1.06", None),
     ("ostrel-split -O v .gz", "ostrel-split", "wall<=1.15", None),
     ("ostrel-split -G .gz", "bcftools +split -G -Oz + tabix", "wall<=0.25", None),
     ("ostrel-split -k FMT/GT .gz", "bcftools +split -k FMT/GT -Oz + tabix", "wall<=0.25", None),
