@@ -3,8 +3,7 @@
 #include <htslib/bgzf.h>
 
 #ifdef OSTREL_HAVE_ISAL
-#include <isa-l/crc.h>
-#include <isa-l/igzip_lib.h>
+#include <isa-l.h>
 
 #include <cstring>
 #include <memory>
@@ -90,10 +89,14 @@ size_t compressBgzfBlock(uint8_t *block, const char *data, size_t size, int leve
     return compressWithHtslib(block, data, size, level);
 }
 
+#define OSTREL_TEXT(x) #x
+#define OSTREL_NUMBER_TEXT(x) OSTREL_TEXT(x)
+
 const char *levelOneDeflate()
 {
 #ifdef OSTREL_HAVE_ISAL
-    return "ISA-L " OSTREL_ISAL_VERSION;
+    return "ISA-L " OSTREL_NUMBER_TEXT(ISAL_MAJOR_VERSION) "." OSTREL_NUMBER_TEXT(
+        ISAL_MINOR_VERSION) "." OSTREL_NUMBER_TEXT(ISAL_PATCH_VERSION);
 #else
     return "libdeflate";
 #endif
