@@ -5,6 +5,7 @@
 #ifdef OSTREL_HAVE_ISAL
 #include <isa-l.h>
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #endif
@@ -43,7 +44,11 @@ uint8_t *levelBuffer()
 // fit outSize.
 size_t deflateLevelOne(uint8_t *out, size_t outSize, const char *data, size_t size)
 {
+    // The init leaves state that the call reads (has_wrap_hdr, ...); zeroed,
+    // so that a block depends on its text alone. The large buffers after it
+    // serve other levels.
     isal_zstream stream;
+    std::memset(&stream, 0, offsetof(isal_zstream, internal_state) + offsetof(isal_zstate, buffer));
     isal_deflate_stateless_init(&stream);
     stream.level = 1;
     stream.level_buf = levelBuffer();
