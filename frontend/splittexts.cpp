@@ -405,3 +405,10 @@ QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome 
         texts.append({Kind::Done, QStringLiteral("Done"), QString()});
     return texts;
 }
+
+QString sampleNamesFailureText(const Failure &failure)
+{
+    if (failure.kind == Failure::Kind::NoColumnLine)
+        return QStringLiteral("The input has no column line (#CHROM ...), so no samples to choose.");
+    return QStringLiteral("The samples could not be read: ") + failureReason(failure);
+}

@@ -60,6 +60,11 @@ QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome 
 // what they hold" follows.
 QString stoppedText(const SplitRequest &request, const SplitOutcome &outcome);
 
+// Why the window cannot show an input's samples (readSampleNames()): "The
+// input has no column line (#CHROM ...), so no samples to choose.", or
+// "The samples could not be read: REASON".
+QString sampleNamesFailureText(const Failure &failure);
+
 // What a stopped run leaves in its folder (stopNoteName): that it was
 // stopped and when (UTC, ISO 8601), then its "Stopped: ..." line.
 QByteArray stopNoteText(const SplitRequest &request, const SplitOutcome &outcome);
