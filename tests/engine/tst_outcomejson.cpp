@@ -83,6 +83,15 @@ QByteArray unsorted(const QByteArray &vcf)
     return lines.join('\n');
 }
 
+// The JSON of a run that SIGTERM stops; none when it ends otherwise.
+QJsonObject jsonAfterSigterm(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000) || process.exitCode() != 128 + SIGTERM)
+        return QJsonObject();
+    return parsed(process.readAllStandardOutput());
+}
+
 // Each of a stop's flags of what its lines count, as counted tells.
 void compareCountedFlags(const QJsonObject &stop, const QStringList &counted)
 {
@@ -260,10 +269,7 @@ void TestOutcomeJson::tellsAStop()
     process.write(vcf);
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("out/" + files.last())); }, 30000));
     QTest::qWait(200);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 128 + SIGTERM);
-    const QJsonObject json = parsed(process.readAllStandardOutput());
+    const QJsonObject json = jsonAfterSigterm(process);
     QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
     const QJsonObject stop = json.value("stop").toObject();
     QCOMPARE(stop.value("signal").toInt(), SIGTERM);
@@ -299,10 +305,7 @@ void TestOutcomeJson::tellsAStopBeforeAnyLine()
     QVERIFY(process.waitForStarted());
     // The signals are taken once the run is under way.
     QTest::qWait(500);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 128 + SIGTERM);
-    const QJsonObject json = parsed(process.readAllStandardOutput());
+    const QJsonObject json = jsonAfterSigterm(process);
     QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
     QVERIFY(json.value("folder").isNull());
     const QJsonObject stop = json.value("stop").toObject();
