@@ -128,6 +128,7 @@ void TestSampleNames::tellsWhyNot_data()
     const QByteArray head = cohort.left(cohort.indexOf("1\t100"));
     const QString notRead = QStringLiteral("The samples could not be read: ");
     const QString noColumnLine = QStringLiteral("The input has no column line (#CHROM ...), so no samples to choose.");
+    const QString truncated = QStringLiteral("the compressed data ends too early (the file is truncated)");
     const int none = int(Failure::Kind::None);
     QTest::newRow("no file") << QByteArray() << QByteArrayList() << int(Failure::Kind::OpenInput)
                              << notRead + QString::fromLocal8Bit(std::strerror(ENOENT));
@@ -140,11 +141,14 @@ void TestSampleNames::tellsWhyNot_data()
                                      << int(Failure::Kind::NoColumnLine) << noColumnLine;
     QTest::newRow("empty") << QByteArray("") << QByteArrayList() << int(Failure::Kind::NoColumnLine) << noColumnLine;
     // The gzip stream cut inside the header: the read fault's own words.
-    QTest::newRow("gzip cut short") << gzipped(cohort).left(40) << QByteArrayList()
-                                    << int(Failure::Kind::ReadInput)
-                                    << notRead + "the compressed data ends too early (the file is truncated)";
+    QTest::newRow("gzip cut short") << gzipped(cohort).left(40) << QByteArrayList() << int(Failure::Kind::ReadInput)
+                                    << notRead + truncated;
     QTest::newRow("gzip corrupt") << gzipped(head).left(10) + QByteArray(60, 'x') << QByteArrayList()
                                   << int(Failure::Kind::ReadInput) << notRead + "the compressed data is corrupt";
+    QFile bcf(dir.filePath("cohort.bcf"));
+    QVERIFY(bcf.open(QIODevice::ReadOnly));
+    QTest::newRow("BCF cut short") << bcf.read(60) << QByteArrayList() << int(Failure::Kind::ReadInput)
+                                   << notRead + truncated;
     // Names are shown even where a run would refuse the input.
     QTest::newRow("one sample") << QByteArray(columns + "\tFORMAT\tA\n") << QByteArrayList{"A"} << none << QString();
     QTest::newRow("no samples") << QByteArray(columns + "\n") << QByteArrayList() << none << QString();
