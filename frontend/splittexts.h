@@ -49,9 +49,9 @@ QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome 
 
 // Where the stop left the files: "Stopped: no files were made" when it
 // came before the directory was made; "Stopped: the files hold the first N data
-// lines" when all hold the same (N counting only lines in the request's regions, then
-// "... data lines in the regions"; "what --alt-only keeps of the first N data
-// lines" with --alt-only); "Stopped: the files are complete" (with
+// lines" when all hold the same (N counting only lines in the request's
+// regions, then "... data lines in the regions"; "what --alt-only keeps of
+// the first N data lines" with --alt-only); "Stopped: the files are complete" (with
 // "; no indexes were kept" when it cut the indexing, or "the files and their
 // indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
