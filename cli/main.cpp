@@ -74,8 +74,7 @@ public:
     void finish(const SplitOutcome &outcome)
     {
         progressLine.clear();
-        const OutcomeSetting setting{options.request.inputPath, !options.request.outputDirectory.isEmpty(), true};
-        for (const OutcomeText &text : outcomeTexts(outcome, setting)) {
+        for (const OutcomeText &text : outcomeTexts(options.request, outcome)) {
             if (text.kind == OutcomeText::Kind::Done && options.quiet)
                 continue;
             printLine(detailed(text) ? QStringLiteral("  ") + text.text : text.text);
@@ -116,11 +115,11 @@ int exitStatus(const SplitOutcome &outcome)
 
 // The note a stopped run leaves in its folder, for a run that its last look
 // found done: the signal came after it.
-void leaveStopNote(SplitOutcome &outcome)
+void leaveStopNote(const SplitRequest &request, SplitOutcome &outcome)
 {
     if (outcome.directory.isEmpty())
         return;
-    const QByteArray text = stopNoteText(outcome);
+    const QByteArray text = stopNoteText(request, outcome);
     OutputFile note(FileSystem::real());
     if (note.create(outcome.directory + '/' + stopNoteName, 0) && note.write(text.constData(), size_t(text.size()))
         && note.finish())
@@ -195,7 +194,7 @@ int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &
     const SplitOutcome outcome = planAsOutcome(plan);
     printer.finish(outcome);
     if (options.json) {
-        printOut(planJson(plan, options.request.inputPath));
+        printOut(planJson(options.request, plan));
     } else if (outcome.status == SplitOutcome::Status::Done) {
         if (!options.quiet)
             printLine(plannedText(int(plan.files.size()), plan.passes));
@@ -252,12 +251,12 @@ int main(int argc, char **argv)
     // the exit status a stop's, so the last line must say so too.
     if (signalNumber != 0 && outcome.status == SplitOutcome::Status::Done) {
         outcome.status = SplitOutcome::Status::Stopped;
-        leaveStopNote(outcome);
+        leaveStopNote(request, outcome);
     }
 
     printer.finish(outcome);
     if (options.json)
-        printOut(outcomeJson(outcome, options.request.inputPath, signalNumber));
+        printOut(outcomeJson(request, outcome, signalNumber));
     if (signalNumber != 0)
         return 128 + signalNumber;
     return exitStatus(outcome);

@@ -163,21 +163,24 @@ QJsonValue notIndexedObject(const SplitOutcome::NotIndexed &notIndexed)
     return object;
 }
 
-QJsonValue stopObject(const SplitOutcome &outcome, int signalNumber)
+QJsonValue stopObject(const SplitRequest &request, const SplitOutcome &outcome, int signalNumber)
 {
     if (outcome.status != SplitOutcome::Status::Stopped)
         return QJsonValue::Null;
+    // A stop before the folder was made counted no lines, by any choice.
+    const bool counted = !outcome.directory.isEmpty();
+    const LineChoice &lines = request.lines;
     return QJsonObject{{"signal", signalNumber != 0 ? QJsonValue(signalNumber) : QJsonValue(QJsonValue::Null)},
                        {"completeFiles", outcome.atStop.complete},
                        {"partialFiles", outcome.atStop.partial},
                        {"partialLines", outcome.atStop.partialLines},
                        {"emptyFiles", outcome.atStop.empty},
-                       {"linesInRegions", outcome.linesInRegions},
-                       {"linesInTargets", outcome.linesInTargets},
-                       {"altOnly", outcome.altOnly},
-                       {"filtered", outcome.filtered},
+                       {"linesInRegions", counted && lines.selectRegions},
+                       {"linesInTargets", counted && lines.selectTargets},
+                       {"altOnly", counted && lines.altOnly},
+                       {"filtered", counted && !lines.filter.isEmpty()},
                        {"note", pathOrNull(outcome.stopNoteName)},
-                       {"text", stoppedText(outcome)}};
+                       {"text", stoppedText(request, outcome)}};
 }
 
 const char *statusName(SplitOutcome::Status status)
@@ -197,9 +200,9 @@ QByteArray document(const QJsonObject &object)
 
 } // namespace
 
-QByteArray outcomeJson(const SplitOutcome &outcome, const QByteArray &inputPath, int signalNumber)
+QByteArray outcomeJson(const SplitRequest &request, const SplitOutcome &outcome, int signalNumber)
 {
-    const QList<OutcomeText> said = outcomeTexts(outcome, {inputPath, false, true});
+    const QList<OutcomeText> said = outcomeTexts(request, outcome);
     QJsonArray warnings;
     for (const OutcomeText &each : said) {
         if (each.kind == OutcomeText::Kind::Warning)
@@ -218,7 +221,7 @@ QByteArray outcomeJson(const SplitOutcome &outcome, const QByteArray &inputPath,
                      {"filterCommaLists", texts(outcome.filterCommaLists)},
                      {"raggedLines", ragged},
                      {"failure", failureObject(outcome, said)},
-                     {"stop", stopObject(outcome, signalNumber)}});
+                     {"stop", stopObject(request, outcome, signalNumber)}});
 }
 
 SplitOutcome planAsOutcome(const SplitPlanOutcome &plan)
@@ -232,7 +235,7 @@ SplitOutcome planAsOutcome(const SplitPlanOutcome &plan)
     return outcome;
 }
 
-QByteArray planJson(const SplitPlanOutcome &plan, const QByteArray &inputPath)
+QByteArray planJson(const SplitRequest &request, const SplitPlanOutcome &plan)
 {
     const SplitOutcome outcome = planAsOutcome(plan);
     const bool planned = outcome.status == SplitOutcome::Status::Done;
@@ -241,5 +244,5 @@ QByteArray planJson(const SplitPlanOutcome &plan, const QByteArray &inputPath)
                      {"files", fileArray(plan.files, false)},
                      {"passes", plan.passes},
                      {"samplesPerPass", plan.samplesPerPass},
-                     {"failure", failureObject(outcome, outcomeTexts(outcome, {inputPath, false, true}))}});
+                     {"failure", failureObject(outcome, outcomeTexts(request, outcome))}});
 }

@@ -11,8 +11,8 @@
 #include <QByteArray>
 
 // signalNumber: the signal that stopped the run, 0 if none.
-QByteArray outcomeJson(const SplitOutcome &outcome, const QByteArray &inputPath, int signalNumber);
-QByteArray planJson(const SplitPlanOutcome &plan, const QByteArray &inputPath);
+QByteArray outcomeJson(const SplitRequest &request, const SplitOutcome &outcome, int signalNumber);
+QByteArray planJson(const SplitRequest &request, const SplitPlanOutcome &plan);
 
 // The outcome a plan stands for, for its messages: failed, stopped before
 // anything was made, or done.

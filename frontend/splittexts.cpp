@@ -380,7 +380,7 @@ bool keptFiles(const SplitOutcome &outcome)
     return outcome.status != SplitOutcome::Status::Failed && !outcome.directory.isEmpty();
 }
 
-QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSetting &setting)
+QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome &outcome, bool tellStop)
 {
     using Kind = OutcomeText::Kind;
     QList<OutcomeText> texts;
@@ -391,17 +391,24 @@ QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSettin
         texts.append({Kind::Failure, failureMessage(outcome.failure), QString()});
         if (const QString detail = failureDetailText(outcome); !detail.isEmpty())
             texts.append({Kind::FailureDetail, detail, QString()});
-        if (needsOtherFolder(outcome, setting.outputDirectoryGiven))
+        if (needsOtherFolder(outcome, !request.outputDirectory.isEmpty()))
             texts.append({Kind::NeedsOtherFolder, QStringLiteral("choose a folder with -o DIR"), QString()});
         return texts;
     }
     // A stop that is told is told even when it came before any file was made.
-    const bool tellStop = outcome.status == SplitOutcome::Status::Stopped && setting.tellStop;
+    const bool stopTold = outcome.status == SplitOutcome::Status::Stopped && tellStop;
     if (keptFiles(outcome))
-        texts = warningsWithNextSteps(outcome, setting.inputPath);
-    if (tellStop)
-        texts.append({Kind::Stopped, stoppedText(outcome), QString()});
+        texts = warningsWithNextSteps(outcome, request.inputPath);
+    if (stopTold)
+        texts.append({Kind::Stopped, stoppedText(request, outcome), QString()});
     else if (keptFiles(outcome))
         texts.append({Kind::Done, QStringLiteral("Done"), QString()});
     return texts;
+}
+
+QString sampleNamesFailureText(const Failure &failure)
+{
+    if (failure.kind == Failure::Kind::NoColumnLine)
+        return QStringLiteral("The input has no column line (#CHROM ...), so no samples to choose.");
+    return QStringLiteral("The samples could not be read: ") + failureReason(failure);
 }

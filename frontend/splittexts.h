@@ -41,33 +41,32 @@ struct OutcomeText
     QString text;
     QString nextStep;
 };
-// What the texts depend on besides the outcome.
-struct OutcomeSetting
-{
-    QByteArray inputPath;           // for the command a next step shows
-    bool outputDirectoryGiven = false;
-    bool tellStop = true;           // a stop ends with "Stopped: ...", else with "Done"
-};
-// What a run says at its end, after its events, in order: the failure, its
-// detail and the need of another folder; or, when it kept its files, the
-// warnings, then "Stopped: ..." (also when no file was made) or "Done".
-QList<OutcomeText> outcomeTexts(const SplitOutcome &outcome, const OutcomeSetting &setting);
+// What a run of request says at its end, after its events, in order: the
+// failure, its detail and the need of another folder; or, when it kept its
+// files, the warnings, then "Stopped: ..." (also when no file was made) or
+// "Done". A stop untold (tellStop false) ends with "Done" too.
+QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome &outcome, bool tellStop = true);
 
 // Where the stop left the files: "Stopped: no files were made" when it
 // came before the directory was made; "Stopped: the files hold the first N data
-// lines" when all hold the same (N counting only lines in the regions, then
-// "... data lines in the regions"; "what --alt-only keeps of the first N data
-// lines" with --alt-only); "Stopped: the files are complete" (with
+// lines" when all hold the same (N counting only lines in the request's
+// regions, then "... data lines in the regions"; "what --alt-only keeps of
+// the first N data lines" with --alt-only); "Stopped: the files are complete" (with
 // "; no indexes were kept" when it cut the indexing, or "the files and their
 // indexes are complete" when it came after); otherwise each kind
 // counted, "Stopped: 15 files are complete, 15 hold the first 9776 data
 // lines, 70 hold none". Files cut short of a run that would index them get
 // "; no indexes were made". With a summary written, "; summary.tsv counts
 // what they hold" follows.
-QString stoppedText(const SplitOutcome &outcome);
+QString stoppedText(const SplitRequest &request, const SplitOutcome &outcome);
+
+// Why the window cannot show an input's samples (readSampleNames()): "The
+// input has no column line (#CHROM ...), so no samples to choose.", or
+// "The samples could not be read: REASON".
+QString sampleNamesFailureText(const Failure &failure);
 
 // What a stopped run leaves in its folder (stopNoteName): that it was
 // stopped and when (UTC, ISO 8601), then its "Stopped: ..." line.
-QByteArray stopNoteText(const SplitOutcome &outcome);
+QByteArray stopNoteText(const SplitRequest &request, const SplitOutcome &outcome);
 
 #endif // SPLITTEXTS_H

@@ -7,27 +7,27 @@ namespace {
 
 // Where the lines a stop counted lie: " in the regions", " outside the
 // targets", " in the regions and in the targets".
-QString countedLinesPlace(const SplitOutcome &outcome)
+QString countedLinesPlace(const LineChoice &lines)
 {
     QStringList places;
-    if (outcome.linesInRegions)
+    if (lines.selectRegions)
         places.append(QStringLiteral("in the regions"));
-    if (outcome.linesInTargets)
-        places.append(outcome.targetsExcluded ? QStringLiteral("outside the targets") : QStringLiteral("in the targets"));
+    if (lines.selectTargets)
+        places.append(lines.excludeTargets ? QStringLiteral("outside the targets") : QStringLiteral("in the targets"));
     return places.isEmpty() ? QString() : ' ' + places.join(QStringLiteral(" and "));
 }
 
 // What a stop left in the files it cut short: "the first 5000 data lines",
 // "... in the regions", "what --alt-only keeps of ...", "what -i keeps of
 // ...": each file holds only what its own choosers let through.
-QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
+QString heldLinesText(const LineChoice &lines, qint64 count)
 {
-    QString text = QStringLiteral("the first %1 data lines").arg(lines) + countedLinesPlace(outcome);
+    QString text = QStringLiteral("the first %1 data lines").arg(count) + countedLinesPlace(lines);
     QStringList keepers;
-    if (outcome.altOnly)
+    if (lines.altOnly)
         keepers.append(QStringLiteral("--alt-only"));
-    if (outcome.filtered)
-        keepers.append(outcome.filterExcludes ? QStringLiteral("-e") : QStringLiteral("-i"));
+    if (!lines.filter.isEmpty())
+        keepers.append(lines.excludeFilter ? QStringLiteral("-e") : QStringLiteral("-i"));
     if (!keepers.isEmpty())
         text.prepend(QStringLiteral("what %1 %2 of ")
                          .arg(keepers.join(QStringLiteral(" and ")),
@@ -36,7 +36,7 @@ QString heldLinesText(const SplitOutcome &outcome, qint64 lines)
 }
 
 // "15 files are complete, 15 hold the first 9776 data lines, 70 hold none"
-QString eachKindCounted(const SplitOutcome &outcome)
+QString eachKindCounted(const LineChoice &lines, const SplitOutcome &outcome)
 {
     const FilesAtStop &files = outcome.atStop;
     QStringList parts;
@@ -49,18 +49,18 @@ QString eachKindCounted(const SplitOutcome &outcome)
     add(files.complete, "is complete", "are complete");
     add(files.partial, "holds ", "hold ");
     if (files.partial > 0)
-        parts.last() += heldLinesText(outcome, files.partialLines);
+        parts.last() += heldLinesText(lines, files.partialLines);
     add(files.empty, "holds none", "hold none");
     return parts.join(QStringLiteral(", "));
 }
 
 // A stop that cut files short came before any index was made.
-QString cutShortText(const SplitOutcome &outcome)
+QString cutShortText(const LineChoice &lines, const SplitOutcome &outcome)
 {
     const FilesAtStop &files = outcome.atStop;
     QString text = files.complete == 0 && (files.partial == 0 || files.empty == 0)
-        ? QStringLiteral("the files hold ") + heldLinesText(outcome, files.partialLines)
-        : eachKindCounted(outcome);
+        ? QStringLiteral("the files hold ") + heldLinesText(lines, files.partialLines)
+        : eachKindCounted(lines, outcome);
     if (outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::Stopped)
         text += QStringLiteral("; no indexes were made");
     return text;
@@ -78,23 +78,23 @@ QString completeText(const SplitOutcome &outcome)
 
 } // namespace
 
-QString stoppedText(const SplitOutcome &outcome)
+QString stoppedText(const SplitRequest &request, const SplitOutcome &outcome)
 {
     if (outcome.directory.isEmpty())
         return QStringLiteral("Stopped: no files were made");
     const FilesAtStop &files = outcome.atStop;
     QString text = QStringLiteral("Stopped: ")
-        + (files.partial == 0 && files.empty == 0 ? completeText(outcome) : cutShortText(outcome));
+        + (files.partial == 0 && files.empty == 0 ? completeText(outcome) : cutShortText(request.lines, outcome));
     // The summary written after the stop counts what the files hold.
     if (!outcome.summaryName.isEmpty())
         text += QStringLiteral("; ") + QString::fromUtf8(outcome.summaryName) + QStringLiteral(" counts what they hold");
     return text;
 }
 
-QByteArray stopNoteText(const SplitOutcome &outcome)
+QByteArray stopNoteText(const SplitRequest &request, const SplitOutcome &outcome)
 {
     const QString when = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-    return (QStringLiteral("The run that wrote this folder was stopped at %1.\n").arg(when) + stoppedText(outcome)
+    return (QStringLiteral("The run that wrote this folder was stopped at %1.\n").arg(when) + stoppedText(request, outcome)
             + '\n')
         .toUtf8();
 }

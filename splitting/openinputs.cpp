@@ -37,18 +37,19 @@ RegionChoice targetChoice(const LineChoice &lines)
     return {lines.selectTargets, lines.targets, lines.targetsOverlap, lines.excludeTargets};
 }
 
-// No column line (a stop or a read error may have come first), or too few
-// samples on it. None when a stop explains it.
-Failure headerFailure(const OpenedInput &input, const QByteArray &path, bool &stopped)
+// The reader's failure, naming path; none when it has not failed.
+Failure readFailure(const OpenedInput &input, const QByteArray &path)
 {
     const LineReader &lines = *input.lines;
-    if (lines.failed())
-        return failure(Failure::Kind::ReadInput, path, lines.errorCode());
-    stopped = !input.headerFound && lines.stopped();
-    if (stopped)
-        return Failure();
-    Failure why = failure(input.headerFound ? Failure::Kind::TooFewSamples : Failure::Kind::NoColumnLine, path);
-    why.count = input.headerFound ? input.header.sampleNames().size() : -1;
+    return lines.failed() ? failure(Failure::Kind::ReadInput, path, lines.errorCode()) : Failure();
+}
+
+Failure tooFewSamples(const OpenedInput &input, const QByteArray &path)
+{
+    if (const Failure why = readFailure(input, path))
+        return why;
+    Failure why = failure(Failure::Kind::TooFewSamples, path);
+    why.count = input.header.sampleNames().size();
     return why;
 }
 
@@ -68,20 +69,39 @@ Failure samplesDiffer(const QList<QByteArray> &first, const QList<QByteArray> &l
 
 } // namespace
 
+Failure openInputHeader(FileSystem &fileSystem, const QByteArray &path, const SplitRequest &request,
+                        const StopCheck &stop, OpenedInput &input, bool &stopped)
+{
+    int error = 0;
+    if (!openInput(fileSystem, path, regionChoice(request.lines), targetChoice(request.lines), stop,
+                   inputReading(request.limits), input, error)) {
+        stopped = error == ECANCELED;
+        return stopped ? Failure() : failure(Failure::Kind::OpenInput, path, error);
+    }
+    if (input.headerFound)
+        return Failure();
+    if (const Failure why = readFailure(input, path))
+        return why;
+    stopped = input.lines->stopped();
+    if (stopped)
+        return Failure();
+    Failure why = failure(Failure::Kind::NoColumnLine, path);
+    why.count = -1;
+    return why;
+}
+
 Failure openRunInputs(FileSystem &fileSystem, const SplitRequest &request, const StopCheck &stop, RunInputs &opened)
 {
     const QList<QByteArray> paths = QList<QByteArray>{request.inputPath} + request.moreInputPaths;
     QList<QByteArray> blocks;
     for (const QByteArray &path : paths) {
         OpenedInput input;
-        int error = 0;
-        if (!openInput(fileSystem, path, regionChoice(request.lines), targetChoice(request.lines), stop,
-                       inputReading(request.limits), input, error)) {
-            opened.stopped = error == ECANCELED;
-            return opened.stopped ? Failure() : failure(Failure::Kind::OpenInput, path, error);
-        }
-        if (!input.headerFound || input.header.sampleNames().size() < 2)
-            return headerFailure(input, path, opened.stopped);
+        if (const Failure why = openInputHeader(fileSystem, path, request, stop, input, opened.stopped))
+            return why;
+        if (opened.stopped)
+            return Failure();
+        if (input.header.sampleNames().size() < 2)
+            return tooFewSamples(input, path);
         if (!opened.inputs.empty()) {
             if (const Failure why = samplesDiffer(opened.inputs.front().header.sampleNames(), input.header.sampleNames(), path))
                 return why;

@@ -20,6 +20,12 @@ struct RunInputs
     bool stopped = false;  // a stop came while they were opened
 };
 
+// Opens path as the request reads its inputs, up to its first data line.
+// Returns why it has no column line (OpenInput, ReadInput, NoColumnLine),
+// naming it; none, with stopped, when a stop came first.
+Failure openInputHeader(FileSystem &fileSystem, const QByteArray &path, const SplitRequest &request,
+                        const StopCheck &stop, OpenedInput &input, bool &stopped);
+
 // The request's inputs in order. Each must have a column line naming two
 // samples or more; later ones the same samples in the same order as the
 // first, and tags defined as it defines them. Returns why not, naming the

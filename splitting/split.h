@@ -20,6 +20,7 @@
 class FileSystem;
 class IndexFileWriter;
 struct SplitOutcome;
+struct SplitRequest;
 
 // What files a run writes: plain or BGZF-compressed VCF files, or BCF files,
 // and which index the compressed ones get.
@@ -98,7 +99,7 @@ struct FileReport
     bool writeSummary = false;
     // The text a stopped run leaves beside its files (stopNoteName), in the
     // front end's words; none when null.
-    QByteArray (*stopNote)(const SplitOutcome &outcome) = nullptr;
+    QByteArray (*stopNote)(const SplitRequest &request, const SplitOutcome &outcome) = nullptr;
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread
@@ -200,20 +201,11 @@ struct SplitOutcome
     int firstRaggedInput = 0;
     QByteArray directory;  // empty when none was made or it was removed
     // Where a stop left the files; a stop after the last data line leaves
-    // every file complete.
+    // every file complete. partialLines counts only the data lines the
+    // request's regions and targets choose (so the same with and without the
+    // input's index); each partial file holds those of them that its
+    // altOnly and filter let through.
     FilesAtStop atStop;
-    // What atStop's partialLines counts: with linesInRegions, only the data
-    // lines in the regions (so the same with and without the input's
-    // index); with linesInTargets, only those the targets choose (outside
-    // them, with targetsExcluded); with altOnly, each partial file holds
-    // those of them that --alt-only gives it, and with filtered, those the
-    // filter (-e: filterExcludes) lets through to it.
-    bool linesInRegions = false;
-    bool linesInTargets = false;
-    bool targetsExcluded = false;
-    bool altOnly = false;
-    bool filtered = false;
-    bool filterExcludes = false;
     QList<QByteArray> indexPaths;  // the index files made
     // The regions' contigs that the input does not hold, and those it holds
     // (its ##contig lines', its index's and its lines'); a run stopped

@@ -57,3 +57,14 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     }
     return outcome;
 }
+
+SampleNamesOutcome readSampleNames(const QByteArray &path, SplitObserver &observer)
+{
+    SampleNamesOutcome outcome;
+    OpenedInput input;
+    const StopCheck stop([&observer] { return observer.stopRequested(); });
+    outcome.failure = openInputHeader(FileSystem::real(), path, SplitRequest(), stop, input, outcome.stopped);
+    if (input.headerFound)
+        outcome.names = input.header.sampleNames();
+    return outcome;
+}

@@ -19,4 +19,16 @@ struct SplitPlanOutcome
 
 SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer);
 
+// An input's sample names (its column line's fields 10 onwards), from its
+// header alone, read as a run reads it, whatever its kind.
+struct SampleNamesOutcome
+{
+    Failure failure;         // OpenInput, ReadInput or NoColumnLine, naming the input
+    bool stopped = false;    // a stop came before the column line
+    QList<QByteArray> names;
+};
+
+// The observer is asked only whether to stop.
+SampleNamesOutcome readSampleNames(const QByteArray &path, SplitObserver &observer);
+
 #endif // SPLITPLAN_H

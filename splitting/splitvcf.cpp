@@ -241,14 +241,8 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     const StopPoint &stopPoint = written.stop;
     SplitOutcome outcome = ended(stopPoint.stopped ? SplitOutcome::Status::Stopped : SplitOutcome::Status::Done);
     outcome.atStop = stopPoint.stopped ? stopPoint.files : FilesAtStop::allComplete(files.count());
-    outcome.linesInRegions = request.lines.selectRegions;
-    outcome.linesInTargets = request.lines.selectTargets;
-    outcome.targetsExcluded = request.lines.excludeTargets;
-    outcome.altOnly = request.lines.altOnly;
-    outcome.filtered = !bound.filter.isEmpty();
     outcome.absentKeptTags = bound.absentKeptTags;
     outcome.filterCommaLists = bound.filterCommaLists;
-    outcome.filterExcludes = request.lines.excludeFilter;
     // A stopped run is not kept waiting for indexes.
     if (kind.indexed && stopPoint.stopped)
         outcome.notIndexed.kind = SplitOutcome::NotIndexed::Kind::Stopped;
@@ -356,7 +350,7 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
             return fail(why);
     }
     if (stoppedNow && request.report.stopNote) {
-        if (const Failure why = files.writeRunFile(stopNoteName, request.report.stopNote(outcome)))
+        if (const Failure why = files.writeRunFile(stopNoteName, request.report.stopNote(request, outcome)))
             return fail(why);
         outcome.stopNoteName = stopNoteName;
     }

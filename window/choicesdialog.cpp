@@ -2,6 +2,7 @@
 #include "ui_choicesdialog.h"
 
 #include "samplenames.h"
+#include "splittexts.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -11,8 +12,6 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
-
-#include <cstring>
 
 namespace {
 
@@ -31,15 +30,6 @@ QStringList samplesNamedIn(const SampleChoice &samples)
             named.append(QString::fromUtf8(entry.sample));
     }
     return named;
-}
-
-QString namesNotReadText(int error)
-{
-    if (error == SampleNamesReader::notAFile)
-        return QObject::tr("The samples show here once the path names a file; until then they stay as chosen.");
-    if (error == SampleNamesReader::noColumnLine)
-        return QObject::tr("The input has no column line (#CHROM ...), so no samples to choose.");
-    return QObject::tr("The samples could not be read: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -66,10 +56,13 @@ ChoicesDialog::ChoicesDialog(const RunChoices &choices, const QString &inputPath
     connect(ui->buttonBox->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
             &ChoicesDialog::restoreDefaults);
     connect(names, &QStandardItemModel::itemChanged, this, &ChoicesDialog::itemChanged);
-    connect(reader, &SampleNamesReader::namesRead, this, &ChoicesDialog::showNames);
+    connect(reader, &SampleNamesReader::namesRead, this, [this](const QStringList &read, const Failure &failure) {
+        showNames(read, failure ? sampleNamesFailureText(failure) : QString());
+    });
     showChoices(choices);
     ui->samplesState->setText(tr("Reading the samples from the input's header…"));
-    reader->read(inputPath);
+    if (!reader->read(inputPath))
+        showNames(QStringList(), tr("The samples show here once the path names a file; until then they stay as chosen."));
 }
 
 ChoicesDialog::~ChoicesDialog()
@@ -96,7 +89,7 @@ void ChoicesDialog::showChoices(const RunChoices &choicesShown)
     updateState();
 }
 
-void ChoicesDialog::showNames(const QStringList &sampleNames, int error)
+void ChoicesDialog::showNames(const QStringList &sampleNames, const QString &notRead)
 {
     reading = false;
     settingChecks = true;
@@ -120,8 +113,8 @@ void ChoicesDialog::showNames(const QStringList &sampleNames, int error)
             checkOnly(samplesNamedIn(samples));
         sampleKind = kind;
     }
-    if (error != 0)
-        note = namesNotReadText(error);
+    if (!notRead.isEmpty())
+        note = notRead;
     updateState();
     emit namesShown();
 }

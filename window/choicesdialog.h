@@ -44,7 +44,8 @@ private slots:
 
 private:
     void showChoices(const RunChoices &shown);
-    void showNames(const QStringList &names, int error);
+    // notRead: why the names could not be read, or nothing.
+    void showNames(const QStringList &names, const QString &notRead);
     // Checks exactly the named samples the list holds; returns those it lacks.
     QStringList checkOnly(const QStringList &names);
     void checkShown(bool checked);

@@ -1,8 +1,6 @@
 #include "samplenames.h"
 
-#include "header.h"
-#include "inputopener.h"
-#include "linereader.h"
+#include "splitplan.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,29 +8,16 @@
 
 namespace {
 
-int readNames(const QByteArray &path, const std::atomic_bool &stop, QStringList &names)
+// Asked only whether to stop: when the reader goes.
+class StopFlag final : public SplitObserver
 {
-    int error = 0;
-    std::unique_ptr<ByteSource> source =
-        openSource(FileSystem::real(), path, [&stop] { return stop.load(); }, error);
-    if (!source)
-        return error;
-    LineReader input(std::move(source));
-    HeaderReader header;
-    const char *line = nullptr;
-    size_t size = 0;
-    while (!stop && input.nextLine(line, size)) {
-        // A data line: the header ended without a column line.
-        if (size == 0 || line[0] != '#')
-            return SampleNamesReader::noColumnLine;
-        if (header.take(line, size)) {
-            for (const QByteArray &name : header.sampleNames())
-                names.append(QString::fromUtf8(name));
-            return 0;
-        }
-    }
-    return input.failed() ? input.errorCode() : SampleNamesReader::noColumnLine;
-}
+public:
+    explicit StopFlag(const std::atomic_bool &stop) : stop(stop) {}
+    bool stopRequested() override { return stop; }
+
+private:
+    const std::atomic_bool &stop;
+};
 
 } // namespace
 
@@ -47,27 +32,30 @@ SampleNamesReader::~SampleNamesReader()
     }
 }
 
-void SampleNamesReader::read(const QString &path)
+bool SampleNamesReader::read(const QString &path)
 {
     if (thread)
-        return;
-    if (!QFileInfo(path).isFile()) {
-        emit namesRead(QStringList(), notAFile);
-        return;
-    }
+        return true;
+    if (!QFileInfo(path).isFile())
+        return false;
     const QByteArray bytes = QFile::encodeName(path);
     thread = QThread::create([this, bytes] {
+        StopFlag observer(stop);
+        const SampleNamesOutcome read = readSampleNames(bytes, observer);
         QStringList names;
-        const int error = readNames(bytes, stop, names);
-        QMetaObject::invokeMethod(this, [this, names, error] { finish(names, error); }, Qt::QueuedConnection);
+        for (const QByteArray &name : read.names)
+            names.append(QString::fromUtf8(name));
+        const Failure failure = read.failure;
+        QMetaObject::invokeMethod(this, [this, names, failure] { finish(names, failure); }, Qt::QueuedConnection);
     });
     thread->start();
+    return true;
 }
 
-void SampleNamesReader::finish(const QStringList &names, int error)
+void SampleNamesReader::finish(const QStringList &names, const Failure &failure)
 {
     thread->wait();
     delete thread;
     thread = nullptr;
-    emit namesRead(names, error);
+    emit namesRead(names, failure);
 }

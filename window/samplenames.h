@@ -1,6 +1,8 @@
 #ifndef SAMPLENAMES_H
 #define SAMPLENAMES_H
 
+#include "failure.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,19 +23,16 @@ public:
     // Stops a read still going and waits for it.
     ~SampleNamesReader() override;
 
-    void read(const QString &path);
-
-    // The header ends without a column line (before a data line, or at the
-    // input's end): error is this; otherwise an errno code or ReadFault.
-    static constexpr int noColumnLine = -1;
-    static constexpr int notAFile = -2;
+    // False, reading nothing, when path names no regular file; a second
+    // read while one is going is left out.
+    bool read(const QString &path);
 
 signals:
-    // error is 0 when the names were read.
-    void namesRead(const QStringList &names, int error);
+    // failure is the engine's when the names could not be read.
+    void namesRead(const QStringList &names, const Failure &failure);
 
 private:
-    void finish(const QStringList &names, int error);
+    void finish(const QStringList &names, const Failure &failure);
 
     QThread *thread = nullptr;
     std::atomic_bool stop{false};

@@ -78,8 +78,7 @@ void Worker::splitFile()
     request.report.stopNote = stopNoteText;
     const SplitOutcome outcome = splitVcf(request, observer);
     // A stop the window asked for without telling (it is closing) ends as done.
-    const OutcomeSetting setting{filePath, !outputDirectory.isEmpty(), isStopReported()};
-    for (const OutcomeText &text : outcomeTexts(outcome, setting))
+    for (const OutcomeText &text : outcomeTexts(request, outcome, isStopReported()))
         tell(text);
     if (!outcome.files.isEmpty())
         emit filesWritten(outcome.files);

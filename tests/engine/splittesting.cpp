@@ -176,7 +176,7 @@ SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory
     const SplitOutcome outcome = splitVcf(request, observer);
     if (observer.onMessage) {
         // As the window tells a stop it did not report: "Done".
-        for (const OutcomeText &text : outcomeTexts(outcome, {input, !outputDirectory.isEmpty(), false})) {
+        for (const OutcomeText &text : outcomeTexts(request, outcome, false)) {
             if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
                 observer.onMessage(text.text);
         }

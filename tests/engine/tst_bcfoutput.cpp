@@ -460,9 +460,10 @@ void TestBcfOutput::stopLeavesWholeRecords()
     int asked = 0;
     MessageObserver observer;
     observer.onStopRequest = [&asked, stopAt] { return ++asked >= stopAt; };
-    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, bcfOutput(), limits);
+    const SplitRequest request = bcfOutput();
+    const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
-    QCOMPARE(stoppedText(outcome), sentence);
+    QCOMPARE(stoppedText(request, outcome), sentence);
 
     const QString root = dir.path();
     writeFile(root + "/stopped.vcf", input);

@@ -309,7 +309,7 @@ void TestMultiInput::stopsInTheSecondInput()
     const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
     QCOMPARE(outcome.atStop.partialLines, qint64(45));
-    QVERIFY2(stoppedText(outcome).contains("the first 45 data lines"), qPrintable(stoppedText(outcome)));
+    QVERIFY2(stoppedText(request, outcome).contains("the first 45 data lines"), qPrintable(stoppedText(request, outcome)));
     const FileContents files = readDirectory(output);
     QCOMPARE(files.size(), 3);
     for (auto file = files.cbegin(); file != files.cend(); ++file) {

@@ -83,6 +83,22 @@ QByteArray unsorted(const QByteArray &vcf)
     return lines.join('\n');
 }
 
+// The JSON of a run that SIGTERM stops; none when it ends otherwise.
+QJsonObject jsonAfterSigterm(QProcess &process)
+{
+    ::kill(pid_t(process.processId()), SIGTERM);
+    if (!process.waitForFinished(30000) || process.exitCode() != 128 + SIGTERM)
+        return QJsonObject();
+    return parsed(process.readAllStandardOutput());
+}
+
+// Each of a stop's flags of what its lines count, as counted tells.
+void compareCountedFlags(const QJsonObject &stop, const QStringList &counted)
+{
+    for (const char *flag : {"linesInRegions", "linesInTargets", "altOnly", "filtered"})
+        QCOMPARE(stop.value(QLatin1String(flag)).toBool(), counted.contains(QLatin1String(flag)));
+}
+
 } // namespace
 
 class TestOutcomeJson : public QObject
@@ -94,6 +110,7 @@ private slots:
     void tellsEachOutcome();
     void tellsAStop_data();
     void tellsAStop();
+    void tellsAStopBeforeAnyLine();
     void tellsAStopInGroups_data();
     void tellsAStopInGroups();
     void plansWhatARunWrites_data();
@@ -218,10 +235,20 @@ void TestOutcomeJson::tellsAStop_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("counted");  // the stop's flags that hold
+    QTest::addColumn<QString>("held");         // how the text tells the lines held
 
-    QTest::newRow("plain") << QStringList() << QStringList{"A.vcf", "B.vcf"};
-    QTest::newRow("compressed") << QStringList{"-Oz"} << QStringList{"A.vcf.gz", "B.vcf.gz"};
-    QTest::newRow("with a summary") << QStringList{"--summary"} << QStringList{"A.vcf", "B.vcf"};
+    const QString first = QStringLiteral("the first ");
+    QTest::newRow("plain") << QStringList() << QStringList{"A.vcf", "B.vcf"} << QStringList() << first;
+    QTest::newRow("compressed") << QStringList{"-Oz"} << QStringList{"A.vcf.gz", "B.vcf.gz"} << QStringList() << first;
+    QTest::newRow("with a summary") << QStringList{"--summary"} << QStringList{"A.vcf", "B.vcf"} << QStringList()
+                                    << first;
+    QTest::newRow("in the regions, ALT only")
+        << QStringList{"-r", "20", "--alt-only"} << QStringList{"A.vcf", "B.vcf"}
+        << QStringList{"linesInRegions", "altOnly"} << "what --alt-only keeps of the first ";
+    QTest::newRow("outside the targets, filtered")
+        << QStringList{"-t", "^21", "-i", "QUAL>10"} << QStringList{"A.vcf", "B.vcf"}
+        << QStringList{"linesInTargets", "filtered"} << "what -i keeps of the first ";
 }
 
 // A run stopped by SIGTERM while it waits for a pipe's next lines: the JSON,
@@ -230,6 +257,8 @@ void TestOutcomeJson::tellsAStop()
 {
     QFETCH(QStringList, options);
     QFETCH(QStringList, files);
+    QFETCH(QStringList, counted);
+    QFETCH(QString, held);
 
     QTemporaryDir dir;
     const QByteArray vcf = makeVcf({"A", "B"}, 10);
@@ -240,16 +269,14 @@ void TestOutcomeJson::tellsAStop()
     process.write(vcf);
     QVERIFY(QTest::qWaitFor([&] { return QFile::exists(dir.filePath("out/" + files.last())); }, 30000));
     QTest::qWait(200);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    QVERIFY(process.waitForFinished(30000));
-    QCOMPARE(process.exitCode(), 128 + SIGTERM);
-    const QJsonObject json = parsed(process.readAllStandardOutput());
+    const QJsonObject json = jsonAfterSigterm(process);
     QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
     const QJsonObject stop = json.value("stop").toObject();
     QCOMPARE(stop.value("signal").toInt(), SIGTERM);
     QCOMPARE(stop.value("completeFiles").toInt() + stop.value("partialFiles").toInt() + stop.value("emptyFiles").toInt(), 2);
     const QString stopped = stop.value("text").toString();
-    QVERIFY2(stopped.startsWith("Stopped: the files hold the first "), qPrintable(stopped));
+    QVERIFY2(stopped.startsWith("Stopped: the files hold " + held), qPrintable(stopped));
+    compareCountedFlags(stop, counted);
     QCOMPARE(stopped.contains("; no indexes were made"), options.contains("-Oz"));
     QCOMPARE(json.value("notIndexed").toObject().value("kind").toString(),
              options.contains("-Oz") ? QStringLiteral("stopped") : QString());
@@ -264,6 +291,26 @@ void TestOutcomeJson::tellsAStop()
     QCOMPARE(summary.open(QIODevice::ReadOnly), options.contains("--summary"));
     if (summary.isOpen())
         QVERIFY(summary.readLine().startsWith("# run stopped"));
+}
+
+// A stop while the pipe has given nothing yet: no folder, and no lines
+// counted by any of the choices.
+void TestOutcomeJson::tellsAStopBeforeAnyLine()
+{
+    QTemporaryDir dir;
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.start(QStringLiteral(OSTREL_SPLIT),
+                  {"--json", "-r", "20", "-t", "20", "--alt-only", "-i", "QUAL>10", "-o", "out", "-"});
+    QVERIFY(process.waitForStarted());
+    // The signals are taken once the run is under way.
+    QTest::qWait(500);
+    const QJsonObject json = jsonAfterSigterm(process);
+    QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
+    QVERIFY(json.value("folder").isNull());
+    const QJsonObject stop = json.value("stop").toObject();
+    QCOMPARE(stop.value("text").toString(), QStringLiteral("Stopped: no files were made"));
+    compareCountedFlags(stop, QStringList());
 }
 
 void TestOutcomeJson::tellsAStopInGroups_data()

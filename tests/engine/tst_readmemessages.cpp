@@ -183,7 +183,7 @@ QStringList runStopped(StopAt stopAt)
     };
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     if (outcome.status == SplitOutcome::Status::Stopped)
-        messages.append(stoppedText(outcome));
+        messages.append(stoppedText(request, outcome));
     return messages;
 }
 

@@ -475,7 +475,7 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, request, settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QCOMPARE(stoppedText(outcome), stopped);
+    QCOMPARE(stoppedText(request, outcome), stopped);
     QCOMPARE(messages.first(), "Processing 3 samples");
     QCOMPARE(messages.last(), "Done");
     QVERIFY(!messages.join('|').contains("Not indexed"));

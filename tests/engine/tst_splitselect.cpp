@@ -208,7 +208,7 @@ QStringList runOnDisk(const QString &path, const QString &outputDirectory, Split
     const SplitOutcome outcome =
         runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, request, settings);
     if (outcome.status == SplitOutcome::Status::Stopped)
-        messages.append(stoppedText(outcome));
+        messages.append(stoppedText(request, outcome));
     return messages;
 }
 

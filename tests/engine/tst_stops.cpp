@@ -160,9 +160,9 @@ void TestStops::tellWhatTheFilesHold()
     QCOMPARE(counts(shown), files);
     QCOMPARE(counts(outcome.atStop), counts(shown));
     const QJsonObject told =
-        QJsonDocument::fromJson(outcomeJson(outcome, "/mem/in.vcf", 0)).object().value("stop").toObject();
+        QJsonDocument::fromJson(outcomeJson(request, outcome, 0)).object().value("stop").toObject();
     QCOMPARE(jsonCounts(told), counts(shown));
-    QCOMPARE(stoppedText(outcome), stopped);
+    QCOMPARE(stoppedText(request, outcome), stopped);
     QCOMPARE(told.value("text").toString(), stopped);
     QCOMPARE(told.value("note").toString(), QStringLiteral("STOPPED.txt"));
     QCOMPARE(stopNoteLine(note), stopped);

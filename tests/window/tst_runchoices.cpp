@@ -75,6 +75,8 @@ private slots:
     void choicesRememberedUntilDefaults();
     void regionsRefusedWithReason_data();
     void regionsRefusedWithReason();
+    void namesNotReadToldWhy_data();
+    void namesNotReadToldWhy();
     void stopKeepsChosenSamples();
     void writtenFilesShown();
 
@@ -285,6 +287,38 @@ void RunChoicesTest::choicesRememberedUntilDefaults()
     }
     QSettings remembered(QStringLiteral("Tolvane"), QStringLiteral("Ostrel"));
     QVERIFY(loadChoices(remembered).isDefault());
+}
+
+void RunChoicesTest::namesNotReadToldWhy_data()
+{
+    QTest::addColumn<QString>("name");        // of the input in the test's folder; empty: the folder itself
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("why");
+
+    QTest::newRow("a folder") << QString() << QByteArray()
+                              << "The samples show here once the path names a file; until then they stay as chosen.";
+    QTest::newRow("no column line") << "head.vcf" << QByteArray("##fileformat=VCFv4.2\n")
+                                    << "The input has no column line (#CHROM ...), so no samples to choose.";
+    QTest::newRow("gzip cut short")
+        << "cut.vcf.gz" << gzipped(VcfFixture(sampleCount, lineCount).head()).left(40)
+        << "The samples could not be read: the compressed data ends too early (the file is truncated)";
+}
+
+// The samples stay as chosen, and the state under them says why it lists none.
+void RunChoicesTest::namesNotReadToldWhy()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, why);
+
+    if (!name.isEmpty())
+        writeFile(directory.filePath(name), content);
+    ui->vcfFileLoc->setText(name.isEmpty() ? directory.path() : directory.filePath(name));
+    ChoicesDialog *dialog = openChoices();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel *>(QStringLiteral("samplesState"))->text(),
+             QStringLiteral("Every sample gets a file. ") + why);
+    QVERIFY(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->isEnabled());
 }
 
 void RunChoicesTest::regionsRefusedWithReason_data()
