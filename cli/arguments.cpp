@@ -151,6 +151,9 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
     case Id::Summary:
         options.request.report.writeSummary = true;
         return true;
+    case Id::Stats:
+        options.request.report.writeStats = true;
+        return true;
     case Id::Include:
     case Id::Exclude:
         if (excludes(seen.filter, name, options))

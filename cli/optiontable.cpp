@@ -178,6 +178,20 @@ const OptionEntry optionTable[] = {
      "failed run leaves none. No sample's file can be called summary.tsv: theirs\n"
      "end in .vcf or .vcf.gz.",
      Complete::Nothing, "", Usage::Own},
+    {OptionId::Stats, "", "--stats", "",
+     "write stats.txt beside the files: the text bcftools stats -s SAMPLES writes of the input's lines in "
+     "the regions and targets, for the run's samples (SN, TSTV, ST, PSC and PSI), which MultiQC reads; "
+     "counted in the same pass, whatever lines -i/-e and --alt-only give the files; none after a stop",
+     "Writes \\fBstats.txt\\fR beside the files: the text \\fBbcftools stats \\-s\\fR\n"
+     "\\fISAMPLES\\fR writes (bcftools 1.16) of the input's data lines in the regions\n"
+     "and targets, for the run's samples by their names in the input: its SN,\n"
+     "TSTV, ST, PSC and PSI sections, which \\fBmultiqc\\fR reads. Counted in the\n"
+     "pass that writes the files. It describes the input's records at those\n"
+     "samples: \\fB\\-i\\fR, \\fB\\-e\\fR and \\fB\\-\\-alt\\-only\\fR, which choose each file's\n"
+     "lines, do not change it. Each sample's average depth is its own FORMAT/DP\n"
+     "(or the sum of AD). A run stopped before its last line writes none; a\n"
+     "failed run leaves none.",
+     Complete::Nothing, "", Usage::Own},
     {OptionId::Include, "-i", "--include", "EXPR",
      "",
      "",

@@ -183,6 +183,13 @@ QJsonValue stopObject(const SplitRequest &request, const SplitOutcome &outcome, 
                        {"text", stoppedText(request, outcome)}};
 }
 
+// The stats file's path, or null when the run wrote none.
+QJsonValue statsPath(const SplitOutcome &outcome)
+{
+    return outcome.statsName.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                       : pathOrNull(outcome.directory + '/' + outcome.statsName);
+}
+
 const char *statusName(SplitOutcome::Status status)
 {
     switch (status) {
@@ -214,6 +221,7 @@ QByteArray outcomeJson(const SplitRequest &request, const SplitOutcome &outcome,
     return document({{"status", statusName(outcome.status)},
                      {"folder", pathOrNull(outcome.directory)},
                      {"files", fileArray(outcome.files, true)},
+                     {"stats", statsPath(outcome)},
                      {"warnings", warnings},
                      {"notIndexed", notIndexedObject(outcome.notIndexed)},
                      {"absentContigs", texts(outcome.absentContigs)},

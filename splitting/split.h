@@ -100,6 +100,11 @@ struct FileReport
     // The text a stopped run leaves beside its files (stopNoteName), in the
     // front end's words; none when null.
     QByteArray (*stopNote)(const SplitRequest &request, const SplitOutcome &outcome) = nullptr;
+    // stats.txt beside the files: what bcftools stats -s SAMPLES writes of
+    // the input's lines in the regions and targets, for the run's samples
+    // (whatever lines -i/-e and --alt-only give the files); not after a stop
+    // before the last line.
+    bool writeStats = false;
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread
@@ -229,6 +234,8 @@ struct SplitOutcome
     QByteArray summaryName;
     // The stop note beside the files (stopNoteName), when written.
     QByteArray stopNoteName;
+    // stats.txt, beside the files, when written.
+    QByteArray statsName;
 };
 
 // The file a stopped run leaves beside its files to say so: no sample's

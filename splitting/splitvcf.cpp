@@ -10,6 +10,7 @@
 #include "linereader.h"
 #include "linescreen.h"
 #include "passes.h"
+#include "runstats.h"
 #include "processors.h"
 #include "runshape.h"
 #include "samplefiles.h"
@@ -121,7 +122,8 @@ private:
     Failure createFiles(SampleFileSet &files, const PlannedFolder &planned);
     SplitOutcome writeAndIndex(InputChain &input, SampleFileSet &files);
     PassSetup passSetup(std::vector<InMemoryIndex> &indexes, const IndexBudget &indexBudget,
-                        std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers) const;
+                        std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers,
+                        RunStats *stats) const;
     Failure readFailure(const Failure &written, const InputChain &input) const;
     Failure refusedLine(const Failure &refused, const InputChain &input) const;
     const QByteArray &currentPath(const InputChain &input) const;
@@ -134,7 +136,8 @@ private:
     void indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexes, const InputChain &input,
                   const PassesResult &written, SplitOutcome &outcome);
     SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
-                        const std::vector<FileTally> &tallies, bool stopped, SplitOutcome outcome);
+                        const std::vector<FileTally> &tallies, RunStats &stats, bool stopped, SplitOutcome outcome);
+    QByteArray statsInputName() const;
 
     const SplitRequest &request;
     SplitObserver &observer;
@@ -229,9 +232,15 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
                       sampleColumns, input.input(0).header.lineCount() + 1);
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(trimsAlleles() ? headerBlock : QByteArray());
+    RunStats stats;
+    if (request.report.writeStats)
+        stats = planRunStats(plan, input.input(0).header.sampleNames());
     PassesResult written;
     try {
-        written = writeDataLines(input, screen, files, passSetup(indexes, indexBudget, tallies, alleleNumbers), events);
+        written = writeDataLines(input, screen, files,
+                                 passSetup(indexes, indexBudget, tallies, alleleNumbers,
+                                           request.report.writeStats ? &stats : nullptr),
+                                 events);
     } catch (const BcfLineRefused &refused) {
         return fail(refusedLine(refused.failure(), input));
     }
@@ -248,11 +257,12 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
         outcome.notIndexed.kind = SplitOutcome::NotIndexed::Kind::Stopped;
     else if (kind.indexed)
         indexAll(files, indexes, input, written, outcome);
-    return finish(input, screen, files, tallies, stopPoint.stopped, outcome);
+    return finish(input, screen, files, tallies, stats, stopPoint.stopped, outcome);
 }
 
 PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, const IndexBudget &indexBudget,
-                              std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers) const
+                              std::vector<FileTally> &tallies, const AlleleNumbers &alleleNumbers,
+                              RunStats *stats) const
 {
     const LineRewrite &rewrite = request.rewrite;
     PassSetup setup;
@@ -264,6 +274,8 @@ PassSetup SplitRun::passSetup(std::vector<InMemoryIndex> &indexes, const IndexBu
     setup.rewrite = {rewrite.keepTags ? &rewrite.keptTags : nullptr, trimsAlleles() ? &alleleNumbers : nullptr,
                      trimmed, updateInfo ? &infoUpdate : nullptr, kind.bcf ? &headerBlock : nullptr};
     setup.count = {tallies.data(), countGenotypes};
+    if (stats)
+        setup.stats = stats->counting();
     setup.output = {passPlan.samplesPerPass, request.limits.bufferSize, threads(),
                     kind.indexed ? indexes.data() : nullptr, indexSavers(), kind.indexed ? &indexBudget : nullptr};
     return setup;
@@ -324,7 +336,8 @@ void SplitRun::indexAll(SampleFileSet &files, std::vector<InMemoryIndex> &indexe
 // What the run tells of its lines and files, the summary beside them, and
 // the files kept.
 SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
-                              const std::vector<FileTally> &tallies, bool stopped, SplitOutcome outcome)
+                              const std::vector<FileTally> &tallies, RunStats &stats, bool stopped,
+                              SplitOutcome outcome)
 {
     // A stop that came after the last line still ends the run as stopped.
     if (observer.stopRequested())
@@ -354,8 +367,26 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
             return fail(why);
         outcome.stopNoteName = stopNoteName;
     }
+    // Stats of part of the lines would pass for the input's.
+    if (request.report.writeStats && !stopped) {
+        stats.carriers.addSingletons(stats.samples);
+        outcome.statsName = "stats.txt";
+        const int inputSamples = int(input.input(0).header.sampleNames().size());
+        if (const Failure why = files.writeRunFile(outcome.statsName.constData(),
+                                                   statsText(stats, statsInputName(), inputSamples)))
+            return fail(why);
+    }
     files.commit();
     return outcome;
+}
+
+// The inputs as bcftools names them: standard input as <STDIN>.
+QByteArray SplitRun::statsInputName() const
+{
+    QByteArray names;
+    for (const QByteArray &path : QList<QByteArray>{request.inputPath} + request.moreInputPaths)
+        names += (names.isEmpty() ? "" : "\t") + (path == "-" ? QByteArray("<STDIN>") : path);
+    return names;
 }
 
 } // namespace

@@ -107,6 +107,7 @@ bool Passes::openGroup(int first, SampleGroup &group)
     group.keep = setup.keep;
     group.rewrite = setup.rewrite;
     group.count = setup.count;
+    group.stats = setup.stats;
     group.files.reserve(size_t(last - first));
     for (int sample = first; sample < last; ++sample) {
         OutputFile file = files.reopen(sample, bufferBytes);

@@ -20,6 +20,7 @@ struct PassSetup
     LineKeeping keep;
     LineRewriting rewrite;
     FileCounting count;
+    StatsCounting stats;
     PassOutput output;
 };
 

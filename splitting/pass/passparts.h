@@ -10,6 +10,7 @@
 #include <QByteArray>
 
 #include <cstddef>
+#include <utility>
 
 class FilterExpression;
 class IndexBudget;
@@ -17,6 +18,9 @@ class InMemoryIndex;
 class KeptTags;
 struct FileTally;
 struct InfoUpdate;
+class LineCarriers;
+struct SampleStats;
+struct SiteStats;
 
 // The columns each file writes, as SamplePlan has them: the plan's file i
 // holds the fields columns[firstColumn[i]] up to columns[firstColumn[i + 1]]
@@ -58,6 +62,20 @@ struct FileCounting
 {
     FileTally *tallies = nullptr;
     bool countGenotypes = false;
+};
+
+// What --stats counts, as bcftools stats does, whatever lines the files
+// keep: every line, in the first pass, and each chosen sample once, by the
+// first file of the plan that holds it. Null sites: nothing.
+struct StatsCounting
+{
+    SiteStats *sites = nullptr;
+    SampleStats *samples = nullptr;  // by the sample's place among the chosen
+    LineCarriers *carriers = nullptr;
+    // File i counts the samples owned[firstOwned[i]] up to
+    // owned[firstOwned[i + 1]]: (column, place).
+    const std::pair<int, int> *owned = nullptr;
+    const int *firstOwned = nullptr;
 };
 
 // How the passes write their files and where what they make goes.

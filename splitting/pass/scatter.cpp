@@ -156,6 +156,13 @@ std::vector<int> risingSampleColumns(const SampleGroup &group, int from, int to)
     return columns;
 }
 
+// The (column, place) of each sample the files [from, to) count the stats of.
+std::vector<std::pair<int, int>> ownedSamples(const SampleGroup &group, int from, int to)
+{
+    const StatsCounting &stats = group.stats;
+    return {stats.owned + stats.firstOwned[from], stats.owned + stats.firstOwned[to]};
+}
+
 } // namespace
 
 ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
@@ -183,7 +190,9 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         trimmer = std::make_unique<AltTrimmer>(*group.rewrite.trimAlleles, group.rewrite.infoUpdate);
     if (group.rewrite.bcfHeader)
         bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
-    if (!rewriter && !filter && !genotypes && !trimmer && !bcf)
+    if (group.stats.sites)
+        sampleStats = std::make_unique<SampleStatsCounter>(ownedSamples(group, from, to), group.stats.samples);
+    if (!rewriter && !filter && !genotypes && !trimmer && !bcf && !sampleStats)
         copiedColumns = risingSampleColumns(group, from, to);
 }
 
@@ -231,6 +240,8 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
                   int to, ScatterScratch &scratch)
 {
     bool written = true;
+    if (scratch.sampleStats)
+        scratch.carriers.assign(marks.lineCount(), LineCarriers::none);
     for (size_t i = 0; written && i < marks.lineCount(); ++i) {
         const TabixInterval *const interval = intervals && intervals[i].contig >= 0 ? &intervals[i] : nullptr;
         const auto &[line, format, formatEnd, end] = marks.line(i);
@@ -252,6 +263,8 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
             prefixSize = scratch.rewriter->fixedColumnsSize();
         }
         const Field *const fields = scratch.fields.data();
+        if (scratch.sampleStats)
+            scratch.carriers[i] = scratch.sampleStats->count(line, formatEnd, fields, found);
         const bool asItStands = !scratch.rewriter && !interval;
         if (scratch.filter)
             scratch.filter->startLine(line, formatEnd);

@@ -9,6 +9,7 @@
 #include "keeptags.h"
 #include "outputfile.h"
 #include "passparts.h"
+#include "variantstats.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -36,13 +37,15 @@ struct SampleGroup
     LineKeeping keep;
     LineRewriting rewrite;
     FileCounting count;
+    StatsCounting stats;
 
     int last() const { return first + int(files.size()); }
 };
 
 // What one thread of the scatter reuses from line to line: where the
 // line's sample fields lie, the tag and INFO rewriters, the ALT trimmer, the
-// genotype tally, room for a line longer than a file's buffer.
+// genotype tally, the stats of its samples and each line's carrier among
+// them, room for a line longer than a file's buffer.
 struct ScatterScratch
 {
     using Field = FilterEvaluator::Field;
@@ -59,6 +62,8 @@ struct ScatterScratch
     std::unique_ptr<GenotypeTally> genotypes;
     std::unique_ptr<InfoRewriter> info;
     std::unique_ptr<BcfEncoder> bcf;
+    std::unique_ptr<SampleStatsCounter> sampleStats;
+    std::vector<std::int32_t> carriers;  // by line of the block
     std::vector<char> spill;
     // Each file's column, when every file holds one sample, the columns rise
     // with the files and nothing changes a field: a line without an index
@@ -125,6 +130,7 @@ public:
     // on a write error. What the thread threw is thrown here.
     bool finish();
     int lowestColumn() const { return scratch.lowestColumn; }
+    const std::vector<std::int32_t> &lineCarriers() const { return scratch.carriers; }
 
 private:
     void run();
@@ -163,11 +169,16 @@ public:
     int failedFile() const;
 
 private:
+    void countSites();
+    void mergeCarriers();
+
     SampleGroup &group;
     LineMarks marks;
     std::vector<std::unique_ptr<ScatterThread>> helpers;
     const int ownFrom;
     ScatterScratch scratch;
+    LineAlleles siteAlleles;
+    size_t linesBefore = 0;  // of the pass, before the block
 };
 
 #endif // SCATTER_H

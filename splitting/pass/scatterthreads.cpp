@@ -111,10 +111,38 @@ bool Scatter::write(const char *lines, size_t size, const TabixInterval *interva
     marks.find(lines, size);
     for (const auto &helper : helpers)
         helper->start(intervals);
+    countSites();
     bool written = scatterLines(marks, int(helpers.size()), intervals, group, ownFrom, group.last(), scratch);
     for (const auto &helper : helpers)
         written = helper->finish() && written;
+    mergeCarriers();
+    linesBefore += marks.lineCount();
     return written;
+}
+
+// Each line once: in the first pass.
+void Scatter::countSites()
+{
+    if (!group.stats.sites || group.first != 0)
+        return;
+    for (size_t i = 0; i < marks.lineCount(); ++i) {
+        if (siteAlleles.read(marks.line(i).begin, marks.line(i).end))
+            group.stats.sites->add(siteAlleles);
+    }
+}
+
+// What each share's samples carry on each line, once all have counted it.
+void Scatter::mergeCarriers()
+{
+    if (!group.stats.carriers)
+        return;
+    const auto merge = [this](const std::vector<std::int32_t> &carriers) {
+        for (size_t i = 0; i < carriers.size(); ++i)
+            group.stats.carriers->merge(linesBefore + i, carriers[i]);
+    };
+    for (const auto &helper : helpers)
+        merge(helper->lineCarriers());
+    merge(scratch.carriers);
 }
 
 bool Scatter::finishFiles()

@@ -1,0 +1,37 @@
+#ifndef RUNSTATS_H
+#define RUNSTATS_H
+
+#include "passparts.h"
+#include "variantstats.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <utility>
+#include <vector>
+
+struct SamplePlan;
+
+// What --stats counts in a run: the lines' numbers and each chosen sample's
+// (the samples of the plan's files, each once, in the order the files first
+// hold them), and which file counts each sample.
+struct RunStats
+{
+    QList<QByteArray> names;  // as the input's column line names them
+    std::vector<std::pair<int, int>> owned;  // (column, place), file after file
+    std::vector<int> firstOwned{0};
+    SiteStats sites;
+    std::vector<SampleStats> samples;
+    LineCarriers carriers;
+
+    StatsCounting counting();
+};
+
+// sampleNames: the input's column line.
+RunStats planRunStats(const SamplePlan &plan, const QList<QByteArray> &sampleNames);
+
+// stats.txt: bcftools stats' text for the chosen samples of an input of
+// inputSamples samples named inputName, once the singletons are counted.
+QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inputSamples);
+
+#endif // RUNSTATS_H
