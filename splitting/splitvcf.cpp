@@ -385,7 +385,7 @@ QByteArray SplitRun::statsInputName() const
 {
     QByteArray names;
     for (const QByteArray &path : QList<QByteArray>{request.inputPath} + request.moreInputPaths)
-        names += (names.isEmpty() ? "" : "\t") + (path == "-" ? QByteArray("<STDIN>") : path);
+        names += (names.isEmpty() ? "" : "\t") + (path == "-" || path == "/dev/stdin" ? QByteArray("<STDIN>") : path);
     return names;
 }
 

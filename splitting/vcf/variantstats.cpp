@@ -101,6 +101,8 @@ AlleleKind alleleKind(const char *ref, const char *refEnd, const char *alt, cons
     }
     if (first == '<')
         return {isReferenceSymbol(alt, altEnd) ? Ref : Other, 0, first};
+    if (first == '[' || first == ']')
+        return {Bnd, 0, first};
     const char *r = ref;
     const char *a = alt;
     while (r != refEnd && a != altEnd && upper(*r) == upper(*a)) {
@@ -235,10 +237,11 @@ std::int32_t SampleStatsCounter::count(const char *line, const char *formatEnd, 
 // diploid one other than 0/0, which the singletons count.
 bool SampleStatsCounter::countGenotype(const SampleField &field, SampleStats &stats) const
 {
+    // A field without its GT is missing, as --summary counts it (bcftools
+    // 1.16 reads past the field there).
     SampleField gt{field.end, field.end};
-    // htslib fills a GT the field lacks with a value that reads as haploid REF.
     const GenotypeRead read = findSubfield(field.begin, field.end, genotypePlace, gt)
-        ? readGenotype(gt) : GenotypeRead{Genotype::HapRef};
+        ? readGenotype(gt) : GenotypeRead{Genotype::Unknown};
     switch (read.type) {
     case Genotype::Unknown: ++stats.missing; return false;
     case Genotype::HapRef: ++stats.hapRef; return false;
