@@ -1,5 +1,6 @@
 #include "variantstats.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,17 @@ struct GenotypeRead
 
 GenotypeRead readGenotype(const SampleField &gt)
 {
+    // Most genotypes: two one-digit alleles.
+    if (gt.end - gt.begin == 3 && (gt.begin[1] == '/' || gt.begin[1] == '|') && unsigned(gt.begin[0] - '0') < 10
+        && unsigned(gt.begin[2] - '0') < 10) {
+        const long a = gt.begin[0] - '0';
+        const long b = gt.begin[2] - '0';
+        if (a == b)
+            return {a == 0 ? Genotype::HomRef : Genotype::HomAlt, a, 0};
+        if (a == 0 || b == 0)
+            return {Genotype::HetRefAlt, a + b, 0};
+        return {Genotype::HetAltAlt, std::min(a, b), std::max(a, b)};
+    }
     int alleles = 0;
     int alts = 0;  // distinct ALT alleles: 0, 1 or 2 (more)
     bool ref = false;
@@ -220,28 +232,51 @@ std::int32_t SampleStatsCounter::count(const char *line, const char *formatEnd, 
     if (!format || !alleles.read(line, formatEnd))
         return LineCarriers::none;
     genotypePlace = formatKeyPlace(format, formatEnd, "GT", 2);
-    depthPlace = formatKeyPlace(format, formatEnd, "DP", 2);
-    readDepthsPlace = depthPlace < 0 ? formatKeyPlace(format, formatEnd, "AD", 2) : -1;
+    const int dp = formatKeyPlace(format, formatEnd, "DP", 2);
+    summedDepths = dp < 0;
+    depthPlace = summedDepths ? formatKeyPlace(format, formatEnd, "AD", 2) : dp;
     std::int32_t carrier = LineCarriers::none;
     for (const auto &[column, sample] : owned) {
         if (size_t(column) >= found)
             continue;
-        if (genotypePlace >= 0 && countGenotype(fields[column], samples[sample]))
+        SampleField gt{nullptr, nullptr};
+        SampleField depth{nullptr, nullptr};
+        findSubfields(fields[column], gt, depth);
+        if (genotypePlace >= 0 && countGenotype(gt, samples[sample]))
             carrier = LineCarriers::merged(carrier, sample);
-        countDepth(fields[column], samples[sample]);
+        if (depthPlace >= 0)
+            countDepth(depth, samples[sample]);
     }
     return carrier;
 }
 
-// bcftools' do_sample_stats for one sample: true when the genotype is a
-// diploid one other than 0/0, which the singletons count.
-bool SampleStatsCounter::countGenotype(const SampleField &field, SampleStats &stats) const
+// GT's and the depth's subfields of a field in one walk; empty when the
+// field lacks them.
+void SampleStatsCounter::findSubfields(const SampleField &field, SampleField &gt, SampleField &depth) const
 {
-    // A field without its GT is missing, as --summary counts it (bcftools
-    // 1.16 reads past the field there).
-    SampleField gt{field.end, field.end};
-    const GenotypeRead read = findSubfield(field.begin, field.end, genotypePlace, gt)
-        ? readGenotype(gt) : GenotypeRead{Genotype::Unknown};
+    const int last = std::max(genotypePlace, depthPlace);
+    const char *start = field.begin;
+    for (int place = 0; place <= last; ++place) {
+        const char *end = start;
+        while (end != field.end && *end != ':')
+            ++end;
+        if (place == genotypePlace)
+            gt = {start, end};
+        if (place == depthPlace)
+            depth = {start, end};
+        if (end == field.end)
+            return;
+        start = end + 1;
+    }
+}
+
+// bcftools' do_sample_stats for one sample: true when the genotype is a
+// diploid one other than 0/0, which the singletons count. A field without
+// its GT is missing, as --summary counts it (bcftools 1.16 reads past the
+// field there).
+bool SampleStatsCounter::countGenotype(const SampleField &gt, SampleStats &stats) const
+{
+    const GenotypeRead read = readGenotype(gt);
     switch (read.type) {
     case Genotype::Unknown: ++stats.missing; return false;
     case Genotype::HapRef: ++stats.hapRef; return false;
@@ -280,33 +315,25 @@ bool SampleStatsCounter::countGenotype(const SampleField &field, SampleStats &st
 }
 
 // FORMAT/DP, or the sum of AD's values when FORMAT has no DP.
-void SampleStatsCounter::countDepth(const SampleField &field, SampleStats &stats) const
+void SampleStatsCounter::countDepth(const SampleField &value, SampleStats &stats) const
 {
-    SampleField value;
-    if (depthPlace >= 0) {
-        long long depth = 0;
-        if (findSubfield(field.begin, field.end, depthPlace, value)
-            && readInteger(value.begin, findByte(value.begin, value.end, ','), depth)) {
-            ++stats.depthCount;
-            stats.depthSum += quint64(depth);
-        }
-        return;
-    }
-    if (readDepthsPlace < 0 || !findSubfield(field.begin, field.end, readDepthsPlace, value))
-        return;
     long long sum = 0;
     bool any = false;
-    for (const char *p = value.begin; p <= value.end;) {
+    for (const char *p = value.begin; p && p <= value.end;) {
         const char *const next = findByte(p, value.end, ',');
         long long depth = 0;
         if (readInteger(p, next, depth)) {
             sum += depth;
             any = true;
         }
+        // DP's first value only.
+        if (!summedDepths)
+            break;
         p = next + 1;
     }
     if (any) {
         ++stats.depthCount;
-        stats.depthSum += quint64(int(sum));
+        // bcftools adds the int it summed AD in, DP as read.
+        stats.depthSum += summedDepths ? quint64(int(sum)) : quint64(sum);
     }
 }

@@ -130,15 +130,16 @@ public:
     std::int32_t count(const char *line, const char *formatEnd, const SampleField *fields, size_t found);
 
 private:
-    bool countGenotype(const SampleField &field, SampleStats &stats) const;
-    void countDepth(const SampleField &field, SampleStats &stats) const;
+    void findSubfields(const SampleField &field, SampleField &gt, SampleField &depth) const;
+    bool countGenotype(const SampleField &gt, SampleStats &stats) const;
+    void countDepth(const SampleField &value, SampleStats &stats) const;
 
     std::vector<std::pair<int, int>> owned;
     SampleStats *samples;
     LineAlleles alleles;
     int genotypePlace = -1;
-    int depthPlace = -1;
-    int readDepthsPlace = -1;  // AD, summed when FORMAT has no DP
+    int depthPlace = -1;        // DP's, or AD's when FORMAT has no DP
+    bool summedDepths = false;  // AD's values are summed
 };
 
 #endif // VARIANTSTATS_H
