@@ -81,6 +81,8 @@ RUNS = [
     ("bcftools +split -Ob + index", "gz", BCF_INDEXED % "bcftools +split -Ob -o {out} {input}", "peer"),
     ("ostrel-split --update-info .gz", "gz", "{ostrel} -q --update-info -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --summary .gz", "gz", "{ostrel} -q --summary -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    ("ostrel-split --stats", "vcf", "{ostrel} -q --stats -o {out} {input}", "ours"),
+    ("ostrel-split --stats .gz", "gz", "{ostrel} -q --stats -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split -a .gz", "gz", "{ostrel} -q -a -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     # How one sample is taken out without a splitter: a bcftools run each.
     ("bcftools view -s S -r loop + tabix", "gz",
@@ -113,6 +115,10 @@ COMPARISONS = [
     ("bcftools +split -Ob + index", "bgzip -@2 -l{level} of -O u", "", None),
     ("ostrel-split --update-info .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split --summary .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
+    # bcftools stats' numbers in the same pass: against plain output, where
+    # nothing hides their cost, and compressed.
+    ("ostrel-split --stats", "ostrel-split", "cpu<=1.15", None),
+    ("ostrel-split --stats .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split -a .gz", "ostrel-split -O z{first} .gz", "cpu<=1.3", None),
     ("ostrel-split -r .gz", "bcftools +split -r -Oz + tabix", "", None),
     ("ostrel-split -r .gz", "bcftools view -s S -r loop + tabix", "", "samples <= 100"),
