@@ -1,6 +1,8 @@
 #include "runstats.h"
 
+#include "samplefiles.h"
 #include "sampleplan.h"
+#include "split.h"
 
 #include <cstdio>
 
@@ -124,6 +126,15 @@ QByteArray sampleIndelsSection(const RunStats &stats)
     return text;
 }
 
+// The inputs as bcftools names them: standard input as <STDIN>.
+QByteArray inputNames(const SplitRequest &request)
+{
+    QByteArray names;
+    for (const QByteArray &path : QList<QByteArray>{request.inputPath} + request.moreInputPaths)
+        names += (names.isEmpty() ? "" : "\t") + (path == "-" || path == "/dev/stdin" ? QByteArray("<STDIN>") : path);
+    return names;
+}
+
 } // namespace
 
 StatsCounting RunStats::counting()
@@ -159,4 +170,10 @@ QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inp
         + row({"ID", "0", inputName}) + summarySection(stats.sites, inputSamples)
         + transitionsSection(stats.sites) + substitutionsSection(stats.sites) + sampleCountsSection(stats)
         + sampleIndelsSection(stats);
+}
+
+Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples)
+{
+    stats.carriers.addSingletons(stats.samples);
+    return files.writeRunFile(statsFileName, statsText(stats, inputNames(request), inputSamples));
 }

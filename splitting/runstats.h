@@ -10,7 +10,12 @@
 #include <utility>
 #include <vector>
 
+class SampleFileSet;
+struct Failure;
 struct SamplePlan;
+struct SplitRequest;
+
+constexpr char statsFileName[] = "stats.txt";
 
 // What --stats counts in a run: the lines' numbers and each chosen sample's
 // (the samples of the plan's files, each once, in the order the files first
@@ -33,5 +38,8 @@ RunStats planRunStats(const SamplePlan &plan, const QList<QByteArray> &sampleNam
 // stats.txt: bcftools stats' text for the chosen samples of an input of
 // inputSamples samples named inputName, once the singletons are counted.
 QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inputSamples);
+
+// Writes statsFileName beside the files, its singletons counted first.
+Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples);
 
 #endif // RUNSTATS_H

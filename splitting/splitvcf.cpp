@@ -137,7 +137,6 @@ private:
                   const PassesResult &written, SplitOutcome &outcome);
     SplitOutcome finish(const InputChain &input, const LineScreen &screen, SampleFileSet &files,
                         const std::vector<FileTally> &tallies, RunStats &stats, bool stopped, SplitOutcome outcome);
-    QByteArray statsInputName() const;
 
     const SplitRequest &request;
     SplitObserver &observer;
@@ -369,24 +368,12 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
     }
     // Stats of part of the lines would pass for the input's.
     if (request.report.writeStats && !stopped) {
-        stats.carriers.addSingletons(stats.samples);
-        outcome.statsName = "stats.txt";
-        const int inputSamples = int(input.input(0).header.sampleNames().size());
-        if (const Failure why = files.writeRunFile(outcome.statsName.constData(),
-                                                   statsText(stats, statsInputName(), inputSamples)))
+        outcome.statsName = statsFileName;
+        if (const Failure why = writeStatsFile(files, stats, request, int(input.input(0).header.sampleNames().size())))
             return fail(why);
     }
     files.commit();
     return outcome;
-}
-
-// The inputs as bcftools names them: standard input as <STDIN>.
-QByteArray SplitRun::statsInputName() const
-{
-    QByteArray names;
-    for (const QByteArray &path : QList<QByteArray>{request.inputPath} + request.moreInputPaths)
-        names += (names.isEmpty() ? "" : "\t") + (path == "-" || path == "/dev/stdin" ? QByteArray("<STDIN>") : path);
-    return names;
 }
 
 } // namespace
