@@ -97,22 +97,28 @@ inline bool writeSampleLine(OutputFile &file, const char *prefix, size_t prefixS
 
 // Each file's line when every file holds one sample, the columns rising
 // with the files, and its field goes as it stands (nothing dropped,
-// filtered, counted or indexed): most lines of most runs, so each field is
-// written as it is found. field: the first file's, null when the line has
-// none.
+// filtered, counted into the file or indexed): most lines of most runs, so
+// each field is written (and its stats counted) as it is found. field: the
+// first file's, null when the line has none; carrier: the line's among the
+// samples counted.
 bool writeSampleLines(const char *line, size_t prefixSize, const char *field, const char *end, bool checkGenotype,
-                      SampleGroup &group, int from, ScatterScratch &scratch)
+                      SampleGroup &group, int from, ScatterScratch &scratch, std::int32_t *carrier)
 {
     // Held here: what the copies write might, for all the compiler knows, be the group.
     const int *const columns = scratch.copiedColumns.data();
     const size_t count = scratch.copiedColumns.size();
     OutputFile *const files = group.files.data() + (from - group.first);
     FileTally *const tallies = group.count.tallies + from;
+    // The stats count each file's sample as its field is found.
+    SampleStatsCounter *const stats =
+        scratch.sampleStats && scratch.sampleStats->startLine(line, line + prefixSize) ? scratch.sampleStats.get() : nullptr;
     int at = columns[0];  // field's column
     for (size_t i = 0; field && i < count; ++i) {
         if (columns[i] > at && !(field = skipTabs(field, end, columns[i] - at)))
             return true;
         const char *const fieldEnd = findTab(field, end);
+        if (stats && stats->countSample(i, {field, fieldEnd}))
+            *carrier = LineCarriers::merged(*carrier, stats->ownedSample(i));
         if (!checkGenotype || holdsAltAllele(field, fieldEnd)) {
             if (!writeSampleLine(files[i], line, prefixSize, {field, fieldEnd}, scratch))
                 return false;
@@ -192,8 +198,10 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
         bcf = std::make_unique<BcfEncoder>(*group.rewrite.bcfHeader, rewriter.get());
     if (group.stats.sites)
         sampleStats = std::make_unique<SampleStatsCounter>(ownedSamples(group, from, to), group.stats.samples);
-    if (!rewriter && !filter && !genotypes && !trimmer && !bcf && !sampleStats)
+    if (!rewriter && !filter && !genotypes && !trimmer && !bcf)
         copiedColumns = risingSampleColumns(group, from, to);
+    if (sampleStats && !sampleStats->countsEach(copiedColumns))
+        copiedColumns.clear();
 }
 
 bool finishFiles(SampleGroup &group, int from, int to)
@@ -250,7 +258,7 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
         const bool checkGenotype = group.keep.altOnly && startsWithGenotype(format, formatEnd);
         if (!scratch.copiedColumns.empty() && !interval) {
             written = writeSampleLines(line, size_t(formatEnd - line), marks.shareStart(i, share), end, checkGenotype,
-                                       group, from, scratch);
+                                       group, from, scratch, scratch.carriers.empty() ? nullptr : &scratch.carriers[i]);
             continue;
         }
         const size_t found = findFields(marks.shareStart(i, share), end, size_t(scratch.lowestColumn),

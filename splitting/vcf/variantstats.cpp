@@ -225,29 +225,50 @@ SampleStatsCounter::SampleStatsCounter(std::vector<std::pair<int, int>> owned, S
 {
 }
 
-std::int32_t SampleStatsCounter::count(const char *line, const char *formatEnd, const SampleField *fields,
-                                       size_t found)
+bool SampleStatsCounter::startLine(const char *line, const char *formatEnd)
 {
     const char *const format = skipTabs(line, formatEnd, 8);
     if (!format || !alleles.read(line, formatEnd))
-        return LineCarriers::none;
+        return false;
     genotypePlace = formatKeyPlace(format, formatEnd, "GT", 2);
     const int dp = formatKeyPlace(format, formatEnd, "DP", 2);
     summedDepths = dp < 0;
     depthPlace = summedDepths ? formatKeyPlace(format, formatEnd, "AD", 2) : dp;
+    return true;
+}
+
+bool SampleStatsCounter::countSample(const SampleField &field, int sample)
+{
+    SampleField gt{nullptr, nullptr};
+    SampleField depth{nullptr, nullptr};
+    findSubfields(field, gt, depth);
+    if (depthPlace >= 0)
+        countDepth(depth, samples[sample]);
+    return genotypePlace >= 0 && countGenotype(gt, samples[sample]);
+}
+
+std::int32_t SampleStatsCounter::count(const char *line, const char *formatEnd, const SampleField *fields,
+                                       size_t found)
+{
     std::int32_t carrier = LineCarriers::none;
+    if (!startLine(line, formatEnd))
+        return carrier;
     for (const auto &[column, sample] : owned) {
-        if (size_t(column) >= found)
-            continue;
-        SampleField gt{nullptr, nullptr};
-        SampleField depth{nullptr, nullptr};
-        findSubfields(fields[column], gt, depth);
-        if (genotypePlace >= 0 && countGenotype(gt, samples[sample]))
+        if (size_t(column) < found && countSample(fields[column], sample))
             carrier = LineCarriers::merged(carrier, sample);
-        if (depthPlace >= 0)
-            countDepth(depth, samples[sample]);
     }
     return carrier;
+}
+
+bool SampleStatsCounter::countsEach(const std::vector<int> &columns) const
+{
+    if (owned.size() != columns.size())
+        return false;
+    for (size_t i = 0; i < owned.size(); ++i) {
+        if (owned[i].first != columns[i])
+            return false;
+    }
+    return true;
 }
 
 // GT's and the depth's subfields of a field in one walk; empty when the

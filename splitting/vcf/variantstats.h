@@ -129,7 +129,17 @@ public:
     // carrier among the owned samples (LineCarriers).
     std::int32_t count(const char *line, const char *formatEnd, const SampleField *fields, size_t found);
 
+    // The same a sample at a time: a line's counting starts (false when it
+    // has no ALT column or no FORMAT), then each owned sample's field, by
+    // its place among the owned ones: true when it is the line's carrier.
+    bool startLine(const char *line, const char *formatEnd);
+    bool countSample(size_t owner, const SampleField &field) { return countSample(field, owned[owner].second); }
+    int ownedSample(size_t owner) const { return owned[owner].second; }
+    // Whether the owned samples are those of the columns, in that order.
+    bool countsEach(const std::vector<int> &columns) const;
+
 private:
+    bool countSample(const SampleField &field, int sample);
     void findSubfields(const SampleField &field, SampleField &gt, SampleField &depth) const;
     bool countGenotype(const SampleField &gt, SampleStats &stats) const;
     void countDepth(const SampleField &value, SampleStats &stats) const;

@@ -117,10 +117,14 @@ void TestStats::countsAsBcftools_data()
     QTest::addColumn<QStringList>("options");
     QTest::newRow("hand rows") << handCohort << QStringList();
     QTest::newRow("hand rows, one thread") << handCohort << QStringList{"-@", "1"};
+    // Plain files take each field as it is found; indexed ones the general way.
     for (quint32 seed = 1; seed <= 24; ++seed) {
         const int samples = 2 + int(seed % 8);
-        QTest::addRow("seed %u", seed) << StatsCohort(seed).vcf(samples, 40 + int(seed * 13 % 200))
-                                      << QStringList{"-@", QString::number(1 + seed % 4)};
+        QStringList options{"-@", QString::number(1 + seed % 4)};
+        if (seed % 3 == 0)
+            options << "-O" << "z";
+        QTest::addRow("seed %u%s", seed, seed % 3 == 0 ? ", indexed" : "")
+            << StatsCohort(seed).vcf(samples, 40 + int(seed * 13 % 200)) << options;
     }
 }
 
