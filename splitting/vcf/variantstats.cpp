@@ -1,7 +1,6 @@
 #include "variantstats.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -90,10 +89,21 @@ GenotypeRead readGenotype(const SampleField &gt)
     return {alts == 0 ? Genotype::HomRef : Genotype::HetRefAlt, first, second};
 }
 
-// An integer as htslib reads FORMAT's: false for "." and what is none.
-bool readInteger(const char *begin, const char *end, long long &value)
+// The integer from p up to end or a ',', as htslib reads FORMAT's: false
+// for "." and what is none. p moves to that ',' or end.
+bool readInteger(const char *&p, const char *end, long long &value)
 {
-    return begin != end && std::from_chars(begin, end, value).ptr == end;
+    const bool negative = p != end && *p == '-';
+    p += negative;
+    const char *const digits = p;
+    long long read = 0;
+    for (; p != end && unsigned(*p - '0') < 10; ++p)
+        read = read * 10 + (*p - '0');
+    const bool whole = p != digits && (p == end || *p == ',');
+    while (p != end && *p != ',')
+        ++p;
+    value = negative ? -read : read;
+    return whole;
 }
 
 } // namespace
@@ -340,17 +350,16 @@ void SampleStatsCounter::countDepth(const SampleField &value, SampleStats &stats
 {
     long long sum = 0;
     bool any = false;
-    for (const char *p = value.begin; p && p <= value.end;) {
-        const char *const next = findByte(p, value.end, ',');
+    for (const char *p = value.begin; p;) {
         long long depth = 0;
-        if (readInteger(p, next, depth)) {
+        if (readInteger(p, value.end, depth)) {
             sum += depth;
             any = true;
         }
         // DP's first value only.
-        if (!summedDepths)
+        if (!summedDepths || p == value.end)
             break;
-        p = next + 1;
+        ++p;
     }
     if (any) {
         ++stats.depthCount;
