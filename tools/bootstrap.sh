@@ -17,10 +17,12 @@ ostrel_run_packages=(
 # Building the Debian package: CPack reads the libraries' packages with
 # dpkg-shlibdeps.
 ostrel_package_packages=(dpkg-dev)
-# The tests and what they check against: the field's tools, the package
-# checkers, an X server for the smoke test, and clang for the sanitizer builds.
+# The tests and what they check against: the field's tools, a Slurm cluster
+# for the workflow, the package checkers, an X server for the smoke test, and
+# clang for the sanitizer builds.
 ostrel_test_packages=(
     tabix bcftools snakemake python3 multiqc
+    slurm-wlm munge
     bash-completion zsh
     desktop-file-utils shared-mime-info libglib2.0-bin groff-base lintian
     xvfb xauth xdotool libx11-dev
