@@ -1,36 +1,28 @@
 #!/usr/bin/env bash
 # Runs workflow/Snakefile on a one-node Slurm cluster of its own
 # (slurm-cluster.sh) with the command docs/workflow.md gives, the profile
-# workflow/profiles/slurm, on a generated cohort of two contigs in 7 regions
-# and 3 groups of samples. Every split and join must have been a Slurm job
-# that completed (the cluster's job completion log), and every file must be
-# byte for byte the one a local run makes: the .vcf.gz and its .tbi; each
-# decompresses as one ostrel-split run's.
+# workflow/profiles/slurm, on a generated cohort of three contigs in 8
+# regions and 3 groups of samples. Every split and join must have been a
+# Slurm job that completed (the cluster's job completion log), and every file
+# must be byte for byte the one a local run makes: the .vcf.gz and its .tbi;
+# each decompresses as one ostrel-split run's.
 # SLURM_DAEMONS: the folder of munged, slurmctld and slurmd (/usr/sbin).
 #   run-workflow-slurm.sh OSTREL_SPLIT VCFGEN WORKFLOW_DIR SNAKEMAKE TABIX BGZIP SLURM_DAEMONS
 set -euo pipefail
 ostrel_split=$1 vcfgen=$2 workflow=$3 snakemake=$4 tabix=$5 bgzip=$6 daemons=$7
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/workflow-common.sh"
 source "$here/slurm-cluster.sh"
 
 work=$(mktemp -d)
 trap 'slurm_cluster_stop; rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# 30 samples, 900 lines: the first 600 on 20 (POS ~60000-120000, the header's
-# length 150000), the last 300 on 21 (~10000-60000). chunk_length 30000: 5
-# regions of 20, two of them empty, and 2 of 21; group_size 10: 3 groups.
-"$vcfgen" --samples 30 --lines 900 --format gt --seed 5 -o raw.vcf
-awk 'BEGIN { OFS = "\t" }
-     /^##contig=<ID=20,/ { print "##contig=<ID=20,assembly=b38,length=150000>"; next }
-     /^##contig=<ID=21,/ { print "##contig=<ID=21,assembly=b38,length=60000>"; next }
-     /^#/ { print; next }
-     { if (++n > 600) { $1 = "21"; $2 -= 90000 } print }' raw.vcf | "$bgzip" -c > cohort.vcf.gz
-"$tabix" -p vcf cohort.vcf.gz
-settings=(chunk_length=30000 group_size=10)
-splits=21 joins=3
+# 30 samples on three contigs (write_cohort). chunk_length 40000: 4 regions
+# of 20, the first empty, 2 of 21 and 2 of 22; group_size 10: 3 groups.
+write_cohort "$vcfgen" "$bgzip" "$tabix" 30 5
+settings=(chunk_length=40000 group_size=10)
+splits=24 joins=3
 
 export PATH="$(dirname "$ostrel_split"):$PATH"
 "$ostrel_split" -q -O z -o whole cohort.vcf.gz >/dev/null
@@ -56,7 +48,7 @@ jobs=$(slurm_cluster_jobs)
     || fail "not $splits split jobs completed on Slurm: $(echo "$jobs" | grep -c split)"
 [ "$(echo "$jobs" | grep -c '^snakejob_join_[0-9]* COMPLETED$')" -eq "$joins" ] \
     || fail "not $joins join jobs completed on Slurm: $(echo "$jobs" | grep -c join)"
-[ "$(echo "$jobs" | wc -l)" -eq $((splits + joins)) ] || fail "other Slurm jobs: $(echo "$jobs" | grep -v 'split\|join')"
+[ "$(echo "$jobs" | grep -c .)" -eq $((splits + joins)) ] || fail "other Slurm jobs: $(echo "$jobs" | grep -v '^snakejob_\(split\|join\)_')"
 [ "$(find cluster_samples.work/logs/split -name '*.log' | wc -l)" -eq "$splits" ] || fail "not $splits split logs"
 
 # The same files, the same bytes, as the local run.
@@ -66,14 +58,10 @@ else
     for name in $(ls local); do
         cmp -s "cluster_samples/$name" "local/$name" || fail "cluster_samples/$name differs from the local run's"
     done
+    for name in $(ls whole | grep '\.vcf\.gz$'); do
+        cmp -s <(gzip -dc "cluster_samples/$name") <(gzip -dc "whole/$name") || fail "cluster_samples/$name decompresses to other bytes"
+    done
 fi
 [ "$(ls local | grep -c '\.vcf\.gz\.tbi$')" -eq 30 ] || fail "not 30 indexed files: $(ls local | head -5)"
-for name in $(ls whole | grep '\.vcf\.gz$'); do
-    cmp -s <(gzip -dc "cluster_samples/$name") <(gzip -dc "whole/$name") || fail "cluster_samples/$name decompresses to other bytes"
-done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "workflow on Slurm: $splits splits and $joins joins as Slurm jobs in ${seconds} s, every file as a local run makes it"
+finish "workflow on Slurm: $splits splits and $joins joins as Slurm jobs in ${seconds} s, every file as a local run makes it"

@@ -11,26 +11,14 @@
 set -euo pipefail
 ostrel_split=$1 vcfgen=$2 workflow=$3 snakemake=$4 tabix=$5 bgzip=$6
 
+source "$(dirname "$0")/workflow-common.sh"
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# 200 samples, 1200 lines: the first 400 on 20 (POS ~60000-100000), the next
-# 400 renamed 21 and moved to ~10000-50000, the last 400 renamed 22 and moved
-# to ~10000-50000. The header gives 20 and 22 lengths past their last line
-# (empty regions at both ends of 20) and says nothing of 21's length.
-"$vcfgen" --samples 200 --lines 1200 --format gt --seed 11 -o raw.vcf
-awk 'BEGIN { OFS = "\t" }
-     /^##contig=<ID=21,/ { next }
-     /^##contig=<ID=20,/ { print "##contig=<ID=20,assembly=b38,length=150000>"; next }
-     /^##contig=<ID=22,/ { print "##contig=<ID=22,assembly=b38,length=65000>"; next }
-     /^#/ { print; next }
-     { n++; if (n > 800) { $1 = "22"; $2 -= 130000 } else if (n > 400) { $1 = "21"; $2 -= 90000 } print }' \
-    raw.vcf | "$bgzip" -c > cohort.vcf.gz
-"$tabix" -p vcf cohort.vcf.gz
-[ "$("$tabix" -l cohort.vcf.gz | tr '\n' ' ')" = "20 21 22 " ] || fail "the cohort's contigs: $("$tabix" -l cohort.vcf.gz | tr '\n' ' ')"
+# 200 samples, as write_cohort lays them out on three contigs.
+write_cohort "$vcfgen" "$bgzip" "$tabix" 200 11
 
 "$ostrel_split" -q -O z -o whole cohort.vcf.gz >/dev/null
 
@@ -171,8 +159,4 @@ for name in $(echo "$names" | cut -f1-100 | tr '\t' ' '); do
     cmp -s <(gzip -dc "failed_join/$name.vcf.gz") <(gzip -dc "whole/$name.vcf.gz") || fail "failed_join/$name.vcf.gz is not whole"
 done
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures failure(s)" >&2
-    exit 1
-fi
-echo "workflow: every sample's file as ostrel-split makes it"
+finish "workflow: every sample's file as ostrel-split makes it"
