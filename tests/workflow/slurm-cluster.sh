@@ -106,7 +106,7 @@ slurm_cluster_start() {
     slurm_cluster_pids+=($!)
     "$daemons/slurmd" -D -N localhost -f "$SLURM_CONF" 2>"$slurm_dir/log/slurmd.log" &
     slurm_cluster_pids+=($!)
-    for i in $(seq 100); do
+    for i in $(seq 300); do
         sinfo -h -N -o '%T' 2>/dev/null | grep -qx idle && break
         sleep 0.2
     done
@@ -124,6 +124,14 @@ slurm_cluster_start() {
 slurm_cluster_stop() {
     local pid i
     [ ${#slurm_cluster_pids[@]} -gt 0 ] || return 0
+    # Jobs of a run that failed end with the cluster, not after it.
+    if squeue -h -o %i 2>/dev/null | grep -q .; then
+        scancel -u "$(id -un)" 2>/dev/null || true
+        for i in $(seq 100); do
+            squeue -h -o %i 2>/dev/null | grep -q . || break
+            sleep 0.1
+        done
+    fi
     # slurmd first: it lets the controller know, then munged goes last.
     for ((i = ${#slurm_cluster_pids[@]} - 1; i >= 0; i--)); do
         pid=${slurm_cluster_pids[i]}
