@@ -64,4 +64,18 @@ else
 fi
 [ "$(ls local | grep -c '\.vcf\.gz\.tbi$')" -eq 30 ] || fail "not 30 indexed files: $(ls local | head -5)"
 
+# A split that fails on Slurm stops the workflow: Snakemake's error gives the
+# job's Slurm state and names its Slurm log, which holds the command's
+# message; no sample's file is left.
+write_failing_split bad/ostrel-split "$ostrel_split" 21:1-40000
+if USER=${USER:-$(id -un)} "$snakemake" -s "$workflow/Snakefile" --profile "$workflow/profiles/slurm" \
+        --config input=cohort.vcf.gz outdir=failed "${settings[@]}" ostrel_split="$work/bad/ostrel-split" >failed.log 2>&1; then
+    fail "the run on Slurm succeeded with a failing split"
+fi
+grep -q "Error in rule split" failed.log || fail "Snakemake's error for the split is not shown"
+grep -q "SLURM status is: 'FAILED'" failed.log || fail "the split's Slurm state is not shown"
+slurm_log=$(sed -n 's|.*log: .*, \(\.snakemake/slurm_logs/rule_split/[0-9]*\.log\) .*|\1|p' failed.log | head -n 1)
+grep -q "broken disk under region 21" "${slurm_log:-no Slurm log named}" || fail "the Slurm log ${slurm_log:-(none named)} lacks the command's message"
+[ -z "$(find failed -name '*.vcf.gz*' 2>/dev/null)" ] || fail "sample files left after a failure: $(ls failed)"
+
 finish "workflow on Slurm: $splits splits and $joins joins as Slurm jobs in ${seconds} s, every file as a local run makes it"

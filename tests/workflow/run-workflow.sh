@@ -121,13 +121,7 @@ compare chosen chosen_whole
 
 # A split that fails stops the workflow with the command's message, and no
 # sample's file is left behind.
-mkdir bad
-cat > bad/ostrel-split <<EOS
-#!/usr/bin/env bash
-case "\$*" in *"-r 21:20001-40000"*) echo "broken disk under region 21" >&2; exit 1 ;; esac
-exec "$ostrel_split" "\$@"
-EOS
-chmod +x bad/ostrel-split
+write_failing_split bad/ostrel-split "$ostrel_split" 21:20001-40000
 if "$snakemake" -s "$workflow/Snakefile" --cores 2 --scheduler greedy \
         --config input=cohort.vcf.gz outdir=failed chunk_length=20000 ostrel_split="$work/bad/ostrel-split" >log 2>&1; then
     fail "the workflow succeeded with a failing split"

@@ -32,3 +32,17 @@ write_cohort() {
     "$tabix" -p vcf cohort.vcf.gz
     [ "$("$tabix" -l cohort.vcf.gz | tr '\n' ' ')" = "20 21 22 " ] || fail "the cohort's contigs: $("$tabix" -l cohort.vcf.gz | tr '\n' ' ')"
 }
+
+# write_failing_split PATH OSTREL_SPLIT REGION: an ostrel-split at PATH that
+# fails for the region with "broken disk under region CONTIG", else runs
+# OSTREL_SPLIT.
+write_failing_split() {
+    local path=$1 ostrel_split=$2 region=$3
+    mkdir -p "$(dirname "$path")"
+    cat > "$path" <<EOS
+#!/usr/bin/env bash
+case "\$*" in *"-r $region "*) echo "broken disk under region ${region%%:*}" >&2; exit 1 ;; esac
+exec "$ostrel_split" "\$@"
+EOS
+    chmod +x "$path"
+}
