@@ -5,7 +5,7 @@
 # regions and 3 groups of samples. Every split and join must have been a
 # Slurm job that completed (the cluster's job completion log), and every file
 # must be byte for byte the one a local run makes: the .vcf.gz and its .tbi;
-# each decompresses as one ostrel-split run's.
+# each decompresses as one ostrel-split run's. Then with a failing split.
 # SLURM_DAEMONS: the folder of munged, slurmctld and slurmd (/usr/sbin).
 #   run-workflow-slurm.sh OSTREL_SPLIT VCFGEN WORKFLOW_DIR SNAKEMAKE TABIX BGZIP SLURM_DAEMONS
 set -euo pipefail
