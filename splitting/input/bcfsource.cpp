@@ -207,7 +207,7 @@ private:
 
     int open()
     {
-        const Opening<htsFile *> opened = feed ? feed->open() : Opening<htsFile *>{raw->openWithHtslib("BCF input")};
+        const Opening<htsFile *> opened = feed ? feed->open() : raw->openWithHtslib("BCF input");
         if (opened.failure != 0)
             return -opened.failure;
         file = opened.source;

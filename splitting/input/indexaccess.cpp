@@ -5,6 +5,7 @@
 #include <htslib/hfile.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -25,20 +26,21 @@ uint64_t rangesStart(const hts_idx_t *index, int tid, const std::vector<RegionFi
 
 } // namespace
 
-htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
+Opening<htsFile *> openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
 {
     const int copy = fileSystem.duplicate(fd);
     if (copy < 0)
-        return nullptr;
+        return {nullptr, -copy};
     hFILE *handle = hdopen(copy, "r");
     if (!handle) {
+        const int error = errno != 0 ? errno : ENOMEM;
         fileSystem.close(copy);
-        return nullptr;
+        return {nullptr, error};
     }
     htsFile *file = hts_hopen(handle, path.constData(), "r");
     if (!file)
         hclose_abruptly(handle);
-    return file;
+    return {file, 0};
 }
 
 std::vector<hts_pos_t> lengthsByIndex(const QList<QByteArray> &names,

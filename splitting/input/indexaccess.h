@@ -1,6 +1,7 @@
 #ifndef INDEXACCESS_H
 #define INDEXACCESS_H
 
+#include "bytesource.h"
 #include "filesystem.h"
 #include "regions.h"
 
@@ -14,10 +15,12 @@
 
 // What the BCF and the tabix-indexed sources share in reading through an index.
 
-// htslib reads the file open as fd through a descriptor of its own: null
-// where the file system has no real descriptor behind fd, or htslib cannot
-// open it.
-htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
+// htslib reads the file open as fd, from where it stands, through a
+// descriptor of its own. Fails with an errno code where there is none to
+// have (ENOTSUP: the file system has no real descriptor behind fd); none,
+// with failure 0, where htslib cannot open what it reads. path labels
+// htslib's messages.
+Opening<htsFile *> openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
 
 // The header's length of each contig as the index numbers them (names, in
 // that order); 0 where it gives none.

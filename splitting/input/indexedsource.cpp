@@ -138,7 +138,7 @@ Opening<std::unique_ptr<IndexedFile>> openIndexedFile(FileSystem &fileSystem, co
         return {nullptr, -fd};
     auto opened = std::make_unique<IndexedFile>(fileSystem, fd, indexPath);
     if (fileSystem.state(fd, opened->state) == 0)
-        opened->file = openWithHtslib(fileSystem, fd, path);
+        opened->file = openWithHtslib(fileSystem, fd, path).source;
     if (!opened->file)
         return {};
     return {std::move(opened), 0};

@@ -80,7 +80,9 @@ bool PlainSource::hasDescriptor()
     return copy >= 0;
 }
 
-htsFile *PlainSource::openWithHtslib(const QByteArray &name)
+Opening<htsFile *> PlainSource::openWithHtslib(const QByteArray &name)
 {
-    return rewind() == 0 ? ::openWithHtslib(fileSystem, fd, name) : nullptr;
+    if (const int result = rewind(); result < 0)
+        return {nullptr, -result};
+    return ::openWithHtslib(fileSystem, fd, name);
 }

@@ -27,8 +27,8 @@ public:
     // FileSystem::duplicate()), which a library can read through.
     bool hasDescriptor();
     // htslib reading the file from its start through a descriptor of its
-    // own; null where it cannot. name labels htslib's messages.
-    htsFile *openWithHtslib(const QByteArray &name);
+    // own (see ::openWithHtslib()).
+    Opening<htsFile *> openWithHtslib(const QByteArray &name);
 
     ssize_t read(char *into, size_t size) override;
     int rewind() override;
