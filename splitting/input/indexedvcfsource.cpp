@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -38,28 +39,26 @@ public:
     QList<QByteArray> indexedContigs() const override { return contigsByIndex(); }
 
 private:
-    // One header line a fill, so narrowTo() finds the file right after the
-    // column line; then the lines of the regions.
+    // One line a fill, moved into the text rather than copied: a header
+    // line, so narrowTo() finds the file right after the column line, then
+    // a line of the regions.
     int fill() override
     {
         if (inHeader) {
             const int result = hts_getline(file(), KS_SEP_LINE, &line);
             if (result < -1)
                 return -CompressedDataCorrupt;
-            if (result >= 0 && line.l > 0 && line.s[0] == '#')
-                return addLine();
-            inHeader = false;
+            inHeader = result >= 0 && line.l > 0 && line.s[0] == '#';
         }
-        while (text.l < textPiece) {
+        if (!inHeader) {
             if (const int result = nextRecord(); result <= 0)
                 return result;
-            if (addLine() < 0)
-                return -ENOMEM;
         }
+        if (kputc('\n', &line) < 0)
+            return -ENOMEM;
+        std::swap(line, text);
         return 1;
     }
-
-    int addLine() { return kputsn(line.s, line.l, &text) < 0 || kputc('\n', &text) < 0 ? -ENOMEM : 1; }
 
     void *record() override { return &line; }
     qint64 recordPosition() const override { return linePosition(line.s, line.s + line.l); }
