@@ -73,12 +73,8 @@ private:
     {
         if (memberEnded)
             return startNextMember();
-        if (stream.avail_in == 0 && !inputEnded) {
-            const ssize_t got = readMore();
-            if (got < 0)
-                return int(got);
-            inputEnded = got == 0;
-        }
+        if (const int result = readAtLeast(1); result < 0)
+            return result;
         switch (inflate(&stream, Z_NO_FLUSH)) {
         case Z_OK:
             return moreToCome;
@@ -99,12 +95,9 @@ private:
     // After a member: the end of the input, the next member, or stray bytes.
     int startNextMember()
     {
-        while (stream.avail_in < 2 && !inputEnded) {
-            const ssize_t got = readMore();
-            if (got < 0)
-                return int(got);
-            inputEnded = got == 0;
-        }
+        // Enough to tell a gzip magic number.
+        if (const int result = readAtLeast(2); result < 0)
+            return result;
         // BGZF ends with an empty block; without it the file was cut at a
         // block's end.
         if (stream.avail_in == 0)
@@ -140,6 +133,19 @@ private:
             at += 4 + size;
         }
         return false;
+    }
+
+    // Reads until `wanted` bytes wait to be inflated or the input ends: 0, or
+    // minus a code.
+    int readAtLeast(uInt wanted)
+    {
+        while (stream.avail_in < wanted && !inputEnded) {
+            const ssize_t got = readMore();
+            if (got < 0)
+                return int(got);
+            inputEnded = got == 0;
+        }
+        return 0;
     }
 
     // Reads after the bytes not yet taken, which move to the front.
