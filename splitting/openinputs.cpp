@@ -72,12 +72,13 @@ Failure samplesDiffer(const QList<QByteArray> &first, const QList<QByteArray> &l
 Failure openInputHeader(FileSystem &fileSystem, const QByteArray &path, const SplitRequest &request,
                         const StopCheck &stop, OpenedInput &input, bool &stopped)
 {
-    int error = 0;
-    if (!openInput(fileSystem, path, regionChoice(request.lines), targetChoice(request.lines), stop,
-                   inputReading(request.limits), input, error)) {
-        stopped = error == ECANCELED;
-        return stopped ? Failure() : failure(Failure::Kind::OpenInput, path, error);
+    Opening<OpenedInput> opening = openInput(fileSystem, path, regionChoice(request.lines),
+                                             targetChoice(request.lines), stop, inputReading(request.limits));
+    if (opening.failure != 0) {
+        stopped = opening.failure == ECANCELED;
+        return stopped ? Failure() : failure(Failure::Kind::OpenInput, path, opening.failure);
     }
+    input = std::move(opening.source);
     if (input.headerFound)
         return Failure();
     if (const Failure why = readFailure(input, path))

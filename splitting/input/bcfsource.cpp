@@ -1,7 +1,10 @@
 #include "bcfsource.h"
 
 #include "bcftext.h"
+#include "feeder.h"
+#include "gzipformat.h"
 #include "htslibquiet.h"
+#include "textsource.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hfile.h>
@@ -14,7 +17,6 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
-#include <thread>
 #include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -25,16 +27,10 @@ constexpr size_t feedSize = size_t(256) << 10;
 // A BGZF block is at most 64 KiB, its header included.
 constexpr size_t largestBlock = size_t(64) << 10;
 constexpr size_t firstPeek = 64;
-constexpr int windowBitsForGzipOnly = 15 + 16;
 
 bool isBcfMagic(const unsigned char *bytes, size_t size)
 {
     return size >= 4 && std::memcmp(bytes, "BCF\2", 4) == 0;
-}
-
-bool isGzipMagic(const unsigned char *bytes, size_t size)
-{
-    return size >= 2 && bytes[0] == 0x1f && bytes[1] == 0x8b;
 }
 
 // Whether what the gzip data starts with is BCF's magic: 1 or 0, or -1 when
@@ -58,112 +54,68 @@ int inflatesToBcf(const unsigned char *input, size_t size)
     return (result == Z_OK || result == Z_BUF_ERROR) && inputUsedUp ? -1 : 0;
 }
 
-// The whole file, read by htslib from a socket that a thread feeds from raw.
-class StreamedBcf final : public BcfText
+// A socket that a thread fills from raw, for htslib to read the file from.
+class SocketFeed
 {
 public:
-    StreamedBcf(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop)
-        : raw(std::move(rawSource))
-        , feedBuffer(new char[feedSize])
+    SocketFeed(PlainSource &raw, const StopCheck &stop)
+        : raw(raw)
+        , feeder(raw, stop)
+        , buffer(new char[feedSize])
     {
-        // Ends a raw read that waits on a pipe when the feed must quit.
-        raw->setStop([this, stop] { return quitting.load() || (stop && stop()); });
     }
 
-    ~StreamedBcf() override
-    {
-        stopFeed();
-        closeFile();
-    }
+    ~SocketFeed() { stop(); }
+    SocketFeed(const SocketFeed &) = delete;
+    SocketFeed &operator=(const SocketFeed &) = delete;
 
-    int rewind() override
-    {
-        stopFeed();
-        closeFile();
-        restartText();
-        return raw->rewind();
-    }
-
-    bool isSeekable() const override { return raw->isSeekable(); }
-    bool isUnchanged() override { return raw->isUnchanged(); }
-    // The feed reads ahead, so this runs up to a socket's buffer ahead.
-    qint64 bytesRead() const override { return raw->bytesRead(); }
-    qint64 fileSize() const override { return raw->fileSize(); }
-
-private:
-    int fill() override
-    {
-        if (!file)
-            return open();
-        while (text.l < textPiece) {
-            const int result = bcf_read(file, header, record);
-            if (result == -1)
-                return endOfInput();
-            if (result < -1)
-                return failure();
-            if (addRecord() < 0)
-                return -CompressedDataCorrupt;
-        }
-        return 1;
-    }
-
-    int open()
+    // Starts the feed from where raw stands; htslib reading from the socket,
+    // or none (failure 0) where htslib cannot open what it gets.
+    Opening<htsFile *> open()
     {
         int ends[2];
         if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0)
-            return -errno;
+            return {nullptr, errno};
         hFILE *handle = hdopen(ends[0], "r");
         if (!handle) {
             const int error = errno != 0 ? errno : ENOMEM;
             ::close(ends[0]);
             ::close(ends[1]);
-            return -error;
+            return {nullptr, error};
         }
         readEnd = ends[0];
         feedEnd = ends[1];
-        startFeed();
+        fed = 1;
+        thrown = nullptr;
+        feeder.start([this] { feed(); });
         // The name only labels htslib's own messages.
-        file = hts_hopen(handle, "BCF input", "r");
-        if (!file) {
+        htsFile *file = hts_hopen(handle, "BCF input", "r");
+        if (!file)
             hclose_abruptly(handle);
-            return failure();
-        }
-        return startText();
-    }
-
-    // At the end of the data: a BGZF file ends with its end-of-file block;
-    // plain gzip has none.
-    int endOfInput()
-    {
-        if (const int fed = feedResult(); fed < 0)
-            return fed;
-        const BGZF *const bgzf = file->fp.bgzf;
-        return bgzf->is_compressed && !bgzf->is_gzip && !bgzf->last_block_eof ? -CompressedDataTruncated : 0;
-    }
-
-    // A failed read of raw explains a failure of htslib's.
-    int failure() override
-    {
-        const int fed = feedResult();
-        return fed < 0 ? fed : htslibFailure();
+        return {file, 0};
     }
 
     // 1 while feeding, 0 once all of raw was fed, or raw's error code.
-    int feedResult()
+    int result()
     {
         if (fed.load() <= 0 && thrown)
             std::rethrow_exception(thrown);
         return fed.load();
     }
 
-    void startFeed()
+    // A feed that waits to send gets EPIPE; one that waits for raw's data
+    // gets its stop check.
+    void stop()
     {
-        quitting = false;
-        fed = 1;
-        thrown = nullptr;
-        feeder = std::thread([this] { feed(); });
+        if (!feeder.running())
+            return;
+        feeder.quit([this] { shutdown(readEnd, SHUT_RDWR); });
+        ::close(feedEnd);
+        feedEnd = -1;
+        readEnd = -1;
     }
 
+private:
     void feed()
     {
         int result = 0;
@@ -181,40 +133,124 @@ private:
     int copyRaw()
     {
         for (;;) {
-            const ssize_t got = raw->read(feedBuffer.get(), feedSize);
+            const ssize_t got = raw.read(buffer.get(), feedSize);
             if (got <= 0)
                 return int(got);
             for (ssize_t sent = 0; sent < got;) {
-                const ssize_t n = ::send(feedEnd, feedBuffer.get() + sent, size_t(got - sent), MSG_NOSIGNAL);
+                const ssize_t n = ::send(feedEnd, buffer.get() + sent, size_t(got - sent), MSG_NOSIGNAL);
                 if (n < 0 && errno != EINTR)
-                    return quitting ? -ECANCELED : -errno;
+                    return feeder.quitting() ? -ECANCELED : -errno;
                 sent += std::max<ssize_t>(n, 0);
             }
         }
     }
 
-    // A feed that waits to send gets EPIPE; one that waits for raw's data
-    // gets its stop check.
-    void stopFeed()
-    {
-        if (!feeder.joinable())
-            return;
-        quitting = true;
-        shutdown(readEnd, SHUT_RDWR);
-        feeder.join();
-        ::close(feedEnd);
-        feedEnd = -1;
-        readEnd = -1;
-    }
-
-    std::unique_ptr<PlainSource> raw;
-    std::unique_ptr<char[]> feedBuffer;
-    std::thread feeder;
-    std::atomic<bool> quitting{false};
+    PlainSource &raw;
+    Feeder feeder;
+    std::unique_ptr<char[]> buffer;
     std::atomic<int> fed{1};
     std::exception_ptr thrown;
     int readEnd = -1;  // htslib's, closed with the file
     int feedEnd = -1;
+};
+
+// The whole file, read by htslib: through a descriptor of its own, or, with
+// a feed, from a socket.
+class WholeBcf final : public TextSource
+{
+public:
+    WholeBcf(std::unique_ptr<PlainSource> rawSource, const StopCheck &stop, bool fed)
+        : raw(std::move(rawSource))
+        , feed(fed ? std::make_unique<SocketFeed>(*raw, stop) : nullptr)
+    {
+    }
+
+    ~WholeBcf() override
+    {
+        feed.reset();
+        closeFile();
+    }
+
+    int rewind() override
+    {
+        if (feed)
+            feed->stop();
+        closeFile();
+        bcf.forgetHeader();
+        restartText();
+        return raw->rewind();
+    }
+
+    bool isSeekable() const override { return raw->isSeekable(); }
+    bool isUnchanged() override { return raw->isUnchanged(); }
+    // A feed reads ahead, up to a socket's buffer; htslib's own reading
+    // tells what it took of the file.
+    qint64 bytesRead() const override { return feed || !file ? raw->bytesRead() : htell(file->fp.bgzf->fp); }
+    qint64 fileSize() const override { return raw->fileSize(); }
+
+private:
+    int fill() override
+    {
+        if (!file)
+            return open();
+        while (text.l < textPiece) {
+            const int result = bcf_read(file, bcf.header, bcf.record);
+            if (result == -1)
+                return endOfInput();
+            if (result < -1)
+                return failure();
+            if (bcf.addRecord(text) < 0)
+                return -CompressedDataCorrupt;
+        }
+        return 1;
+    }
+
+    int open()
+    {
+        const Opening<htsFile *> opened = feed ? feed->open() : raw->openWithHtslib("BCF input");
+        if (opened.failure != 0)
+            return -opened.failure;
+        file = opened.source;
+        const int started = file ? bcf.startText(file, text) : 0;
+        return started != 0 ? started : failure();
+    }
+
+    // At the end of the data: a BGZF file ends with its end-of-file block;
+    // plain gzip has none.
+    int endOfInput()
+    {
+        if (const int read = readResult(); read < 0)
+            return read;
+        const BGZF *const bgzf = file->fp.bgzf;
+        return bgzf->is_compressed && !bgzf->is_gzip && !bgzf->last_block_eof ? -CompressedDataTruncated : 0;
+    }
+
+    // A failed read of the file explains a failure of htslib's.
+    int failure()
+    {
+        const int read = readResult();
+        return read < 0 ? read : htslibFailure(file);
+    }
+
+    // Minus the code a read of the file failed with, if one did.
+    int readResult()
+    {
+        if (feed)
+            return feed->result();
+        return file && herrno(file->fp.bgzf->fp) != 0 ? -herrno(file->fp.bgzf->fp) : 0;
+    }
+
+    void closeFile()
+    {
+        if (file)
+            hts_close(file);
+        file = nullptr;
+    }
+
+    std::unique_ptr<PlainSource> raw;
+    std::unique_ptr<SocketFeed> feed;
+    htsFile *file = nullptr;
+    BcfText bcf;
 };
 
 } // namespace
@@ -243,5 +279,6 @@ int holdsBcf(PlainSource &raw)
 std::unique_ptr<ByteSource> openBcfSource(std::unique_ptr<PlainSource> raw, const StopCheck &stop)
 {
     silenceHtslib();
-    return std::make_unique<StreamedBcf>(std::move(raw), stop);
+    const bool fed = !raw->isSeekable() || !raw->hasDescriptor();
+    return std::make_unique<WholeBcf>(std::move(raw), stop, fed);
 }

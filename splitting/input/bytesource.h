@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -51,5 +52,17 @@ public:
     // file, or before the file was rewritten); empty when none was.
     virtual QByteArray unfitIndex() const { return {}; }
 };
+
+// What an opener gives: what it opened, or nothing and why: an errno or
+// ReadFault code (ECANCELED when a stop ended a wait), 0 where its way of
+// reading does not apply to the file.
+template <typename Opened>
+struct Opening
+{
+    Opened source;
+    int failure = 0;
+};
+
+using SourceOpening = Opening<std::unique_ptr<ByteSource>>;
 
 #endif // BYTESOURCE_H

@@ -1,5 +1,7 @@
 #include "gzipsource.h"
 
+#include "gzipformat.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ constexpr size_t inputShare = 8;  // 256 KiB of compressed input at the default
 constexpr size_t minInputSize = 2;  // a gzip magic number, to tell a next member from stray bytes
 // What a step returns when decompressing may go on.
 constexpr int moreToCome = 1;
-constexpr int windowBitsForGzipOnly = 15 + 16;
 
 } // namespace
 
@@ -72,12 +73,8 @@ private:
     {
         if (memberEnded)
             return startNextMember();
-        if (stream.avail_in == 0 && !inputEnded) {
-            const ssize_t got = readMore();
-            if (got < 0)
-                return int(got);
-            inputEnded = got == 0;
-        }
+        if (const int result = readAtLeast(1); result < 0)
+            return result;
         switch (inflate(&stream, Z_NO_FLUSH)) {
         case Z_OK:
             return moreToCome;
@@ -98,18 +95,15 @@ private:
     // After a member: the end of the input, the next member, or stray bytes.
     int startNextMember()
     {
-        while (stream.avail_in < 2 && !inputEnded) {
-            const ssize_t got = readMore();
-            if (got < 0)
-                return int(got);
-            inputEnded = got == 0;
-        }
+        // Enough to tell a gzip magic number.
+        if (const int result = readAtLeast(2); result < 0)
+            return result;
         // BGZF ends with an empty block; without it the file was cut at a
         // block's end.
         if (stream.avail_in == 0)
             return everyMemberBgzf && !lastMemberEmpty ? -CompressedDataTruncated : 0;
         // A lone first magic byte is a member cut short; inflate says so.
-        if (stream.next_in[0] != 0x1f || (stream.avail_in > 1 && stream.next_in[1] != 0x8b))
+        if (!beginsLikeGzip(stream.next_in, stream.avail_in))
             return -DataAfterCompressedData;
         resetMember();
         memberEnded = false;
@@ -139,6 +133,19 @@ private:
             at += 4 + size;
         }
         return false;
+    }
+
+    // Reads until `wanted` bytes wait to be inflated or the input ends: 0, or
+    // minus a code.
+    int readAtLeast(uInt wanted)
+    {
+        while (stream.avail_in < wanted && !inputEnded) {
+            const ssize_t got = readMore();
+            if (got < 0)
+                return int(got);
+            inputEnded = got == 0;
+        }
+        return 0;
     }
 
     // Reads after the bytes not yet taken, which move to the front.
@@ -172,9 +179,8 @@ GzipSource::GzipSource(std::unique_ptr<PlainSource> rawSource, const StopCheck &
     , raw(std::move(rawSource))
     , readsAhead(!raw->isSeekable() || raw->fileSize() >= reading.threadFrom)
     , inflater(std::make_unique<Inflater>(*raw, std::max<size_t>(bufferSize / inputShare, minInputSize)))
+    , feeder(*raw, stop)
 {
-    // Ends a raw read that waits on a pipe when the thread must quit.
-    raw->setStop([this, stop] { return quitting.load() || (stop && stop()); });
     for (Buffer &buffer : buffers)
         buffer.data.reset(new char[bufferSize]);
 }
@@ -224,8 +230,8 @@ GzipSource::Buffer &GzipSource::filledBuffer()
             fill(buffer);
         return buffer;
     }
-    if (!thread.joinable())
-        startThread();
+    if (!feeder.running())
+        feeder.start([this] { decompress(); });
     std::unique_lock<std::mutex> lock(mutex);
     changed.wait(lock, [&buffer] { return buffer.full; });
     return buffer;
@@ -247,8 +253,8 @@ void GzipSource::decompress()
         Buffer &buffer = buffers[index];
         {
             std::unique_lock<std::mutex> lock(mutex);
-            changed.wait(lock, [this, &buffer] { return !buffer.full || quitting; });
-            if (quitting)
+            changed.wait(lock, [this, &buffer] { return !buffer.full || feeder.quitting(); });
+            if (feeder.quitting())
                 return;
         }
         if (fill(buffer))
@@ -285,20 +291,11 @@ bool GzipSource::fill(Buffer &buffer)
     return last;
 }
 
-void GzipSource::startThread()
-{
-    thread = std::thread([this] { decompress(); });
-}
-
+// The quit is seen under the lock, or wakes the wait that missed it.
 void GzipSource::stopThread()
 {
-    if (!thread.joinable())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        quitting = true;
-    }
-    changed.notify_all();
-    thread.join();
-    quitting = false;
+    feeder.quit([this] {
+        { std::lock_guard<std::mutex> lock(mutex); }
+        changed.notify_all();
+    });
 }

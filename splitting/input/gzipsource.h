@@ -1,15 +1,14 @@
 #ifndef GZIPSOURCE_H
 #define GZIPSOURCE_H
 
+#include "feeder.h"
 #include "plainsource.h"
 
-#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 // How a gzip input is read: each buffer holds bufferSize decompressed bytes
 // (the compressed input an eighth of that). A file of threadFrom compressed
@@ -71,7 +70,6 @@ private:
     bool fill(Buffer &buffer);
     Buffer &filledBuffer();
     void release(Buffer &buffer);
-    void startThread();
     void stopThread();
 
     const size_t bufferSize;
@@ -83,8 +81,7 @@ private:
     qint64 handedOut = 0;
     std::mutex mutex;
     std::condition_variable changed;
-    std::atomic<bool> quitting{false};
-    std::thread thread;
+    Feeder feeder;
 };
 
 #endif // GZIPSOURCE_H

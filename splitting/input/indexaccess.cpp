@@ -5,23 +5,9 @@
 #include <htslib/hfile.h>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
-
-constexpr qint64 nanosecondsPerSecond = 1000000000;
-
-QByteArray currentIndexPath(FileSystem &fileSystem, const QByteArray &path, const FileState &data,
-                            std::initializer_list<const char *> suffixes)
-{
-    for (const char *suffix : suffixes) {
-        FileState index;
-        const QByteArray indexPath = path + suffix;
-        if (fileSystem.pathState(indexPath, index) == 0 && index.regular
-            && index.modified / nanosecondsPerSecond >= data.modified / nanosecondsPerSecond)
-            return indexPath;
-    }
-    return QByteArray();
-}
 
 // Where the index finds the first record of a contig's ranges; past every
 // offset when they hold none. Only the ranges are asked for: a query of a
@@ -40,36 +26,21 @@ uint64_t rangesStart(const hts_idx_t *index, int tid, const std::vector<RegionFi
 
 } // namespace
 
-int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
-                         std::initializer_list<const char *> suffixes, QByteArray &indexPath, int &error)
-{
-    error = 0;
-    FileState data;
-    if (fileSystem.pathState(path, data) != 0 || !data.regular)
-        return -1;
-    indexPath = currentIndexPath(fileSystem, path, data, suffixes);
-    if (indexPath.isEmpty())
-        return -1;
-    const int fd = fileSystem.openForReading(path);
-    if (fd < 0)
-        error = -fd;
-    return fd < 0 ? -1 : fd;
-}
-
-htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
+Opening<htsFile *> openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path)
 {
     const int copy = fileSystem.duplicate(fd);
     if (copy < 0)
-        return nullptr;
+        return {nullptr, -copy};
     hFILE *handle = hdopen(copy, "r");
     if (!handle) {
+        const int error = errno != 0 ? errno : ENOMEM;
         fileSystem.close(copy);
-        return nullptr;
+        return {nullptr, error};
     }
     htsFile *file = hts_hopen(handle, path.constData(), "r");
     if (!file)
         hclose_abruptly(handle);
-    return file;
+    return {file, 0};
 }
 
 std::vector<hts_pos_t> lengthsByIndex(const QList<QByteArray> &names,

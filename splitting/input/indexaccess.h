@@ -1,6 +1,7 @@
 #ifndef INDEXACCESS_H
 #define INDEXACCESS_H
 
+#include "bytesource.h"
 #include "filesystem.h"
 #include "regions.h"
 
@@ -8,25 +9,18 @@
 #include <htslib/hts.h>
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 // What the BCF and the tabix-indexed sources share in reading through an index.
 
-// Opens path, a regular file, for reading when an index of it is current:
-// the first of path plus each suffix that is a regular file no older than
-// path (to the second, as tabix tells), given in indexPath. Returns the
-// descriptor, or -1; error is then the errno of opening path, or 0 where
-// there was no index to read through.
-int openWithCurrentIndex(FileSystem &fileSystem, const QByteArray &path,
-                         std::initializer_list<const char *> suffixes, QByteArray &indexPath, int &error);
-
-// htslib reads the file open as fd through a descriptor of its own: null
-// where the file system has no real descriptor behind fd, or htslib cannot
-// open it.
-htsFile *openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
+// htslib reads the file open as fd, from where it stands, through a
+// descriptor of its own. Fails with an errno code where there is none to
+// have (ENOTSUP: the file system has no real descriptor behind fd); none,
+// with failure 0, where htslib cannot open what it reads. path labels
+// htslib's messages.
+Opening<htsFile *> openWithHtslib(FileSystem &fileSystem, int fd, const QByteArray &path);
 
 // The header's length of each contig as the index numbers them (names, in
 // that order); 0 where it gives none.

@@ -1,165 +1,83 @@
 #include "indexedbcfsource.h"
 
 #include "bcftext.h"
-#include "htslibquiet.h"
-#include "indexaccess.h"
-#include "indexfit.h"
+#include "indexedsource.h"
 
 #include <htslib/bgzf.h>
 #include <htslib/hts.h>
 #include <htslib/hts_endian.h>
 #include <htslib/vcf.h>
 
-#include <algorithm>
-#include <cerrno>
-#include <vector>
-
 namespace {
 
-// The contig of the record that starts at offset, when one does: its fixed
-// part read there has a shared part's length, a POS and the header's
-// sample count.
-int recordContigAt(BGZF *bgzf, uint64_t offset, int samples)
-{
-    uint8_t fixed[32];
-    if (bgzf_seek(bgzf, int64_t(offset), SEEK_SET) != 0 || bgzf_read(bgzf, fixed, sizeof fixed) != ssize_t(sizeof fixed))
-        return -1;
-    const bool isRecord = le_to_u32(fixed) >= 24 && le_to_i32(fixed + 12) >= 0
-        && (le_to_u32(fixed + 28) & 0xffffff) == uint32_t(samples);
-    return isRecord ? le_to_i32(fixed + 8) : -1;
-}
-
-// The records of the regions, through the index.
-class IndexedBcf final : public BcfText
+// The records of the regions, through the index, as VCF text.
+class IndexedBcf final : public IndexedSource
 {
 public:
-    IndexedBcf(FileSystem &fileSystem, int fd, const FileState &opened, htsFile *openFile, hts_idx_t *index,
-               const QByteArray &indexFile)
-        : fileSystem(fileSystem), fd(fd), opened(opened), index(index), indexFile(indexFile)
+    IndexedBcf(std::unique_ptr<IndexedFile> file, hts_idx_t *index)
+        : IndexedSource(std::move(file), index, bcf_readrec, nullptr), index(index, hts_idx_destroy)
     {
-        file = openFile;
-    }
-
-    ~IndexedBcf() override
-    {
-        hts_itr_destroy(iterator);
-        hts_idx_destroy(index);
-        closeFile();
-        fileSystem.close(fd);
     }
 
     // The header is read (the first fill), which names the contigs and tells
-    // how the index numbers them. The index fits the file when it covers it
-    // and every region's records can be read: one made for another file
-    // would give other records than a read of the whole file, or fail
-    // part-way.
+    // how the index numbers them.
     bool narrowTo(const RegionFilter &regions, const std::unordered_map<std::string, long long> &lengths) override
     {
-        if (!header)
-            return false;
-        queries = queriesOf(regions, index, [this](const char *name) { return bcf_hdr_name2id(header, name); });
-        QList<QByteArray> names;
-        for (int tid = 0; tid < hts_idx_nseq(index); ++tid)
-            names.append(tid < header->n[BCF_DT_CTG] ? bcf_hdr_id2name(header, tid) : "");
-        const std::vector<hts_pos_t> declared = lengthsByIndex(names, lengths);
-        BGZF *const bgzf = file->fp.bgzf;
-        const int samples = bcf_hdr_nsamples(header);
-        // No record is read yet: the file stands after the header.
-        const uint64_t dataStart = uint64_t(bgzf_tell(bgzf));
-        unfit = !indexFitsFile(
-                    bgzf, dataStart, opened.size, index, [&declared](int tid) { return declared[size_t(tid)]; },
-                    [bgzf, samples](uint64_t offset) { return recordContigAt(bgzf, offset, samples); })
-            || !std::all_of(queries.cbegin(), queries.cend(), [this](const IndexQuery &query) { return readsAll(query); });
-        return !unfit;
+        return bcf.hasHeader() && IndexedSource::narrowTo(regions, lengths);
     }
-
-    int rewind() override
-    {
-        hts_itr_destroy(iterator);
-        iterator = nullptr;
-        nextQuery = 0;
-        bcf_hdr_destroy(header);
-        header = nullptr;
-        restartText();
-        return bgzf_seek(file->fp.bgzf, 0, SEEK_SET) == 0 ? 0 : -EIO;
-    }
-
-    bool isSeekable() const override { return true; }
-    QByteArray unfitIndex() const override { return unfit ? indexFile : QByteArray(); }
-    bool isUnchanged() override { return fileSystem.isUnchanged(fd, opened); }
-    // How far through the file a region read is has no meaning as a share of its size.
-    qint64 bytesRead() const override { return 0; }
-    qint64 fileSize() const override { return 0; }
 
 private:
     int fill() override
     {
-        if (!header)
-            return startText();
+        if (!bcf.hasHeader()) {
+            const int started = bcf.startText(file(), text);
+            return started != 0 ? started : readFailure();
+        }
         while (text.l < textPiece) {
-            if (!iterator) {
-                if (nextQuery == queries.size())
-                    return 0;
-                const IndexQuery &query = queries[nextQuery];
-                iterator = bcf_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
-                if (!iterator)
-                    return -EIO;
-            }
-            const int result = bcf_itr_next(file, iterator, record);
-            if (result < -1)
-                return failure();
-            if (result == -1) {
-                hts_itr_destroy(iterator);
-                iterator = nullptr;
-                ++nextQuery;
-                continue;
-            }
-            if (!foundBefore(queries, nextQuery, record->pos + 1) && addRecord() < 0)
+            if (const int result = nextRecord(); result <= 0)
+                return result;
+            if (bcf.addRecord(text) < 0)
                 return -CompressedDataCorrupt;
         }
         return 1;
     }
 
-    bool readsAll(const IndexQuery &query)
+    void *record() override { return bcf.record; }
+    qint64 recordPosition() const override { return bcf.record->pos + 1; }
+    int readFailure() override { return htslibFailure(file()); }
+    void restartHeader() override { bcf.forgetHeader(); }
+    int contigId(const char *name) const override { return bcf_hdr_name2id(bcf.header, name); }
+
+    QList<QByteArray> contigsByIndex() const override
     {
-        hts_itr_t *records = bcf_itr_queryi(index, query.tid, query.range.from - 1, query.range.to);
-        int result = records ? 0 : -2;
-        while (result >= 0)
-            result = bcf_itr_next(file, records, record);
-        hts_itr_destroy(records);
-        return result == -1;
+        QList<QByteArray> names;
+        for (int tid = 0; tid < hts_idx_nseq(index.get()); ++tid)
+            names.append(tid < bcf.header->n[BCF_DT_CTG] ? bcf_hdr_id2name(bcf.header, tid) : "");
+        return names;
     }
 
-    FileSystem &fileSystem;
-    const int fd;
-    const FileState opened;
-    hts_idx_t *const index;
-    const QByteArray indexFile;
-    bool unfit = false;
-    std::vector<IndexQuery> queries;
-    size_t nextQuery = 0;
-    hts_itr_t *iterator = nullptr;
+    // The record that starts at offset, when one does: its fixed part read
+    // there has a shared part's length, a POS and the header's sample count.
+    int recordContigAt(uint64_t offset) override
+    {
+        uint8_t fixed[32];
+        if (bgzf_seek(bgzf(), int64_t(offset), SEEK_SET) != 0
+            || bgzf_read(bgzf(), fixed, sizeof fixed) != ssize_t(sizeof fixed))
+            return -1;
+        const bool isRecord = le_to_u32(fixed) >= 24 && le_to_i32(fixed + 12) >= 0
+            && (le_to_u32(fixed + 28) & 0xffffff) == uint32_t(bcf_hdr_nsamples(bcf.header));
+        return isRecord ? le_to_i32(fixed + 8) : -1;
+    }
+
+    const std::unique_ptr<hts_idx_t, void (*)(hts_idx_t *)> index;
+    BcfText bcf;
 };
 
 } // namespace
 
-std::unique_ptr<ByteSource> openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path, int &error)
+SourceOpening openIndexedBcfSource(FileSystem &fileSystem, const QByteArray &path)
 {
-    silenceHtslib();
+    const auto isBcf = [](const htsFormat &format) { return format.format == bcf; };
     // BCF is indexed by CSI only.
-    QByteArray indexPath;
-    const int fd = openWithCurrentIndex(fileSystem, path, {".csi"}, indexPath, error);
-    if (fd < 0)
-        return nullptr;
-    FileState opened;
-    htsFile *file = fileSystem.state(fd, opened) == 0 ? openWithHtslib(fileSystem, fd, path) : nullptr;
-    const bool isBcf = file && hts_get_format(file)->format == bcf;
-    hts_idx_t *index = isBcf ? bcf_index_load3(path.constData(), indexPath.constData(), HTS_IDX_SILENT_FAIL) : nullptr;
-    if (!index) {
-        if (file)
-            hts_close(file);
-        fileSystem.close(fd);
-        return nullptr;
-    }
-    return std::make_unique<IndexedBcf>(fileSystem, fd, opened, file, index, indexPath);
+    return openThroughIndex<IndexedBcf>(fileSystem, path, {".csi"}, isBcf, bcf_index_load3);
 }

@@ -12,12 +12,12 @@
 #include <cstddef>
 #include <memory>
 
-// Opens the input and reads it by its first bytes, whatever its name, as BCF
-// (handed on as VCF text), gzip or as it is. Returns null on failure and
-// sets error: an errno code, ECANCELED when a stop ended a wait for the
-// first bytes. gzip: how a gzip file is read.
-std::unique_ptr<ByteSource> openSource(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
-                                       int &error, const GzipReading &gzip = GzipReading());
+// Opens path to read it whole, by its first bytes, whatever its name: as BCF
+// (handed on as VCF text), gzip or as it is. Fails with an errno code,
+// ECANCELED when a stop ended a wait for the first bytes. gzip: how a gzip
+// file is read.
+SourceOpening openSource(FileSystem &fileSystem, const QByteArray &path, const StopCheck &stop,
+                         const GzipReading &gzip = GzipReading());
 
 // Regions or targets as the user gave them, before they meet an input.
 struct RegionChoice
@@ -51,11 +51,10 @@ struct OpenedInput
 
 // Opens path and reads its header. With regions, a compressed file with an
 // up-to-date index that fits it is read only where they lie; otherwise the
-// whole file is read (see openSource()). False when it cannot be opened,
-// with error as for openSource(); the header's absence is left to the
-// caller (headerFound, and the reader's state).
-bool openInput(FileSystem &fileSystem, const QByteArray &path, const RegionChoice &regions,
-               const RegionChoice &targets, const StopCheck &stop, const InputReading &reading,
-               OpenedInput &input, int &error);
+// whole file is read (see openSource()), and fails as that does. The
+// header's absence is left to the caller (headerFound, and the reader's
+// state).
+Opening<OpenedInput> openInput(FileSystem &fileSystem, const QByteArray &path, const RegionChoice &regions,
+                               const RegionChoice &targets, const StopCheck &stop, const InputReading &reading);
 
 #endif // INPUTOPENER_H

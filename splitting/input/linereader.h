@@ -16,7 +16,7 @@ class LineReader
 public:
     static constexpr size_t defaultChunkSize = size_t(4) << 20;
 
-    // Reads source (see openSource()). The chunk size only matters for
+    // Reads source (see openInput()). The chunk size only matters for
     // speed; tests make it tiny to put chunk boundaries everywhere.
     explicit LineReader(std::unique_ptr<ByteSource> source, size_t chunkSize = defaultChunkSize);
     ~LineReader();

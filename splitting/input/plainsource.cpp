@@ -1,5 +1,7 @@
 #include "plainsource.h"
 
+#include "indexaccess.h"
+
 #include <cstring>
 
 PlainSource::PlainSource(FileSystem &fileSystem, int fd, const FileState &opened, const StopCheck &stop)
@@ -68,4 +70,19 @@ int PlainSource::rewind()
 bool PlainSource::isUnchanged()
 {
     return !opened.regular || fileSystem.isUnchanged(fd, opened);
+}
+
+bool PlainSource::hasDescriptor()
+{
+    const int copy = fileSystem.duplicate(fd);
+    if (copy >= 0)
+        fileSystem.close(copy);
+    return copy >= 0;
+}
+
+Opening<htsFile *> PlainSource::openWithHtslib(const QByteArray &name)
+{
+    if (const int result = rewind(); result < 0)
+        return {nullptr, -result};
+    return ::openWithHtslib(fileSystem, fd, name);
 }

@@ -5,6 +5,8 @@
 
 #include <atomic>
 
+struct htsFile;
+
 // A file's bytes as they are. The first bytes, read early to tell the
 // format, are handed out again before the rest.
 class PlainSource final : public ByteSource
@@ -21,6 +23,12 @@ public:
     ssize_t peek(char *into, size_t size);
     // Replaces the stop check; only while no read runs.
     void setStop(const StopCheck &check) { stop = check; }
+    // Whether a real descriptor stands behind the file (see
+    // FileSystem::duplicate()), which a library can read through.
+    bool hasDescriptor();
+    // htslib reading the file from its start through a descriptor of its
+    // own (see ::openWithHtslib()).
+    Opening<htsFile *> openWithHtslib(const QByteArray &name);
 
     ssize_t read(char *into, size_t size) override;
     int rewind() override;

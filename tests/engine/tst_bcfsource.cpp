@@ -400,10 +400,11 @@ void TestBcfSource::readsRegionsThroughIndex()
     RegionProblem problem;
     QVERIFY(parseRegions(regions, list, problem));
     RegionFilter filter(list);
-    int error = -1;
-    std::unique_ptr<ByteSource> source = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path), error);
+    SourceOpening opening = openIndexedBcfSource(FileSystem::real(), QFile::encodeName(path));
+    const std::unique_ptr<ByteSource> &source = opening.source;
     QVERIFY(source);
-    QCOMPARE(error, 0);
+    QCOMPARE(opening.failure, 0);
+    int error = -1;
     // The header first, then what the regions hold once the source is told them.
     const QByteArray header = run({"view", "--no-version", "-h", path});
     QCOMPARE(readAll(*source, 1000, error, header.size()), header);

@@ -63,11 +63,11 @@ void TestProgress::readerTellsLinesHandedOut()
     const QByteArray text = makeVcf(samples, 120000);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", compressed ? gzipped(text) : text);
-    int error = 0;
     GzipReading reading;
     reading.threadFrom = 0;
-    LineReader input(openSource(fileSystem, "/mem/in.vcf", StopCheck(), error, reading));
-    QCOMPARE(error, 0);
+    SourceOpening opening = openSource(fileSystem, "/mem/in.vcf", StopCheck(), reading);
+    QCOMPARE(opening.failure, 0);
+    LineReader input(std::move(opening.source));
     const qint64 size = input.fileSize();
 
     qint64 handedOut = 0;

@@ -242,17 +242,16 @@ QString gzipDifference(const GzipCase &gzipCase, bool bgzfEndBlockRequired)
     fileSystem.files.insert(inputPath, file);
     QString difference;
     {
-        int error = 0;
         // Read-ahead buffers of about a third of the data: a thread fills
         // each of them, however small the file (the split fuzzer reads its
         // small files without one), and members and reads cross their edges.
         GzipReading reading;
         reading.bufferSize = std::max<size_t>(size_t(gzipCase.data.size()) / 3, 1);
         reading.threadFrom = 1;
-        const std::unique_ptr<ByteSource> source =
-            openSource(fileSystem, inputPath, StopCheck(), error, reading);
-        if (!source)
-            return QStringLiteral("the engine could not open the file: %1").arg(codeName(error));
+        SourceOpening opening = openSource(fileSystem, inputPath, StopCheck(), reading);
+        if (!opening.source)
+            return QStringLiteral("the engine could not open the file: %1").arg(codeName(opening.failure));
+        const std::unique_ptr<ByteSource> source = std::move(opening.source);
         // Halfway, a rewind must start over whatever the decompressing thread is doing.
         readSource(*source, gzipCase.readSize, reference.data.size() / 2);
         if (const int result = source->rewind(); result < 0)

@@ -105,12 +105,11 @@ QString headerDifference(const HeaderCase &headerCase)
     fileSystem.files.insert(inputPath, headerCase.text);
     QString difference;
     {
-        int error = 0;
-        std::unique_ptr<ByteSource> source = openSource(fileSystem, inputPath, StopCheck(), error);
-        if (!source)
-            return QStringLiteral("the engine could not open the text: %1").arg(QString::fromLocal8Bit(std::strerror(error)));
+        SourceOpening opening = openSource(fileSystem, inputPath, StopCheck());
+        if (!opening.source)
+            return QStringLiteral("the engine could not open the text: %1").arg(QString::fromLocal8Bit(std::strerror(opening.failure)));
         // As for the split fuzzer, the default is a chunk that takes the whole text.
-        LineReader input(std::move(source), headerCase.chunkSize ? headerCase.chunkSize : size_t(headerCase.text.size()) + 1);
+        LineReader input(std::move(opening.source), headerCase.chunkSize ? headerCase.chunkSize : size_t(headerCase.text.size()) + 1);
         HeaderReader header;
         const bool found = readHeader(input, header);
         if (!isDecodedFirst(headerCase.text)) {
