@@ -58,6 +58,7 @@ struct Seen
 {
     QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
     QByteArray keepTags;
+    QByteArray fillTags;  // --fill-tags or --update-info
     QByteArray filter;  // -i or -e
     QByteArray index;
     QByteArray noIndex;
@@ -146,8 +147,12 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         seen.trimUnseenAllele = true;
         return true;
     case Id::UpdateInfo:
-        options.request.rewrite.updateInfo = true;
-        return true;
+    case Id::FillTags:
+        if (excludes(seen.fillTags, name, options))
+            return false;
+        seen.fillTags = name;
+        options.request.rewrite.updateInfo = entry.id == Id::UpdateInfo;
+        return entry.id == Id::UpdateInfo || parseFillTagsOption(name, value, options);
     case Id::Summary:
         options.request.report.writeSummary = true;
         return true;
@@ -224,6 +229,8 @@ const char *lineRewriteOption(const LineRewrite &rewrite)
         return "-a";
     if (rewrite.trimUnseenAllele != LineRewrite::UnseenAllele::Kept)
         return "-A";
+    if (rewrite.fillTags.any())
+        return "--fill-tags";
     return rewrite.updateInfo ? "--update-info" : nullptr;
 }
 

@@ -142,7 +142,7 @@ Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, co
     scratch.genotypes->count(fields, columns, columnsEnd);
     if (!scratch.info)
         return {prefix, prefix + prefixSize};
-    scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes);
+    scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes, fields, columns, columnsEnd);
     return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
 }
 
@@ -189,7 +189,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
     if (group.keep.filter)
         filter = std::make_unique<FilterEvaluator>(*group.keep.filter);
     if (group.rewrite.infoUpdate || group.count.countGenotypes)
-        genotypes = std::make_unique<GenotypeTally>();
+        genotypes = std::make_unique<GenotypeTally>(group.rewrite.infoUpdate
+                                                    && group.rewrite.infoUpdate->tags.countsGenotypes());
     if (group.rewrite.infoUpdate)
         info = std::make_unique<InfoRewriter>(*group.rewrite.infoUpdate);
     if (group.rewrite.trimAlleles)
@@ -278,6 +279,8 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
             scratch.filter->startLine(line, formatEnd);
         if (scratch.genotypes)
             scratch.genotypes->startLine(line, formatEnd);
+        if (scratch.info)
+            scratch.info->startLine(line, formatEnd);
         if (scratch.trimmer && !scratch.info)
             scratch.trimmer->startLine(prefix, prefixSize, format, formatEnd, end);
         if (scratch.bcf)

@@ -12,6 +12,8 @@ void GenotypeTally::startLine(const char *line, const char *formatEnd)
     alts = format ? altAlleleCount(alt, findTab(alt, formatEnd)) : 0;
     if (alleles.size() < size_t(alts) + 1)
         alleles.resize(size_t(alts) + 1);
+    if (fillCounts && fills.size() < size_t(alts) + 1)
+        fills.resize(size_t(alts) + 1);
 }
 
 void GenotypeTally::count(const SampleField *fields, const int *columns, const int *columnsEnd)
@@ -19,6 +21,9 @@ void GenotypeTally::count(const SampleField *fields, const int *columns, const i
     std::fill(alleles.begin(), alleles.begin() + alts + 1, 0);
     called = samplesCalled = het = homAlt = missing = 0;
     altCarried = false;
+    sampleCount = int(columnsEnd - columns);
+    if (fillCounts)
+        std::fill(fills.begin(), fills.begin() + alts + 1, FillCounts());
     if (genotypePlace < 0)
         return;
     for (const int *column = columns; column != columnsEnd; ++column)
@@ -33,6 +38,8 @@ void GenotypeTally::countSample(const SampleField &genotype)
     bool anyCalled = false;
     bool differ = false;
     long first = -1;
+    int countedAlleles = 0;
+    sampleAlleles.clear();
     forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *, const char *) {
         if (allele < 0) {
             anyMissing = true;
@@ -41,6 +48,9 @@ void GenotypeTally::countSample(const SampleField &genotype)
         if (allele <= alts) {
             ++alleles[size_t(allele)];
             ++called;
+            ++countedAlleles;
+            if (fillCounts && std::find(sampleAlleles.begin(), sampleAlleles.end(), int(allele)) == sampleAlleles.end())
+                sampleAlleles.push_back(int(allele));
         }
         anyCalled = true;
         altCarried = altCarried || allele > 0;
@@ -53,6 +63,33 @@ void GenotypeTally::countSample(const SampleField &genotype)
     missing += anyMissing;
     het += !anyMissing && differ;
     homAlt += !anyMissing && !differ && first > 0;
+    if (fillCounts && countedAlleles > 0)
+        fillSample(anyMissing, countedAlleles);
+}
+
+// As +fill-tags sets its counts: each distinct allele of a het genotype
+// once, the allele of a hom one twice, of a hemizygous one once.
+void GenotypeTally::fillSample(bool partial, int calledAlleles)
+{
+    const bool hom = sampleAlleles.size() == 1;
+    const bool hemi = partial || calledAlleles == 1;
+    for (const int allele : sampleAlleles) {
+        FillCounts &counts = fills[size_t(allele)];
+        if (!hom)
+            ++counts.het;
+        else if (!hemi)
+            counts.hom += 2;
+        else
+            ++counts.hemi;
+    }
+}
+
+int GenotypeTally::filledNumber() const
+{
+    int number = 0;
+    for (int allele = 0; allele <= alts; ++allele)
+        number += filledCount(allele);
+    return number;
 }
 
 void GenotypeTally::addTo(GenotypeCounts &counts) const
