@@ -9,8 +9,7 @@
 
 enum class OptionId { Output, Format, Index, WriteIndex, NoIndex, Samples, SamplesFile, GroupsFile, ForceSamples,
                       KeepTags, AltOnly, TrimAltAlleles, TrimUnseenAllele, UpdateInfo, FillTags, Summary, Stats,
-                      Include,
-                      Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
+                      Include, Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
                       Quiet, Json, Plan, Help, Version };
 
 // What a shell offers as the option's value.

@@ -19,7 +19,7 @@ void GenotypeTally::startLine(const char *line, const char *formatEnd)
 void GenotypeTally::count(const SampleField *fields, const int *columns, const int *columnsEnd)
 {
     std::fill(alleles.begin(), alleles.begin() + alts + 1, 0);
-    called = samplesCalled = het = homAlt = missing = 0;
+    called = samplesCalled = het = homAlt = missing = missingUnphased = 0;
     altCarried = false;
     sampleCount = int(columnsEnd - columns);
     if (fillCounts)
@@ -40,9 +40,11 @@ void GenotypeTally::countSample(const SampleField &genotype)
     long first = -1;
     int countedAlleles = 0;
     sampleAlleles.clear();
-    forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *, const char *) {
+    bool unphasedMissing = anyMissing;
+    forEachAllele(genotype.begin, genotype.end, [&](long allele, const char *begin, const char *) {
         if (allele < 0) {
             anyMissing = true;
+            unphasedMissing = unphasedMissing || begin == genotype.begin || begin[-1] != '|';
             return;
         }
         if (allele <= alts) {
@@ -61,6 +63,7 @@ void GenotypeTally::countSample(const SampleField &genotype)
     samplesCalled += anyCalled;
     // As bcftools stats: a genotype with a missing allele is only missing.
     missing += anyMissing;
+    missingUnphased += unphasedMissing;
     het += !anyMissing && differ;
     homAlt += !anyMissing && !differ && first > 0;
     if (fillCounts && countedAlleles > 0)

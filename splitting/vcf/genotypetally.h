@@ -41,8 +41,9 @@ public:
     int calledAlleles() const { return called; }
     int calledSamples() const { return samplesCalled; }
     int samples() const { return sampleCount; }
-    // Genotypes with a "." allele, or none.
-    int missingGenotypes() const { return missing; }
+    // Genotypes with a "." allele not after a '|', or none: F_MISSING's, as
+    // bcftools' filters find them ("1|." is not one).
+    int unphasedMissing() const { return missingUnphased; }
 
     // As +fill-tags counts allele i (REF is 0): once per het genotype that
     // holds it, twice per hom one, once per hemizygous one (one allele
@@ -78,6 +79,7 @@ private:
     int het = 0;
     int homAlt = 0;
     int missing = 0;
+    int missingUnphased = 0;
 };
 
 #endif // GENOTYPETALLY_H

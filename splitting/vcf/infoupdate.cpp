@@ -182,7 +182,8 @@ char *InfoRewriter::writeSlot(const Slot &slot, const GenotypeTally &tally, char
 char *InfoRewriter::writeValues(const Slot &slot, const GenotypeTally &tally, char *out)
 {
     const FillTags &tags = update.tags;
-    const int total = tally.filledNumber();
+    const bool frequencies = slot.kind == Kind::AF || slot.kind == Kind::MAF;
+    const int total = frequencies ? tally.filledNumber() : 0;
     switch (slot.kind) {
     case Kind::AN:
         return writeInt(out, tags.fills(FilledTag::AN) ? tally.filledNumber() : tally.calledAlleles());
@@ -228,7 +229,7 @@ char *InfoRewriter::writeExpression(const SampleExpression &expression, double v
                                     char *out) const
 {
     if (expression.function == SampleExpression::Function::MissingFraction)
-        value = tally.samples() > 0 ? double(tally.missingGenotypes()) / tally.samples() : 0;
+        value = tally.samples() > 0 ? double(tally.unphasedMissing()) / tally.samples() : 0;
     out = expression.integer ? writeInt(out, static_cast<long long>(std::trunc(value))) : writeFloat(out, float(value));
     for (int more = 1; more < expression.number; ++more) {
         *out++ = ',';
