@@ -36,6 +36,8 @@ public:
     void addTo(GenotypeCounts &counts) const;
 
     int altAlleles() const { return alts; }
+    // Whether a sample's GT holds an allele other than REF.
+    bool carriesAlt() const { return altCarried; }
     // Called ALT allele i (from 1) of the line; REF is 0.
     int alleleCount(int allele) const { return alleles[size_t(allele)]; }
     int calledAlleles() const { return called; }

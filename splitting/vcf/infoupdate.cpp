@@ -96,8 +96,9 @@ InfoRewriter::InfoRewriter(const InfoUpdate &update) : update(update), values(up
 }
 
 void InfoRewriter::rewrite(const char *prefix, size_t size, const GenotypeTally &tally, const SampleField *fields,
-                           const int *columns, const int *columnsEnd)
+                           const int *columns, const int *columnsEnd, bool altsKept)
 {
+    this->altsKept = altsKept;
     const char *const end = prefix + size;
     const bool rewritten = tally.lineHasGenotypes() || !update.tags.expressions.isEmpty();
     const char *const info = rewritten ? skipTabs(prefix, end, 7) : nullptr;
@@ -161,9 +162,10 @@ InfoRewriter::Fill InfoRewriter::fillOf(const Slot &slot, const GenotypeTally &t
         return update.tags.expressions.at(slot.expression).number == 0 ? Fill::Drop : Fill::Write;
     if (!tally.lineHasGenotypes())
         return Fill::Keep;
-    if (slot.kind == Kind::AN || slot.kind == Kind::NS || tally.altAlleles() > 0)
+    const bool leftAlone = slot.kind == Kind::MAF || slot.kind == Kind::AC_Hemi;
+    if (slot.kind == Kind::AN || slot.kind == Kind::NS || (tally.altAlleles() > 0 && (altsKept || !leftAlone)))
         return Fill::Write;
-    return slot.kind == Kind::MAF || slot.kind == Kind::AC_Hemi ? Fill::Keep : Fill::Drop;
+    return leftAlone ? Fill::Keep : Fill::Drop;
 }
 
 // TAG=values, after a ';' when separated; nothing for a tag dropped.

@@ -40,8 +40,10 @@ public:
     void startLine(const char *line, const char *formatEnd) { values.startLine(line, formatEnd); }
     // prefix: CHROM to FORMAT as the file gets them, without a tab after
     // FORMAT; tally counted over the file's samples, fields theirs.
+    // altsKept: false when trimming will leave the line no ALT, where
+    // bcftools, run on the trimmed line, leaves MAF and AC_Hemi alone.
     void rewrite(const char *prefix, size_t size, const GenotypeTally &tally, const SampleField *fields,
-                 const int *columns, const int *columnsEnd);
+                 const int *columns, const int *columnsEnd, bool altsKept);
     const char *columns() const { return buffer.data(); }
     size_t columnsSize() const { return used; }
 
@@ -72,6 +74,7 @@ private:
     std::vector<double> hweProbabilities;
     std::vector<char> buffer;
     size_t used = 0;
+    bool altsKept = true;
 };
 
 #endif // INFOUPDATE_H

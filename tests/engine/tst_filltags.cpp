@@ -116,32 +116,37 @@ QByteArrayList queriedInfo(const QString &file)
     return programOutput(BCFTOOLS, {"query", "-f", "%ID\\t%INFO\\n", file}).split('\n');
 }
 
-// bcftools view -s samples, then +fill-tags -t list, of cohort.vcf in
-// directory; its file, or a failure's text.
-QString oracleFile(const QString &directory, const QByteArray &samples, const QString &list, QByteArray &failure)
+// bcftools view -s samples (with view's options), then +fill-tags -t list,
+// of cohort.vcf in directory; its file, or a failure's text.
+QString oracleFile(const QString &directory, const QByteArray &samples, const QString &list, const QStringList &view,
+                   QByteArray &failure)
 {
-    const QString name = QString::fromLatin1(QByteArray::number(qHash(samples + list.toUtf8()), 16));
+    const QString name =
+        QString::fromLatin1(QByteArray::number(qHash(samples + list.toUtf8() + view.join(' ').toUtf8()), 16));
     const QString subset = "oracle/" + name + ".subset.vcf";
     const QString filled = "oracle/" + name + ".vcf";
     QDir(directory).mkpath("oracle");
     if (QFile::exists(directory + '/' + filled))
         return directory + '/' + filled;
-    failure = programOutput(BCFTOOLS, {"view", "--no-version", "-s", samples, "-o", subset, "cohort.vcf"}, directory);
+    failure = programOutput(
+        BCFTOOLS, QStringList{"view", "--no-version", "-s", samples, "-o", subset} + view + QStringList{"cohort.vcf"},
+        directory);
     if (failure.isEmpty())
         failure = programOutput(BCFTOOLS, {"+fill-tags", "--no-version", "-o", filled, subset, "--", "-t", list},
                                 directory);
     return directory + '/' + filled;
 }
 
-// Each written file against bcftools' for its samples: the ##INFO lines
-// and every line's INFO.
-void compareWithBcftools(const QString &directory, const QString &list, const FileContents &files)
+// Each written file, as bcftools reads it, against bcftools' for its
+// samples: the ##INFO lines and every line's INFO.
+void compareWithBcftools(const QString &directory, const QString &list, const FileContents &files,
+                         const QStringList &view = QStringList())
 {
     QVERIFY2(!files.contains("failed"), files.value("failed").constData());
     QVERIFY(!files.isEmpty());
     for (auto file = files.begin(); file != files.end(); ++file) {
         QByteArray failure;
-        const QString expected = oracleFile(directory, columnLineSamples(*file), list, failure);
+        const QString expected = oracleFile(directory, columnLineSamples(*file), list, view, failure);
         QVERIFY2(failure.isEmpty(), failure.constData());
         QCOMPARE(infoLines(*file), infoLines(programOutput(BCFTOOLS, {"view", "-h", expected})));
         const QByteArrayList ours = queriedInfo(directory + "/out/" + file.key());
@@ -209,6 +214,8 @@ private slots:
     void initTestCase();
     void fillsAsBcftools_data();
     void fillsAsBcftools();
+    void writesBcfAsBcftools_data();
+    void writesBcfAsBcftools();
     void randomCohortsAsBcftools_data();
     void randomCohortsAsBcftools();
     void refusesWhatBcftoolsLacks_data();
@@ -250,6 +257,46 @@ void TestFillTags::fillsAsBcftools()
 
     const FileContents files = splitInputKind(dir.path(), inputKinds().at(kind), options + QStringList{"--fill-tags", list});
     compareWithBcftools(dir.path(), list, files);
+}
+
+void TestFillTags::writesBcfAsBcftools_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QStringList>("view");  // what bcftools view is told besides -s
+    QTest::addColumn<int>("kind");
+
+    const int kinds[] = {0, int(inputKinds().size()) - 2};  // plain, BCF + .csi
+    for (int list = 0; list < handLists.size(); ++list) {
+        for (const auto &[name, options, view] :
+             {std::tuple{"per sample", QStringList(), QStringList()},
+              std::tuple{"per group", QStringList{"-G", "groups.tsv"}, QStringList()},
+              std::tuple{"trimmed, per group", QStringList{"-a", "-G", "groups.tsv"}, QStringList{"-a"}}}) {
+            for (const int kind : kinds) {
+                QTest::addRow("list %d, %s, %s", list, name, inputKinds().at(kind).name)
+                    << handLists.at(list) << options << view << kind;
+            }
+        }
+    }
+}
+
+// BCF files encode each file's own INFO (and ALT, with -a), as bcftools
+// reads them back.
+void TestFillTags::writesBcfAsBcftools()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, view);
+    QFETCH(int, kind);
+
+    QDir(dir.filePath("out")).removeRecursively();
+    const QByteArray out = splitOutputOn(dir.path(), inputKinds().at(kind),
+                                         QStringList{"-q", "-O", "b", "-o", "out", "--fill-tags", list} + options);
+    QVERIFY2(!out.startsWith("failed"), out.constData());
+    FileContents files;
+    for (const QString &name : QDir(dir.filePath("out")).entryList({"*.bcf"}))
+        files.insert(name.toUtf8(), programOutput(BCFTOOLS, {"view", dir.filePath("out/" + name)}));
+    compareWithBcftools(dir.path(), list, files, view);
 }
 
 void TestFillTags::randomCohortsAsBcftools_data()
