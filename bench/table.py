@@ -80,6 +80,8 @@ RUNS = [
      "cat {input}/*.bcf | bgzip -@2 -l {level} -c > {out}", "floor"),
     ("bcftools +split -Ob + index", "gz", BCF_INDEXED % "bcftools +split -Ob -o {out} {input}", "peer"),
     ("ostrel-split --update-info .gz", "gz", "{ostrel} -q --update-info -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    ("ostrel-split --fill-tags .gz", "gz",
+     "{ostrel} -q --fill-tags 'AC,AN,AF,DP:1=int(sum(FORMAT/DP))' -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --summary .gz", "gz", "{ostrel} -q --summary -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --stats", "vcf", "{ostrel} -q --stats -o {out} {input}", "ours"),
     ("ostrel-split --stats .gz", "gz", "{ostrel} -q --stats -O z%d -o {out} {input}" % LEVELS[0], "ours"),
@@ -114,6 +116,7 @@ COMPARISONS = [
     ("ostrel-split -O b -@ 1 .gz", "bgzip -@2 -l{first} of -O u", "cpu<=1.1", None),
     ("bcftools +split -Ob + index", "bgzip -@2 -l{level} of -O u", "", None),
     ("ostrel-split --update-info .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
+    ("ostrel-split --fill-tags .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split --summary .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     # bcftools stats' numbers in the same pass: against plain output, where
     # nothing hides their cost, and compressed.

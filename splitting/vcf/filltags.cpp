@@ -1,10 +1,15 @@
 #include "filltags.h"
 
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 
 namespace {
 
 using Function = SampleExpression::Function;
+
+// Values a TAG:NUMBER expression writes at most, all but one missing.
+constexpr int maxNumber = 1024;
 
 const char *const names[] = {"AN", "AC", "NS", "AC_Hom", "AC_Het", "AC_Hemi", "AF", "MAF", "HWE", "ExcHet"};
 const char *const headerLines[] = {
@@ -30,9 +35,7 @@ bool sameName(const QByteArray &item, const char *name)
 bool takeCall(QByteArray &text, const char *function)
 {
     const QByteArray open = QByteArray(function) + '(';
-    if (!text.startsWith(open) && !text.toLower().startsWith(open))
-        return false;
-    if (!text.endsWith(')'))
+    if (!text.toLower().startsWith(open) || !text.endsWith(')'))
         return false;
     text = text.mid(open.size(), text.size() - open.size() - 1);
     return true;
@@ -64,7 +67,15 @@ bool parseCall(QByteArray call, SampleExpression &expression)
     return false;
 }
 
-// TAG[:NUMBER]=CALL, NUMBER a count.
+// An INFO key as VCF allows it: a letter or '_' first, then those, digits or '.'.
+bool isKey(const QByteArray &tag)
+{
+    const auto keyByte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; };
+    return !tag.isEmpty() && !std::isdigit(static_cast<unsigned char>(tag.front())) && tag.front() != '.'
+        && std::all_of(tag.begin(), tag.end(), keyByte);
+}
+
+// TAG[:NUMBER]=CALL, NUMBER a count up to maxNumber.
 bool parseExpression(const QByteArray &item, SampleExpression &expression)
 {
     const qsizetype equals = item.indexOf('=');
@@ -72,13 +83,13 @@ bool parseExpression(const QByteArray &item, SampleExpression &expression)
     if (const qsizetype colon = tag.indexOf(':'); colon >= 0) {
         bool number = false;
         expression.number = tag.mid(colon + 1).toInt(&number);
-        if (!number || expression.number < 0)
+        if (!number || expression.number < 0 || expression.number > maxNumber)
             return false;
         tag = tag.left(colon);
     }
     expression.tag = tag;
     expression.text = item;
-    return !tag.isEmpty() && parseCall(item.mid(equals + 1), expression);
+    return isKey(tag) && parseCall(item.mid(equals + 1), expression);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -49,14 +50,11 @@ const QStringList handLists = {
     "I:1=int(mean(FMT/GQ))",
 };
 
-QByteArrayList dataLines(const QByteArray &vcf)
+qsizetype dataLineCount(const QByteArray &vcf)
 {
-    QByteArrayList lines;
-    for (const QByteArray &line : vcf.split('\n')) {
-        if (!line.isEmpty() && !line.startsWith('#'))
-            lines.append(line);
-    }
-    return lines;
+    const QByteArrayList lines = vcf.split('\n');
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const QByteArray &line) { return !line.isEmpty() && !line.startsWith('#'); });
 }
 
 QByteArrayList infoLines(const QByteArray &vcf)
@@ -67,12 +65,6 @@ QByteArrayList infoLines(const QByteArray &vcf)
             lines.append(line);
     }
     return lines;
-}
-
-QByteArray columnLineSamples(const QByteArray &vcf)
-{
-    const qsizetype at = vcf.indexOf("\n#CHROM");
-    return vcf.mid(at + 1, vcf.indexOf('\n', at + 1) - at - 1).split('\t').mid(9).join(',');
 }
 
 // Equal texts, or numbers within what %g's six digits leave.
@@ -146,13 +138,14 @@ void compareWithBcftools(const QString &directory, const QString &list, const Fi
     QVERIFY(!files.isEmpty());
     for (auto file = files.begin(); file != files.end(); ++file) {
         QByteArray failure;
-        const QString expected = oracleFile(directory, columnLineSamples(*file), list, view, failure);
+        const QString expected =
+            oracleFile(directory, samplesOnColumnLine(*file).join(',').toUtf8(), list, view, failure);
         QVERIFY2(failure.isEmpty(), failure.constData());
         QCOMPARE(infoLines(*file), infoLines(programOutput(BCFTOOLS, {"view", "-h", expected})));
         const QByteArrayList ours = queriedInfo(directory + "/out/" + file.key());
         const QByteArrayList theirs = queriedInfo(expected);
         QCOMPARE(ours.size(), theirs.size());
-        QCOMPARE(ours.size(), dataLines(*file).size() + 1);
+        QCOMPARE(ours.size(), dataLineCount(*file) + 1);
         for (qsizetype i = 0; i < ours.size(); ++i) {
             const QByteArray difference = infoDifference(ours.at(i), theirs.at(i));
             QVERIFY2(difference.isEmpty(), (file.key() + ": " + difference).constData());
@@ -356,6 +349,10 @@ void TestFillTags::refusesWhatBcftoolsLacks_data()
         {"not computed", {"--fill-tags", "TYPE"}, "ostrel-split: --fill-tags does not write TYPE yet"},
         {"other function", {"--fill-tags", "X=median(FMT/DP)"},
          "ostrel-split: --fill-tags: X=median(FMT/DP) is not TAG[:N]=FUNC(FORMAT/TAG), FUNC sum, mean, min or max, or int() of it"},
+        {"odd tag name", {"--fill-tags", "X Y=sum(FMT/DP)"},
+         "ostrel-split: --fill-tags: X Y=sum(FMT/DP) is not TAG[:N]=FUNC(FORMAT/TAG), FUNC sum, mean, min or max, or int() of it"},
+        {"too many values", {"--fill-tags", "X:99999999=sum(FMT/DP)"},
+         "ostrel-split: --fill-tags: X:99999999=sum(FMT/DP) is not TAG[:N]=FUNC(FORMAT/TAG), FUNC sum, mean, min or max, or int() of it"},
         {"empty item", {"--fill-tags", "AC,,AN"}, "ostrel-split: --fill-tags has an empty item in AC,,AN"},
         {"with --update-info", {"--update-info", "--fill-tags", "AC"},
          "ostrel-split: --update-info and --fill-tags exclude each other"},
