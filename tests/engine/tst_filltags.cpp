@@ -254,22 +254,28 @@ void TestFillTags::fillsAsBcftools()
 
 void TestFillTags::writesBcfAsBcftools_data()
 {
-    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("list");      // of +fill-tags
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QStringList>("view");  // what bcftools view is told besides -s
     QTest::addColumn<int>("kind");
 
     const int kinds[] = {0, int(inputKinds().size()) - 2};  // plain, BCF + .csi
-    for (int list = 0; list < handLists.size(); ++list) {
-        for (const auto &[name, options, view] :
-             {std::tuple{"per sample", QStringList(), QStringList()},
-              std::tuple{"per group", QStringList{"-G", "groups.tsv"}, QStringList()},
-              std::tuple{"trimmed, per group", QStringList{"-a", "-G", "groups.tsv"}, QStringList{"-a"}}}) {
-            for (const int kind : kinds) {
-                QTest::addRow("list %d, %s, %s", list, name, inputKinds().at(kind).name)
-                    << handLists.at(list) << options << view << kind;
+    for (const int kind : kinds) {
+        const char *const kindName = inputKinds().at(kind).name;
+        for (int list = 0; list < handLists.size(); ++list) {
+            const QStringList fill{"--fill-tags", handLists.at(list)};
+            for (const auto &[name, options, view] :
+                 {std::tuple{"per sample", QStringList(), QStringList()},
+                  std::tuple{"per group", QStringList{"-G", "groups.tsv"}, QStringList()},
+                  std::tuple{"trimmed, per group", QStringList{"-a", "-G", "groups.tsv"}, QStringList{"-a"}}}) {
+                QTest::addRow("list %d, %s, %s", list, name, kindName) << handLists.at(list) << fill + options << view
+                                                                       << kind;
             }
         }
+        // The header defines AF, not NS.
+        QTest::addRow("--update-info, %s", kindName) << "AF" << QStringList{"--update-info"} << QStringList() << kind;
+        QTest::addRow("--update-info -a, %s", kindName)
+            << "AF" << QStringList{"--update-info", "-a"} << QStringList{"-a"} << kind;
     }
 }
 
@@ -283,8 +289,8 @@ void TestFillTags::writesBcfAsBcftools()
     QFETCH(int, kind);
 
     QDir(dir.filePath("out")).removeRecursively();
-    const QByteArray out = splitOutputOn(dir.path(), inputKinds().at(kind),
-                                         QStringList{"-q", "-O", "b", "-o", "out", "--fill-tags", list} + options);
+    const QByteArray out =
+        splitOutputOn(dir.path(), inputKinds().at(kind), QStringList{"-q", "-O", "b", "-o", "out"} + options);
     QVERIFY2(!out.startsWith("failed"), out.constData());
     FileContents files;
     for (const QString &name : QDir(dir.filePath("out")).entryList({"*.bcf"}))
