@@ -158,7 +158,8 @@ class Bench:
             self.fresh(path)
             fill = {"ostrel": self.ostrel, "input": path, "out": out, "groups": files["groups"],
                     "region": shape["region"], "level": level, "filter": table.FILTERS[shape["form"]],
-                    "kept": table.KEPT.format(filter=table.FILTERS[shape["form"]])}
+                    "kept": table.KEPT.format(filter=table.FILTERS[shape["form"]]),
+                    "filltags": table.FILL_TAGS[shape["form"]]}
             with open(self.work / "command.log", "w+") as log:
                 wall, cpu, user, rss, status = self.timed(command.format(**{k: shlex.quote(str(v))
                                                                       for k, v in fill.items()}),

@@ -1,8 +1,8 @@
 """What bench/run.py times: the shapes, the runs and the targets they are held to.
 
 Commands are bash command lines; {ostrel}, {input}, {out}, {groups},
-{region}, {level}, {filter} and {kept} are filled in (quoted) for each shape. A run's input is
-the shape's file as "vcf", "gz" (bgzipped, with .tbi) or "bcf" (with .csi),
+{region}, {level}, {filter}, {kept} and {filltags} are filled in (quoted)
+for each shape. A run's input is the shape's file as "vcf", "gz" (bgzipped, with .tbi) or "bcf" (with .csi),
 "text" (ostrel-split's plain output of the shape, concatenated, for the
 deflate floor), or "output:LABEL" (the output folder of the run LABEL in the
 same round).
@@ -43,6 +43,8 @@ BCF_INDEXED = '{{ %s; }} && find {out} -name "*.bcf" -print0 | xargs -0 -r -n 1 
 # user time beyond the plain run's is the filter's.
 FILTERS = {"rich": 'FMT/DP>=10 & GT="alt"', "gt": 'GT="alt"'}
 KEPT = "({filter}) | N_ALT>=0"
+# --fill-tags' counts, and with FORMAT/DP a sum of it per file.
+FILL_TAGS = {"rich": "AC,AN,AF,DP:1=int(sum(FORMAT/DP))", "gt": "AC,AN,AF"}
 
 # label, input, command, whose run: "ours" runs under the shape's open file
 # limit; "peer" runs are left out of shapes with a limit (bcftools keeps every
@@ -80,6 +82,8 @@ RUNS = [
      "cat {input}/*.bcf | bgzip -@2 -l {level} -c > {out}", "floor"),
     ("bcftools +split -Ob + index", "gz", BCF_INDEXED % "bcftools +split -Ob -o {out} {input}", "peer"),
     ("ostrel-split --update-info .gz", "gz", "{ostrel} -q --update-info -O z%d -o {out} {input}" % LEVELS[0], "ours"),
+    ("ostrel-split --fill-tags .gz", "gz",
+     "{ostrel} -q --fill-tags {filltags} -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --summary .gz", "gz", "{ostrel} -q --summary -O z%d -o {out} {input}" % LEVELS[0], "ours"),
     ("ostrel-split --stats", "vcf", "{ostrel} -q --stats -o {out} {input}", "ours"),
     ("ostrel-split --stats .gz", "gz", "{ostrel} -q --stats -O z%d -o {out} {input}" % LEVELS[0], "ours"),
@@ -114,6 +118,7 @@ COMPARISONS = [
     ("ostrel-split -O b -@ 1 .gz", "bgzip -@2 -l{first} of -O u", "cpu<=1.1", None),
     ("bcftools +split -Ob + index", "bgzip -@2 -l{level} of -O u", "", None),
     ("ostrel-split --update-info .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
+    ("ostrel-split --fill-tags .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     ("ostrel-split --summary .gz", "ostrel-split -O z{first} .gz", "cpu<=1.15", None),
     # bcftools stats' numbers in the same pass: against plain output, where
     # nothing hides their cost, and compressed.

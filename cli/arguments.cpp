@@ -58,6 +58,7 @@ struct Seen
 {
     QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
     QByteArray keepTags;
+    QByteArray fillTags;  // --fill-tags or --update-info
     QByteArray filter;  // -i or -e
     QByteArray index;
     QByteArray noIndex;
@@ -146,8 +147,12 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         seen.trimUnseenAllele = true;
         return true;
     case Id::UpdateInfo:
-        options.request.rewrite.updateInfo = true;
-        return true;
+    case Id::FillTags:
+        if (excludes(seen.fillTags, name, options))
+            return false;
+        seen.fillTags = name;
+        options.request.rewrite.updateInfo = entry.id == Id::UpdateInfo;
+        return entry.id == Id::UpdateInfo || parseFillTagsOption(name, value, options);
     case Id::Summary:
         options.request.report.writeSummary = true;
         return true;
@@ -217,16 +222,6 @@ bool namesDescriptor(const QByteArray &path)
     return false;
 }
 
-// The first option that rewrites each file's line, or null.
-const char *lineRewriteOption(const LineRewrite &rewrite)
-{
-    if (rewrite.trimAltAlleles)
-        return "-a";
-    if (rewrite.trimUnseenAllele != LineRewrite::UnseenAllele::Kept)
-        return "-A";
-    return rewrite.updateInfo ? "--update-info" : nullptr;
-}
-
 // -W indexes BGZF files, which it makes without -O, as bcftools view -W:
 // uncompressed BCF too, plain VCF never.
 bool checkWriteIndex(const Seen &seen, Options &options)
@@ -241,16 +236,6 @@ bool checkWriteIndex(const Seen &seen, Options &options)
     if (output.format == Format::Plain)
         return refuse(options, seen.writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O z");
     return true;
-}
-
-// BCF files are encoded from the input's own fields; lines rewritten per
-// file (-a, -A, --update-info) are written as VCF text only.
-bool checkCombinations(const Seen &seen, Options &options)
-{
-    const SplitRequest &request = options.request;
-    if (const char *rewriting = lineRewriteOption(request.rewrite); request.output.writesBcf() && rewriting)
-        return refuse(options, QByteArray("-O b and -O u do not take ") + rewriting + " yet: write VCF (-O z)");
-    return checkWriteIndex(seen, options);
 }
 
 // Standard input by one of its names: "-", or a name inside /dev or /proc
@@ -362,5 +347,5 @@ Parse parseArguments(int argc, char **argv, Options &options)
         if (!applyOption(*entry, name, value, seen, options))
             return Parse::Refused;
     }
-    return checkCombinations(seen, options) && checkInput(options) ? Parse::Run : Parse::Refused;
+    return checkWriteIndex(seen, options) && checkInput(options) ? Parse::Run : Parse::Refused;
 }

@@ -165,6 +165,26 @@ const OptionEntry optionTable[] = {
      "header lacks them. Per sample and per group file; with \\fB\\-k\\fR, AF and NS\n"
      "only when kept, and nothing when GT is dropped.",
      Complete::Nothing, "", Usage::Own},
+    {OptionId::FillTags, "", "--fill-tags", "LIST",
+     "give each file's INFO the tags bcftools +fill-tags -t LIST (1.16) writes after bcftools view -s, from "
+     "the file's own samples: AC, AN, AF, MAF, NS, AC_Het, AC_Hom, AC_Hemi, HWE, ExcHet, F_MISSING and "
+     "TAG[:N]=FUNC(FORMAT/TAG) with FUNC sum, mean, min or max, in int(...) for an Integer "
+     "(DP:1=int(sum(FORMAT/DP))); their ##INFO lines are added when missing; --update-info is "
+     "--fill-tags AC,AN,AF,NS with AF and NS only where the header defines them",
+     "Each file's INFO gets what \\fBbcftools view \\-s\\fR \\fISAMPLES\\fR \\fIFILE\\fR \\fB|\n"
+     "bcftools +fill\\-tags \\-\\- \\-t\\fR \\fILIST\\fR (bcftools 1.16) writes, from the file's own\n"
+     "samples: AC and AN as \\fBview \\-s\\fR counts them, then the tags of \\fILIST\\fR:\n"
+     "\\fBAC\\fR, \\fBAN\\fR, \\fBAF\\fR, \\fBMAF\\fR, \\fBNS\\fR, \\fBAC_Het\\fR, \\fBAC_Hom\\fR, \\fBAC_Hemi\\fR, \\fBHWE\\fR,\n"
+     "\\fBExcHet\\fR, \\fBF_MISSING\\fR, and \\fITAG\\fR[\\fB:\\fR\\fIN\\fR]\\fB=\\fR\\fIFUNC\\fR\\fB(FORMAT/\\fR\\fITAG\\fR\\fB)\\fR with \\fIFUNC\\fR\n"
+     "\\fBsum\\fR, \\fBmean\\fR, \\fBmin\\fR or \\fBmax\\fR (missing values left out; 0 when none),\n"
+     "inside \\fBint(...)\\fR for an Integer: \\fBDP:1=int(sum(FORMAT/DP))\\fR. Names are\n"
+     "taken in any case. The \\fB##INFO\\fR lines bcftools adds are added when the\n"
+     "header lacks them. A name +fill\\-tags does not have, one it has that is not\n"
+     "computed here (\\fBall\\fR, \\fBEND\\fR, \\fBTYPE\\fR, \\fBVAF\\fR, \\fBVAF1\\fR), another\n"
+     "expression, or a FORMAT tag the header does not define is a usage error,\n"
+     "before any file is made (with \\fB\\-\\-plan\\fR too). Nothing changes when \\fB\\-k\\fR\n"
+     "drops GT.",
+     Complete::Nothing, "", Usage::Own},
     {OptionId::Summary, "", "--summary", "",
      "write summary.tsv beside the files: per file its samples, data lines, alt_lines, het, hom_alt and "
      "missing genotypes (README.md defines them); a stopped run's tells what its files hold",

@@ -8,8 +8,8 @@
 #include <QByteArray>
 
 enum class OptionId { Output, Format, Index, WriteIndex, NoIndex, Samples, SamplesFile, GroupsFile, ForceSamples,
-                      KeepTags, AltOnly, TrimAltAlleles, TrimUnseenAllele, UpdateInfo, Summary, Stats, Include,
-                      Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
+                      KeepTags, AltOnly, TrimAltAlleles, TrimUnseenAllele, UpdateInfo, FillTags, Summary, Stats,
+                      Include, Exclude, Regions, RegionsFile, RegionsOverlap, Targets, TargetsFile, TargetsOverlap, Threads,
                       Quiet, Json, Plan, Help, Version };
 
 // What a shell offers as the option's value.

@@ -56,6 +56,7 @@ const char *failureKindName(Failure::Kind kind)
     case Kind::FilterNameUndefined: return "filterNameUndefined";
     case Kind::FilterComparison: return "filterComparison";
     case Kind::KeptTagsUndefined: return "keptTagsUndefined";
+    case Kind::FillTagUndefined: return "fillTagUndefined";
     case Kind::BcfRefused: return "bcfRefused";
     case Kind::SamplesDiffer: return "samplesDiffer";
     case Kind::TagDefinitionDiffers: return "tagDefinitionDiffers";
@@ -119,14 +120,15 @@ QJsonValue failureObject(const SplitOutcome &outcome, const QList<OutcomeText> &
     // The kinds whose count is a fact: samples, files, the sample that
     // differs, the line's POS, whether a bare tag is declared twice.
     for (const Kind counted :
-         {Kind::TooFewSamples, Kind::PipeTooWide, Kind::SamplesDiffer, Kind::BcfRefused, Kind::FilterTag}) {
+         {Kind::TooFewSamples, Kind::PipeTooWide, Kind::SamplesDiffer, Kind::BcfRefused, Kind::FilterTag,
+          Kind::FillTagUndefined}) {
         if (failure.kind == counted)
             object.insert("count", failure.count);
     }
     if (failure.kind == Failure::Kind::PipeTooWide)
         object.insert("limit", failure.limit);
     for (const Kind named : {Kind::SampleNotFound, Kind::FilterTag, Kind::FilterTagUndefined, Kind::FilterNameUndefined,
-                             Kind::KeptTagsUndefined}) {
+                             Kind::KeptTagsUndefined, Kind::FillTagUndefined}) {
         if (failure.kind == named)
             object.insert("nearest", texts(failure.nearest));
     }

@@ -1,6 +1,8 @@
 #include "selectionoptions.h"
 
+#include "filltags.h"
 #include "keeptags.h"
+#include "nearestnames.h"
 #include "selectiontexts.h"
 #include "regions.h"
 #include "sampleplan.h"
@@ -133,6 +135,32 @@ bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &opt
         return refuse(options, name + " keeps INFO and FORMAT tags only, not " + item);
     case KeepTagsFault::NoFormatTag:
         return refuse(options, name + " " + value + " keeps no FORMAT tag");
+    }
+    return true;
+}
+
+bool parseFillTagsOption(const QByteArray &name, const QByteArray &value, Options &options)
+{
+    const FillTagsRefusal refusal = parseFillTags(value, options.request.rewrite.fillTags);
+    const QByteArray &item = refusal.item;
+    switch (refusal.kind) {
+    case FillTagsRefusal::Kind::None:
+        return true;
+    case FillTagsRefusal::Kind::Unknown: {
+        if (item.isEmpty())
+            return refuse(options, name + " has an empty item in " + value);
+        QList<QByteArray> known;
+        for (int tag = 0; tag < int(FilledTag::Count); ++tag)
+            known.append(filledTagName(FilledTag(tag)));
+        known.append("F_MISSING");
+        const QList<QByteArray> near = nearestNames(known, item, 1);
+        return refuse(options, name + ": bcftools +fill-tags has no tag " + item
+                                   + (near.isEmpty() ? QByteArray() : " (did you mean " + near.first() + "?)"));
+    }
+    case FillTagsRefusal::Kind::NotComputed:
+        return refuse(options, name + " does not write " + item + " yet");
+    case FillTagsRefusal::Kind::Expression:
+        return refuse(options, name + ": " + item + " is not TAG[:N]=FUNC(FORMAT/TAG), FUNC sum, mean, min or max, or int() of it");
     }
     return true;
 }

@@ -23,5 +23,7 @@ bool parseSampleOption(SampleSource source, const QByteArray &name, const QByteA
 bool parseFilter(const QByteArray &name, const QByteArray &value, Options &options);
 // -k LIST; name: the option as written.
 bool parseKeepTags(const QByteArray &name, const QByteArray &value, Options &options);
+// --fill-tags LIST; name: the option as written.
+bool parseFillTagsOption(const QByteArray &name, const QByteArray &value, Options &options);
 
 #endif // SELECTIONOPTIONS_H

@@ -175,6 +175,13 @@ QString failureMessage(const Failure &failure)
     case Kind::KeptTagsUndefined:
         return QStringLiteral("-k %1 keeps no FORMAT tag the header defines").arg(QString::fromUtf8(failure.subject))
             + nearestNamesText(failure.nearest);
+    case Kind::FillTagUndefined:
+        return failure.count ? QStringLiteral("--fill-tags reads %1, which is both INFO and FORMAT in the header: "
+                                              "write FORMAT/%1")
+                                   .arg(QString::fromUtf8(failure.subject))
+                             : QStringLiteral("--fill-tags reads %1, which the header does not define as FORMAT")
+                                       .arg(QString::fromUtf8(failure.subject))
+                + nearestNamesText(failure.nearest);
     case Kind::EmptyGroupFileName:
         return QStringLiteral("Empty file name in the groups file, for sample ") + QString::fromUtf8(failure.subject);
     case Kind::PipeTooWide:
@@ -369,6 +376,7 @@ bool isUsageFailure(const Failure &failure)
     case Kind::FilterNameUndefined:
     case Kind::FilterComparison:
     case Kind::KeptTagsUndefined:
+    case Kind::FillTagUndefined:
         return true;
     default:
         return false;

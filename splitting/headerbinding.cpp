@@ -73,6 +73,27 @@ Failure keptTagsFailure(const KeptTags &tags, const HeaderTags &header)
     return failure;
 }
 
+// A --fill-tags expression reads a FORMAT tag the header declares; a bare
+// one that is INFO too is ambiguous, as bcftools finds it.
+Failure fillTagsFailure(const FillTags &tags, const HeaderTags &header)
+{
+    for (const SampleExpression &expression : tags.expressions) {
+        if (expression.function == SampleExpression::Function::MissingFraction)
+            continue;
+        const bool ambiguous = !expression.prefixed && header.info(expression.source);
+        if (header.format(expression.source) && !ambiguous)
+            continue;
+        Failure failure;
+        failure.kind = Failure::Kind::FillTagUndefined;
+        failure.subject = (expression.prefixed ? "FORMAT/" : "") + expression.source;
+        failure.count = ambiguous && header.format(expression.source);
+        if (!failure.count)
+            failure.nearest = closeNames(header.formatNames("FORMAT/"), "FORMAT/" + expression.source);
+        return failure;
+    }
+    return Failure();
+}
+
 } // namespace
 
 Failure bindToHeader(const SplitRequest &request, const QByteArray &headerBlock, HeaderBinding &binding)
@@ -84,6 +105,8 @@ Failure bindToHeader(const SplitRequest &request, const QByteArray &headerBlock,
             return filterFailure(problem);
         binding.filterCommaLists = binding.filter.commaLists();
     }
+    if (const Failure unread = fillTagsFailure(request.rewrite.fillTags, header))
+        return unread;
     binding.absentKeptTags.clear();
     if (request.rewrite.keepTags) {
         if (!request.rewrite.keptTags.keepsFormatOf(header))

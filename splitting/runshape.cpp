@@ -24,7 +24,9 @@ bool filesKeepGenotypes(const LineRewrite &rewrite)
 QByteArray filesHeaderBlock(const LineRewrite &rewrite, const QByteArray &inputHeader)
 {
     const QByteArray kept = rewrite.keepTags ? keptHeader(inputHeader, rewrite.keptTags) : inputHeader;
-    return rewrite.updateInfo && filesKeepGenotypes(rewrite) ? headerWithAlleleCounts(kept) : kept;
+    if (!rewrite.rewritesInfo() || !filesKeepGenotypes(rewrite))
+        return kept;
+    return headerWithFilledTags(headerWithAlleleCounts(kept), rewrite.fillTags);
 }
 
 Failure planRunPasses(const SplitLimits &limits, int fileCount, bool seekable, PassPlan &passPlan)

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "filesatstop.h"
+#include "filltags.h"
 #include "filterexpr.h"
 #include "genotypetally.h"
 #include "keeptags.h"
@@ -87,6 +88,11 @@ struct LineRewrite
     // from the file's own genotypes, as bcftools view -s and +fill-tags
     // write them; the cohort's otherwise.
     bool updateInfo = false;
+    // Besides AC and AN, the tags bcftools +fill-tags -t LIST writes from
+    // each file's own samples, their ##INFO lines added where missing.
+    FillTags fillTags;
+
+    bool rewritesInfo() const { return updateInfo || fillTags.any(); }
 };
 
 // What a run tells of its files besides writing them.

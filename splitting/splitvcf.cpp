@@ -197,8 +197,8 @@ Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHead
     const bool genotypesKept = filesKeepGenotypes(rewrite);
     headerBlock = filesHeaderBlock(rewrite, inputHeader);
     // AC and AN added tell nothing of AF and NS.
-    infoUpdate = infoUpdateFor(headerBlock);
-    updateInfo = rewrite.updateInfo && genotypesKept;
+    infoUpdate = rewrite.fillTags.any() ? InfoUpdate{rewrite.fillTags} : infoUpdateFor(headerBlock);
+    updateInfo = rewrite.rewritesInfo() && genotypesKept;
     counted = request.report.countGenotypes || request.report.writeSummary;
     countGenotypes = counted && genotypesKept;
     kind = outputKindOf(request.output, input.input(0).lines->wantsCompressedOutput());

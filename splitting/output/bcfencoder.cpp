@@ -154,7 +154,7 @@ void BcfEncoder::startLine(const char *fixedColumns, size_t size)
         unfitNumbers = BcfIntegerOutOfRange;
 }
 
-void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int *columnsEnd)
+void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int *columnsEnd, bool rewritten)
 {
     size_t size = sizeof formatLineStart - 1 + formatSize + 1;
     for (const int *column = columns; column != columnsEnd; ++column)
@@ -166,7 +166,7 @@ void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int
     for (const int *column = columns; column != columnsEnd; ++column) {
         const Field &field = fields[*column];
         *out++ = '\t';
-        out = rewriter ? rewriter->writeSample(field.begin, field.end, out)
+        out = rewriter && !rewritten ? rewriter->writeSample(field.begin, field.end, out)
                        : appendBytes(out, field.begin, size_t(field.end - field.begin));
     }
     *out = '\0';
@@ -178,11 +178,12 @@ void BcfEncoder::encodeFormat(const Field *fields, const int *columns, const int
         refuse(format);
 }
 
-bool BcfEncoder::write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed)
+bool BcfEncoder::write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed,
+                       bool rewritten)
 {
     if (unfitNumbers != 0)
         refuseLine(unfitNumbers, shared);
-    encodeFormat(fields, columns, columnsEnd);
+    encodeFormat(fields, columns, columnsEnd, rewritten);
     // Starting an index flushes the buffer: before any room is reserved in it.
     if (indexed && !file.readyToIndex())
         return false;

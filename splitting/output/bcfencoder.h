@@ -61,13 +61,15 @@ public:
     // for numbers BCF cannot hold, write() does.
     void startLine(const char *fixedColumns, size_t size);
     // Appends the line's record for the samples in columns to file, noting it
-    // for the file's index when indexed. False on a write error; throws
+    // for the file's index when indexed; the fields through the rewriter
+    // unless rewritten already. False on a write error; throws
     // BcfLineRefused.
-    bool write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed);
+    bool write(OutputFile &file, const Field *fields, const int *columns, const int *columnsEnd, bool indexed,
+               bool rewritten = false);
 
 private:
     bcf_hdr_t *formatHeader(size_t samples);
-    void encodeFormat(const Field *fields, const int *columns, const int *columnsEnd);
+    void encodeFormat(const Field *fields, const int *columns, const int *columnsEnd, bool rewritten);
     [[noreturn]] void refuse(const bcf1_t *record) const;
     [[noreturn]] void refuseLine(int problem, const bcf1_t *record) const;
 

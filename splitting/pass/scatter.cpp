@@ -135,15 +135,44 @@ bool writeSampleLines(const char *line, size_t prefixSize, const char *field, co
 // The fixed columns a file gets: with its own genotypes in INFO when
 // they are to be.
 Field fileColumns(const char *prefix, size_t prefixSize, const Field *fields, const int *columns,
-                  const int *columnsEnd, ScatterScratch &scratch)
+                  const int *columnsEnd, bool trimsUncarried, ScatterScratch &scratch)
 {
     if (!scratch.genotypes)
         return {prefix, prefix + prefixSize};
     scratch.genotypes->count(fields, columns, columnsEnd);
     if (!scratch.info)
         return {prefix, prefix + prefixSize};
-    scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes);
+    const bool altsKept = !trimsUncarried || scratch.genotypes->carriesAlt();
+    scratch.info->rewrite(prefix, prefixSize, *scratch.genotypes, fields, columns, columnsEnd, altsKept);
     return {scratch.info->columns(), scratch.info->columns() + scratch.info->columnsSize()};
+}
+
+// A file's line as BCF: with its own fixed columns encoded for it when it
+// has them (INFO rewritten, ALT alleles trimmed), a trimmed record's
+// sample fields as the trimmer wrote them.
+bool writeBcfLine(OutputFile &file, const Field &own, bool trimmed, const Field *fields, const int *columns,
+                  const int *columnsEnd, bool indexed, ScatterScratch &scratch)
+{
+    BcfEncoder &bcf = *scratch.bcf;
+    if (!trimmed) {
+        if (scratch.info || scratch.trimmer)
+            bcf.startLine(own.begin, size_t(own.end - own.begin));
+        return bcf.write(file, fields, columns, columnsEnd, indexed);
+    }
+    const char *const record = scratch.trimmer->record();
+    const char *const end = record + scratch.trimmer->recordSize();
+    const char *const format = skipTabs(record, end, 8);
+    const char *const formatEnd = format ? findTab(format, end) : end;
+    bcf.startLine(record, size_t(formatEnd - record));
+    const size_t samples = size_t(columnsEnd - columns);
+    if (scratch.recordFields.size() < samples) {
+        scratch.recordFields.resize(samples);
+        for (size_t column = scratch.recordColumns.size(); column < samples; ++column)
+            scratch.recordColumns.push_back(int(column));
+    }
+    const size_t found = findFields(formatEnd == end ? nullptr : formatEnd + 1, end, 0, samples, scratch.recordFields);
+    const int *const recordColumns = scratch.recordColumns.data();
+    return bcf.write(file, scratch.recordFields.data(), recordColumns, recordColumns + found, indexed, true);
 }
 
 // Each file's column where every file holds one sample and the columns rise
@@ -189,7 +218,8 @@ ScatterScratch::ScatterScratch(const SampleGroup &group, int from, int to)
     if (group.keep.filter)
         filter = std::make_unique<FilterEvaluator>(*group.keep.filter);
     if (group.rewrite.infoUpdate || group.count.countGenotypes)
-        genotypes = std::make_unique<GenotypeTally>();
+        genotypes = std::make_unique<GenotypeTally>(group.rewrite.infoUpdate
+                                                    && group.rewrite.infoUpdate->tags.countsGenotypes());
     if (group.rewrite.infoUpdate)
         info = std::make_unique<InfoRewriter>(*group.rewrite.infoUpdate);
     if (group.rewrite.trimAlleles)
@@ -278,9 +308,11 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
             scratch.filter->startLine(line, formatEnd);
         if (scratch.genotypes)
             scratch.genotypes->startLine(line, formatEnd);
+        if (scratch.info)
+            scratch.info->startLine(line, formatEnd);
         if (scratch.trimmer && !scratch.info)
             scratch.trimmer->startLine(prefix, prefixSize, format, formatEnd, end);
-        if (scratch.bcf)
+        if (scratch.bcf && !scratch.info && !scratch.trimmer)
             scratch.bcf->startLine(prefix, prefixSize);
         for (int file = from; file < to; ++file) {
             const int *const columns = group.plan.columns + group.plan.firstColumn[file];
@@ -293,7 +325,8 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
                 continue;
             OutputFile &output = group.files[size_t(file - group.first)];
             // INFO first: trimming then keeps the AC and AF of the ALTs that stay.
-            const Field own = fileColumns(prefix, prefixSize, fields, columns, columnsEnd, scratch);
+            const Field own = fileColumns(prefix, prefixSize, fields, columns, columnsEnd,
+                                          scratch.trimmer && group.rewrite.trimmed.uncarried, scratch);
             const size_t ownSize = size_t(own.end - own.begin);
             if (scratch.trimmer && scratch.info)
                 scratch.trimmer->startLine(own.begin, ownSize, format, formatEnd, end);
@@ -301,7 +334,7 @@ bool scatterLines(const LineMarks &marks, int share, const TabixInterval *interv
                 scratch.trimmer && scratch.trimmer->trimsFile(fields, columns, columnsEnd, scratch.rewriter.get(),
                                                             group.rewrite.trimmed);
             const bool lineWritten = scratch.bcf
-                ? scratch.bcf->write(output, fields, columns, columnsEnd, interval != nullptr)
+                ? writeBcfLine(output, own, trimmed, fields, columns, columnsEnd, interval != nullptr, scratch)
                 : trimmed
                 ? writeFileLine(output, scratch.trimmer->record(), scratch.trimmer->recordSize(), fields, columns,
                                 columns, interval, scratch)

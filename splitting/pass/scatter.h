@@ -65,6 +65,9 @@ struct ScatterScratch
     std::unique_ptr<SampleStatsCounter> sampleStats;
     std::vector<std::int32_t> carriers;  // by line of the block
     std::vector<char> spill;
+    // A trimmed record's sample fields, and their columns 0, 1, ..., for BCF.
+    std::vector<Field> recordFields;
+    std::vector<int> recordColumns;
     // Each file's column, when every file holds one sample, the columns rise
     // with the files and nothing changes a field: a line without an index
     // to feed then goes as it stands. Empty otherwise.

@@ -64,6 +64,8 @@ struct Failure
         FilterNameUndefined,  // subject (a FILTER name of -i/-e), nearest
         FilterComparison,   // subject (the comparison), code (FilterMismatch)
         KeptTagsUndefined,  // subject (the -k list, which keeps no FORMAT tag the header defines), nearest
+        FillTagUndefined,   // subject (the FORMAT tag a --fill-tags expression reads, as written), count (1: a
+                            // bare tag INFO and FORMAT both declare; 0: not declared as FORMAT), nearest
         BcfRefused,         // code (BcfProblem), subject (the line's CHROM), count (its POS; 0 for the header),
                             // path (with several inputs, the one the line is in)
         // Several inputs: path (the later input that differs from the first)

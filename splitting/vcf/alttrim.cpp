@@ -292,6 +292,6 @@ char *AltTrimmer::writeInfo(char *out)
 Tag AltTrimmer::infoTag(const char *key, const char *keyEnd, bool &counted) const
 {
     const size_t size = size_t(keyEnd - key);
-    counted = recounted && recounted->frequency && size == 2 && key[0] == 'A' && key[1] == 'F';
+    counted = recounted && recounted->tags.fills(FilledTag::AF) && size == 2 && key[0] == 'A' && key[1] == 'F';
     return counted ? Tag{Per::Alt, false} : numbers.info(key, size);
 }

@@ -21,11 +21,14 @@ struct GenotypeCounts
 
 // The genotypes of one file's samples on one line: how often each allele is
 // called (INFO's AC and AN), how many samples have a called allele (NS), and
-// what GenotypeCounts adds up. startLine() once a line, count() once a file.
-// Nothing allocates once the vector has grown to the most alleles of a line.
+// what GenotypeCounts adds up; with fillCounts, also the het, hom and hemi
+// counts of +fill-tags. startLine() once a line, count() once a file.
+// Nothing allocates once the vectors have grown to the most alleles of a line.
 class GenotypeTally
 {
 public:
+    explicit GenotypeTally(bool fillCounts = false) : fillCounts(fillCounts) {}
+
     // line: a data line; formatEnd: the end of its FORMAT column.
     void startLine(const char *line, const char *formatEnd);
     bool lineHasGenotypes() const { return genotypePlace >= 0; }
@@ -33,13 +36,41 @@ public:
     void addTo(GenotypeCounts &counts) const;
 
     int altAlleles() const { return alts; }
+    // Whether a sample's GT holds an allele other than REF.
+    bool carriesAlt() const { return altCarried; }
     // Called ALT allele i (from 1) of the line; REF is 0.
     int alleleCount(int allele) const { return alleles[size_t(allele)]; }
     int calledAlleles() const { return called; }
     int calledSamples() const { return samplesCalled; }
+    int samples() const { return sampleCount; }
+    // Genotypes with a "." allele not after a '|', or none: F_MISSING's, as
+    // bcftools' filters find them ("1|." is not one).
+    int unphasedMissing() const { return missingUnphased; }
+
+    // As +fill-tags counts allele i (REF is 0): once per het genotype that
+    // holds it, twice per hom one, once per hemizygous one (one allele
+    // called, or some missing); AN and AC are their sums.
+    int hetCount(int allele) const { return fills[size_t(allele)].het; }
+    int homCount(int allele) const { return fills[size_t(allele)].hom; }
+    int hemiCount(int allele) const { return fills[size_t(allele)].hemi; }
+    int filledCount(int allele) const { return hetCount(allele) + homCount(allele) + hemiCount(allele); }
+    int filledNumber() const;
 
 private:
+    struct FillCounts
+    {
+        int het = 0;
+        int hom = 0;
+        int hemi = 0;
+    };
+
     void countSample(const SampleField &genotype);
+    void fillSample(bool partial, int called);
+
+    const bool fillCounts;
+    std::vector<FillCounts> fills;
+    std::vector<int> sampleAlleles;  // the distinct ones of the sample
+    int sampleCount = 0;
 
     int genotypePlace = -1;
     int alts = 0;
@@ -50,6 +81,7 @@ private:
     int het = 0;
     int homAlt = 0;
     int missing = 0;
+    int missingUnphased = 0;
 };
 
 #endif // GENOTYPETALLY_H

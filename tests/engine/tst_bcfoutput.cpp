@@ -149,6 +149,9 @@ void TestBcfOutput::readsBackAsPlainAndBcftools_data()
                                          << QStringList{"-Ob", "-r", "1:250-4000"} << none;
     QTest::newRow("targets") << 1 << QStringList{"-t", "^1:100-200"} << bcf << none
                              << QStringList{"-t", "^1:100-200"};
+    // Lines rewritten per file: -a as bcftools view -a --no-update writes them.
+    QTest::newRow("-a") << 0 << QStringList{"-a"} << bcf << none << QStringList{"-a"};
+    QTest::newRow("-a, BCF + .csi") << 6 << QStringList{"-a"} << bcf << none << QStringList{"-a"};
     QTest::newRow("-i") << 5 << QStringList{"-i", "FMT/DP>10"} << bcf << QStringList{"-Ob", "-i", "FMT/DP>10"} << none;
     QTest::newRow("one thread") << 0 << QStringList{"-@", "1"} << bcf << none << none;
     QTest::newRow("three threads") << 0 << QStringList{"-@", "3"} << bcf << none << none;

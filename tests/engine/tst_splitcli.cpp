@@ -118,7 +118,7 @@ void TestSplitCli::reportsOutcome_data()
 
     const QByteArray usage =
         "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | -W[=tbi|csi] | --no-index] "
-        "[-s [^]LIST | -S FILE | -G FILE] [--force-samples] [-k LIST] [--alt-only] [-a] [-A] [--update-info] [--summary] [--stats] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
+        "[-s [^]LIST | -S FILE | -G FILE] [--force-samples] [-k LIST] [--alt-only] [-a] [-A] [--update-info] [--fill-tags LIST] [--summary] [--stats] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
         "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] [--plan] "
         "FILE...\n";
     const QByteArray done = "Processing 2 samples\nDone\n";
@@ -462,7 +462,7 @@ void TestSplitCli::printsHelp()
     const QByteArrayList lines = result.out.split('\n');
     QCOMPARE(lines.first(),
              "Usage: ostrel-split [-o DIR] [-O v|z|z0..z9|b|b0..b9|u] [--index tbi|csi | -W[=tbi|csi] | --no-index] "
-             "[-s [^]LIST | -S FILE | -G FILE] [--force-samples] [-k LIST] [--alt-only] [-a] [-A] [--update-info] [--summary] [--stats] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
+             "[-s [^]LIST | -S FILE | -G FILE] [--force-samples] [-k LIST] [--alt-only] [-a] [-A] [--update-info] [--fill-tags LIST] [--summary] [--stats] [-i EXPR | -e EXPR] [-r REGIONS] [-R FILE] "
              "[--regions-overlap 0|1|2] [-t [^]TARGETS] [-T [^]FILE] [--targets-overlap 0|1|2] [-@ N] [-q] [--json] "
              "[--plan] FILE...");
     for (const QByteArray option : {"  -o, --output DIR ", "  -O, --output-type ", "  --index tbi|csi ", "  --no-index ",
