@@ -5,6 +5,8 @@
 #include "outputoptions.h"
 #include "selectionoptions.h"
 
+#include <QMap>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -52,18 +54,12 @@ bool parseThreads(const QByteArray &name, const QByteArray &value, Options &opti
     return true;
 }
 
-// Options given once each at most, or one excluding another: the first name
-// as it was written, for the refusal.
+// The options given so far, each by the name it was written as, for the
+// refusal of one the table says excludes it.
 struct Seen
 {
-    QByteArray samples;  // -s, -S or -G: one list, since two would leave unclear which wins
-    QByteArray keepTags;
-    QByteArray fillTags;  // --fill-tags or --update-info
-    QByteArray filter;  // -i or -e
-    QByteArray index;
-    QByteArray noIndex;
-    QByteArray writeIndex;
-    QByteArray format;      // -O and its value, "-O v"
+    QMap<OptionId, QByteArray> given;
+    QByteArray format;  // -O and its value, "-O v"
     bool trimUnseenAllele = false;
 };
 
@@ -77,12 +73,23 @@ QByteArray givenBeforeText(const QByteArray &earlier, const QByteArray &name)
     return earlier + " and " + name + " exclude each other";
 }
 
-bool excludes(const QByteArray &earlier, const QByteArray &name, Options &options)
+// An option given before that the entry excludes refuses it; else it is
+// given now.
+bool excludedByEarlier(const OptionEntry &entry, const QByteArray &name, Seen &seen, Options &options)
 {
-    if (earlier.isEmpty())
-        return false;
-    refuse(options, givenBeforeText(earlier, name));
-    return true;
+    for (const OptionEntry *excluded : excludedEntries(entry)) {
+        if (seen.given.contains(excluded->id))
+            return !refuse(options, givenBeforeText(seen.given.value(excluded->id), name));
+    }
+    seen.given.insert(entry.id, name);
+    return false;
+}
+
+// Whether arg is a short name with its value joined to it: -Oz, -Wtbi.
+bool takesJoinedValue(const QByteArray &arg)
+{
+    const OptionEntry *entry = arg.size() > 2 && !arg.startsWith("--") ? findOptionEntry(arg.left(2)) : nullptr;
+    return entry && entry->joins != Joins::Apart;
 }
 
 // Where -s, -S and -G take their samples from.
@@ -96,6 +103,8 @@ SampleSource sampleSource(Id id)
 bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteArray &value, Seen &seen,
                  Options &options)
 {
+    if (excludedByEarlier(entry, name, seen, options))
+        return false;
     switch (entry.id) {
     case Id::Output:
         return parseOutput(name, value, options);
@@ -103,33 +112,17 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         seen.format = name + ' ' + value;
         return parseFormat(name, value, options);
     case Id::Index:
-        if (excludes(seen.noIndex, name, options) || excludes(seen.writeIndex, name, options))
-            return false;
-        seen.index = name;
         return parseIndex(value, options);
     case Id::WriteIndex:
-        if (excludes(seen.noIndex, name, options) || excludes(seen.index, name, options)
-            || excludes(seen.writeIndex, name, options))
-            return false;
-        seen.writeIndex = name;
         return parseWriteIndex(name, value, options);
     case Id::NoIndex:
-        if (excludes(seen.index, name, options) || excludes(seen.writeIndex, name, options))
-            return false;
-        seen.noIndex = name;
         options.request.output.index = OutputFiles::Index::None;
         return true;
     case Id::KeepTags:
-        if (excludes(seen.keepTags, name, options))
-            return false;
-        seen.keepTags = name;
         return parseKeepTags(name, value, options);
     case Id::Samples:
     case Id::SamplesFile:
     case Id::GroupsFile:
-        if (excludes(seen.samples, name, options))
-            return false;
-        seen.samples = name;
         return parseSampleOption(sampleSource(entry.id), name, value, options);
     case Id::ForceSamples:
         options.request.forceSamples = true;
@@ -148,9 +141,6 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         return true;
     case Id::UpdateInfo:
     case Id::FillTags:
-        if (excludes(seen.fillTags, name, options))
-            return false;
-        seen.fillTags = name;
         options.request.rewrite.updateInfo = entry.id == Id::UpdateInfo;
         return entry.id == Id::UpdateInfo || parseFillTagsOption(name, value, options);
     case Id::Summary:
@@ -161,9 +151,6 @@ bool applyOption(const OptionEntry &entry, const QByteArray &name, const QByteAr
         return true;
     case Id::Include:
     case Id::Exclude:
-        if (excludes(seen.filter, name, options))
-            return false;
-        seen.filter = name;
         options.request.lines.excludeFilter = entry.id == Id::Exclude;
         return parseFilter(name, value, options);
     case Id::Regions:
@@ -228,13 +215,14 @@ bool checkWriteIndex(const Seen &seen, Options &options)
 {
     using Format = OutputFiles::Format;
     OutputFiles &output = options.request.output;
-    if (seen.writeIndex.isEmpty())
+    const QByteArray writeIndex = seen.given.value(OptionId::WriteIndex);
+    if (writeIndex.isEmpty())
         return true;
     if (output.format == Format::SameAsInput)
         output.format = Format::Compressed;
     output.indexUncompressedBcf = true;
     if (output.format == Format::Plain)
-        return refuse(options, seen.writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O z");
+        return refuse(options, writeIndex + " indexes compressed files, not those of " + seen.format + ": write -O z");
     return true;
 }
 
@@ -305,8 +293,8 @@ Parse parseArguments(int argc, char **argv, Options &options)
             inputGiven = true;
             continue;
         }
-        // --name=VALUE, and the values of -O, -@ and -W joined to them (-Oz,
-        // -@4, -Wtbi); -AA is -A twice, as bcftools counts it.
+        // --name=VALUE, and a value joined to a short name that takes one so
+        // (-Oz, -@4, -Wtbi); -AA is -A twice, as bcftools counts it.
         QByteArray name = arg;
         QByteArray value;
         bool joined = false;
@@ -319,7 +307,7 @@ Parse parseArguments(int argc, char **argv, Options &options)
             name = "-A";
             if (!applyOption(*findOptionEntry(name), name, value, seen, options))
                 return Parse::Refused;
-        } else if ((arg.startsWith("-O") || arg.startsWith("-@") || arg.startsWith("-W")) && arg.size() > 2) {
+        } else if (takesJoinedValue(arg)) {
             name = arg.left(2);
             value = arg.mid(2);
             joined = true;

@@ -57,10 +57,9 @@ QByteArray wrapped(const QByteArray &text)
 // An optional value is joined to the name it goes with: -W[=tbi|csi].
 QByteArray withValue(const char *name, const OptionEntry &entry)
 {
-    const QByteArray value(entry.value);
-    if (value.isEmpty())
+    if (!*entry.value)
         return QByteArray(name);
-    return QByteArray(name) + (hasOptionalValue(entry) ? "" : " ") + value;
+    return QByteArray(name) + (hasOptionalValue(entry) ? "" : " ") + valueSyntax(entry);
 }
 
 // "  -o, --output DIR write ...", or the names alone on their line when they
@@ -78,6 +77,11 @@ QByteArray optionHelp(const OptionEntry &entry)
 }
 
 } // namespace
+
+QByteArray valueSyntax(const OptionEntry &entry)
+{
+    return hasOptionalValue(entry) ? "[=" + QByteArray(entry.value) + ']' : QByteArray(entry.value);
+}
 
 QByteArray namesWithValue(const OptionEntry &entry)
 {

@@ -11,6 +11,8 @@
 
 // "-o, --output" or "-q" or "--index".
 QByteArray optionNames(const OptionEntry &entry);
+// "DIR", "tbi|csi", and an optional value as it joins the name: "[=tbi|csi]".
+QByteArray valueSyntax(const OptionEntry &entry);
 // "-o, --output DIR", "-W, --write-index[=tbi|csi]".
 QByteArray namesWithValue(const OptionEntry &entry);
 // The options between "ostrel-split" and "FILE" on the usage line, each in

@@ -4,6 +4,7 @@
 #include "optiontable.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace {
 
@@ -106,7 +107,88 @@ QByteArray zshAction(const OptionEntry &entry)
     return QByteArray();
 }
 
+// Help text as Markdown shows it as it stands.
+QByteArray markdownText(const QByteArray &text)
+{
+    QByteArray escaped;
+    for (const char c : text) {
+        if (QByteArray("\\`*_<[]").contains(c))
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// What the table says of an entry's value and exclusions, as sentences.
+QByteArray markdownRules(const OptionEntry &entry)
+{
+    const QByteArray name = *entry.shortName ? entry.shortName : entry.longName;
+    QByteArray rules;
+    if (entry.joins == Joins::OrApart)
+        rules += "The value may be joined to `" + name + "` too (`" + name + "`VALUE). ";
+    if (entry.joins == Joins::Only)
+        rules += "The value is optional and taken only joined to the option (`" + name + "`VALUE, `" + name
+            + "=`VALUE, `" + entry.longName + "=`VALUE). ";
+    QList<QByteArray> others;
+    for (const OptionEntry *excluded : excludedEntries(entry)) {
+        if (excluded == &entry)
+            rules += "Given once at most. ";
+        else
+            others.append('`' + optionNames(*excluded) + '`');
+    }
+    if (!others.isEmpty())
+        rules += "Not taken with " + others.join(" or ") + ". ";
+    return rules.trimmed();
+}
+
+QByteArray markdownOptions()
+{
+    QByteArray text;
+    QList<QByteArray> heads;
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        heads.append('`' + namesWithValue(entry) + '`');
+        if (!*entry.help)
+            continue;
+        QByteArray help = markdownText(entry.help);
+        help[0] = char(std::toupper(static_cast<unsigned char>(help.at(0))));
+        text += "### " + heads.join(", ") + "\n\n" + help + ".\n\n";
+        heads.clear();
+        for (const QByteArray &paragraph : {QByteArray(entry.details), markdownRules(entry)}) {
+            if (!paragraph.isEmpty())
+                text += paragraph + "\n\n";
+        }
+    }
+    text.chop(1);
+    return text;
+}
+
+// The usage line's items after "ostrel-split", wrapped under the first.
+QByteArray markdownSynopsis()
+{
+    constexpr int width = 78;
+    const QByteArray indent(qstrlen("ostrel-split "), ' ');
+    QByteArray synopsis = "ostrel-split";
+    qsizetype column = synopsis.size();
+    const QList<QByteArray> items = usageItems() << QByteArray("FILE...");
+    for (const QByteArray &item : items) {
+        if (column + 1 + item.size() > width) {
+            synopsis += '\n' + indent + item;
+            column = indent.size() + item.size();
+        } else {
+            synopsis += ' ' + item;
+            column += 1 + item.size();
+        }
+    }
+    return synopsis + '\n';
+}
+
 } // namespace
+
+QByteArray optionsMarkdown(const QByteArray &pageTemplate)
+{
+    return QByteArray(pageTemplate).replace("@SYNOPSIS@\n", markdownSynopsis()).replace("@OPTIONS@\n", markdownOptions());
+}
 
 QByteArray manPage(const QByteArray &pageTemplate)
 {

@@ -1,5 +1,5 @@
 // Writes the documents made from the option table, at build time:
-//   ostrel-split-docs man TEMPLATE OUT | bash OUT | zsh OUT
+//   ostrel-split-docs man|markdown TEMPLATE OUT | bash OUT | zsh OUT
 
 #include "optiondocs.h"
 
@@ -20,14 +20,15 @@ bool writeFile(const char *path, const QByteArray &text)
 int main(int argc, char **argv)
 {
     const QByteArray what = argc > 1 ? argv[1] : "";
-    if (what == "man" && argc == 4) {
+    if ((what == "man" || what == "markdown") && argc == 4) {
         QFile pageTemplate(QFile::decodeName(argv[2]));
         if (!pageTemplate.open(QIODevice::ReadOnly))
             return 1;
-        return writeFile(argv[3], manPage(pageTemplate.readAll())) ? 0 : 1;
+        const QByteArray text = pageTemplate.readAll();
+        return writeFile(argv[3], what == "man" ? manPage(text) : optionsMarkdown(text)) ? 0 : 1;
     }
     if ((what == "bash" || what == "zsh") && argc == 3)
         return writeFile(argv[2], what == "bash" ? bashCompletion() : zshCompletion()) ? 0 : 1;
-    std::fputs("usage: ostrel-split-docs man TEMPLATE OUT | bash OUT | zsh OUT\n", stderr);
+    std::fputs("usage: ostrel-split-docs man|markdown TEMPLATE OUT | bash OUT | zsh OUT\n", stderr);
     return 2;
 }

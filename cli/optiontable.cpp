@@ -1,9 +1,11 @@
 #include "optiontable.h"
 
+#include "optiondetails.h"
+
 // An option's help is one paragraph, wrapped when printed; its man text is
 // roff, kept as the page has it.
 const OptionEntry optionTable[] = {
-    {OptionId::Output, "-o", "--output", "DIR",
+    {OptionId::Output, "-o", "--output", "DIR", Joins::Apart, "",
      "write the files into DIR instead: a new folder or an empty one; a name ending .vcf, .bcf or .gz is "
      "refused",
      "Write the files into \\fIDIR\\fR: a new folder (one level), or an existing\n"
@@ -11,8 +13,8 @@ const OptionEntry optionTable[] = {
      "usage error (\"ostrel-split: \\-o names a folder, not a file: out.vcf.gz\"), as\n"
      "it names a file, which bcftools +split does not write either. A folder that holds anything is refused (\"Directory not empty\");\n"
      "a failed run removes its files, and \\fIDIR\\fR only when it created it.",
-     Complete::Folder, "", Usage::Own},
-    {OptionId::Format, "-O", "--output-type", "v|z|z0..z9|b|b0..b9|u",
+     Complete::Folder, "", Usage::Own, detailsOutput},
+    {OptionId::Format, "-O", "--output-type", "v|z|z0..z9|b|b0..b9|u", Joins::OrApart, "",
      "plain .vcf files (v) or BGZF-compressed .vcf.gz files (z; zN: compression level N, 0 to 9, 5 "
      "by default); BCF files (b, bN), each with its .csi, or uncompressed BCF without index (u; with -W, its .csi); without "
      "-O, compressed VCF when FILE is compressed",
@@ -27,14 +29,14 @@ const OptionEntry optionTable[] = {
      "htslib will not write as BCF (a contig without a \\fB##contig\\fR line, a FILTER, INFO or\n"
      "FORMAT tag without a header line) fails the run (\"Unable to write BCF: ...\", naming the\n"
      "\\fIFILE\\fR the line is in when there are several).",
-     Complete::Words, "v z z0 z1 z2 z3 z4 z5 z6 z7 z8 z9 b b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 u", Usage::Own},
-    {OptionId::Index, "", "--index", "tbi|csi",
+     Complete::Words, "v z z0 z1 z2 z3 z4 z5 z6 z7 z8 z9 b b0 b1 b2 b3 b4 b5 b6 b7 b8 b9 u", Usage::Own, detailsFormat},
+    {OptionId::Index, "", "--index", "tbi|csi", Joins::Apart, "-W --no-index",
      "the index beside each compressed file: .tbi (default) or .csi; .csi anyway where a position is "
      "beyond .tbi",
      "The index written beside each compressed file (\\fBtbi\\fR by default; \\fBcsi\\fR is\n"
      "used anyway where a position is beyond what \\fBtbi\\fR holds).",
-     Complete::Words, "tbi csi", Usage::Own},
-    {OptionId::WriteIndex, "-W", "--write-index", "[=tbi|csi]",
+     Complete::Words, "tbi csi", Usage::Own, detailsIndex},
+    {OptionId::WriteIndex, "-W", "--write-index", "tbi|csi", Joins::Only, "--index --no-index -W",
      "index each file as bcftools view -W does: .csi (-W alone) or .tbi (-W=tbi, -Wtbi, --write-index=tbi; "
      "BCF files get .csi, -O u's too); the value only joined to the option; without -O the files are "
      "compressed, and -O v is refused; excludes --index and --no-index",
@@ -46,12 +48,12 @@ const OptionEntry optionTable[] = {
      "reads \\fBtbi\\fR as a \\fIFILE\\fR. Without \\fB\\-O\\fR the files are compressed, whatever\n"
      "\\fIFILE\\fR is; with \\fB\\-O v\\fR, as plain VCF is not indexed, it is a usage error,\n"
      "and so it is with \\fB\\-\\-index\\fR or \\fB\\-\\-no\\-index\\fR.",
-     Complete::Nothing, "", Usage::OrPrevious},
-    {OptionId::NoIndex, "", "--no-index", "",
+     Complete::Nothing, "", Usage::OrPrevious, detailsWriteIndex},
+    {OptionId::NoIndex, "", "--no-index", "", Joins::Apart, "--index -W",
      "write no index files",
      "Write no index.",
-     Complete::Nothing, "", Usage::OrPrevious},
-    {OptionId::Samples, "-s", "--samples", "[^]LIST",
+     Complete::Nothing, "", Usage::OrPrevious, ""},
+    {OptionId::Samples, "-s", "--samples", "[^]LIST", Joins::Apart, "-s -S -G",
      "only these samples (comma-separated) get a file; with ^, all samples but these",
      "Only the samples named in \\fILIST\\fR (comma-separated) get a file; with a\n"
      "leading \\fB^\\fR, all samples but these. A name given to several samples\n"
@@ -60,8 +62,8 @@ const OptionEntry optionTable[] = {
      "and so does a choice of no sample (\"No samples chosen\"); nothing is created.\n"
      "An empty name in \\fILIST\\fR (\\fB\\-s A,\\fR) is a usage error\n"
      "(\"ostrel-split: \\-s A, has an empty sample name\").",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::SamplesFile, "-S", "--samples-file", "FILE",
+     Complete::Nothing, "", Usage::Own, detailsSamples},
+    {OptionId::SamplesFile, "-S", "--samples-file", "FILE", Joins::Apart, "-s -S -G",
      "one file a line: SAMPLE[,SAMPLE...] in the order the file holds them, then optionally NEW_NAME[,...]"
      " (- keeps the names) and the file's name (- or none: the first new name, else the first sample); "
      "columns split as -G's, # lines skipped (bcftools +split -S)",
@@ -79,8 +81,8 @@ const OptionEntry optionTable[] = {
      "cannot be read (an empty sample or new name, not one new name per sample,\n"
      "\\fB\\-\\fR among new names, more than three columns) is a usage error that\n"
      "names it (\"ostrel-split: s.txt line 2: not one new name per sample: A,B x\").",
-     Complete::File, "", Usage::OrPrevious},
-    {OptionId::GroupsFile, "-G", "--groups-file", "FILE",
+     Complete::File, "", Usage::OrPrevious, detailsSamplesFile},
+    {OptionId::GroupsFile, "-G", "--groups-file", "FILE", Joins::Apart, "-s -S -G",
      "one file per group instead: lines of SAMPLE, NEW_NAME (- keeps the name) and FILE[,FILE...], tab-"
      "separated (or by spaces); each FILE gets the samples that list it, in input order, renamed where "
      "NEW_NAME is given",
@@ -95,8 +97,8 @@ const OptionEntry optionTable[] = {
      "sample line fail the run before anything is created. Excludes \\fB\\-s\\fR\n"
      "and \\fB\\-S\\fR; given twice (also as \\fB\\-G\\fR and \\fB\\-\\-groups\\-file\\fR) is\n"
      "a usage error.",
-     Complete::File, "", Usage::OrPrevious},
-    {OptionId::ForceSamples, "", "--force-samples", "",
+     Complete::File, "", Usage::OrPrevious, detailsGroupsFile},
+    {OptionId::ForceSamples, "", "--force-samples", "", Joins::Apart, "",
      "with -s, -S or -G, a name no sample of FILE has is left out, with a note naming it, instead of failing "
      "the run (bcftools view --force-samples); with no sample left, \"No samples chosen\"",
      "With \\fB\\-s\\fR, \\fB\\-S\\fR or \\fB\\-G\\fR, a name that no sample of \\fIFILE\\fR has is left out\n"
@@ -105,8 +107,8 @@ const OptionEntry optionTable[] = {
      "left out\"). A \\fB\\-S\\fR line or \\fB\\-G\\fR file left without a sample makes no file; one\n"
      "named after its first sample is named after its first known one, as \\fBbcftools +split\\fR\n"
      "names it. With no sample left, the run fails (\"No samples chosen\").",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::KeepTags, "-k", "--keep-tags", "LIST",
+     Complete::Nothing, "", Usage::Own, detailsForceSamples},
+    {OptionId::KeepTags, "-k", "--keep-tags", "LIST", Joins::Apart, "-k",
      "keep only these tags: INFO, FORMAT (FMT), INFO/TAG, FORMAT/TAG, or a bare TAG of the kind before it "
      "(FMT/GT,AD); the rest, and their ##INFO/##FORMAT lines, are dropped; at least one FORMAT tag the "
      "header defines (exit status 2 otherwise); tags it does not define are named in a note",
@@ -120,16 +122,16 @@ const OptionEntry optionTable[] = {
      "defines (before any file is made, with \\fB\\-\\-plan\\fR too). Tags the header\n"
      "does not define beside ones it does are named in a note on stderr and in\n"
      "\\fB\\-\\-json\\fR's warnings.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::AltOnly, "", "--alt-only", "",
+     Complete::Nothing, "", Usage::Own, detailsKeepTags},
+    {OptionId::AltOnly, "", "--alt-only", "", Joins::Apart, "",
      "a line whose FORMAT starts with GT goes to a file only when a sample's GT in it holds an allele "
      "other than 0 (the GT of the input, even when -k drops it)",
      "A data line whose FORMAT starts with GT goes to a file only when a sample's\n"
      "GT in it (as in the input, also when \\fB\\-k\\fR drops GT) holds an allele\n"
      "index other than 0 (0/1, 1|1, ./2, 1, 0/10; not\n"
      "0/0, ./., . or 0). Lines whose FORMAT does not start with GT go to every file.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::TrimAltAlleles, "-a", "--trim-alt-alleles", "",
+     Complete::Nothing, "", Usage::Own, detailsAltOnly},
+    {OptionId::TrimAltAlleles, "-a", "--trim-alt-alleles", "", Joins::Apart, "",
      "leave out of each file's line the ALT alleles none of its samples carries in GT, renumbering GT and "
      "the Number=A, R and G values of INFO and FORMAT with them, as bcftools view -s SAMPLES -a (ALT "
      "\".\" when none is left); after -k: without GT kept, nothing is trimmed",
@@ -140,8 +142,8 @@ const OptionEntry optionTable[] = {
      "tag left without a value goes, and ALT is \\fB.\\fR when no ALT is left.\n"
      "Values are copied as the input writes them. It applies after \\fB\\-k\\fR: a\n"
      "file whose FORMAT keeps no GT is not trimmed.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::TrimUnseenAllele, "-A", "--trim-unseen-allele", "",
+     Complete::Nothing, "", Usage::Own, detailsTrimAltAlleles},
+    {OptionId::TrimUnseenAllele, "-A", "--trim-unseen-allele", "", Joins::Apart, "",
      "leave out of each file's line its first ALT <*>, <NON_REF> or <X> where another ALT stays (-A) or on "
      "every line (-AA, or -A twice), with its Number=A, R and G values, as bcftools view -A (1.19); a GT "
      "allele of it becomes \".\"; after -a and -k",
@@ -151,8 +153,8 @@ const OptionEntry optionTable[] = {
      "(\\fB\\-A\\fR given twice) at every line. GT is renumbered, an allele of it\n"
      "becoming \\fB.\\fR, and the \\fBNumber=A\\fR, \\fBR\\fR and \\fBG\\fR values of INFO and FORMAT\n"
      "follow, as with \\fB\\-a\\fR; GT need not be kept by \\fB\\-k\\fR.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::UpdateInfo, "", "--update-info", "",
+     Complete::Nothing, "", Usage::Own, detailsTrimUnseenAllele},
+    {OptionId::UpdateInfo, "", "--update-info", "", Joins::Apart, "--update-info --fill-tags",
      "each file's INFO/AC and AN from its own genotypes, as bcftools view -s writes them, and AF and NS "
      "where the header defines them, as bcftools +fill-tags; other INFO is kept as it stands; ##INFO lines "
      "for AC and AN are added when missing",
@@ -164,8 +166,8 @@ const OptionEntry optionTable[] = {
      "keys stay as they are. The \\fB##INFO\\fR lines of AC and AN are added when the\n"
      "header lacks them. Per sample and per group file; with \\fB\\-k\\fR, AF and NS\n"
      "only when kept, and nothing when GT is dropped.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::FillTags, "", "--fill-tags", "LIST",
+     Complete::Nothing, "", Usage::Own, detailsUpdateInfo},
+    {OptionId::FillTags, "", "--fill-tags", "LIST", Joins::Apart, "--update-info --fill-tags",
      "give each file's INFO the tags bcftools +fill-tags -t LIST (1.16) writes after bcftools view -s, from "
      "the file's own samples: AC, AN, AF, MAF, NS, AC_Het, AC_Hom, AC_Hemi, HWE, ExcHet, F_MISSING and "
      "TAG[:N]=FUNC(FORMAT/TAG) with FUNC sum, mean, min or max, in int(...) for an Integer "
@@ -184,8 +186,8 @@ const OptionEntry optionTable[] = {
      "expression, or a FORMAT tag the header does not define is a usage error,\n"
      "before any file is made (with \\fB\\-\\-plan\\fR too). Nothing changes when \\fB\\-k\\fR\n"
      "drops GT.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Summary, "", "--summary", "",
+     Complete::Nothing, "", Usage::Own, detailsFillTags},
+    {OptionId::Summary, "", "--summary", "", Joins::Apart, "",
      "write summary.tsv beside the files: per file its samples, data lines, alt_lines, het, hom_alt and "
      "missing genotypes (README.md defines them); a stopped run's tells what its files hold",
      "Writes \\fBsummary.tsv\\fR beside the files: a header line, then per file its\n"
@@ -197,8 +199,8 @@ const OptionEntry optionTable[] = {
      "files are written; a stopped run's summary tells what its files hold, a\n"
      "failed run leaves none. No sample's file can be called summary.tsv: theirs\n"
      "end in .vcf or .vcf.gz.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Stats, "", "--stats", "",
+     Complete::Nothing, "", Usage::Own, detailsSummary},
+    {OptionId::Stats, "", "--stats", "", Joins::Apart, "",
      "write stats.txt beside the files: the text bcftools stats -s SAMPLES writes of the input's lines in "
      "the regions and targets, for the run's samples (SN, TSTV, ST, PSC and PSI), which MultiQC reads; "
      "counted in the same pass, whatever lines -i/-e and --alt-only give the files; none after a stop",
@@ -211,12 +213,12 @@ const OptionEntry optionTable[] = {
      "lines, do not change it. Each sample's average depth is its own FORMAT/DP\n"
      "(or the sum of AD). A run stopped before its last line writes none; a\n"
      "failed run leaves none.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Include, "-i", "--include", "EXPR",
+     Complete::Nothing, "", Usage::Own, detailsStats},
+    {OptionId::Include, "-i", "--include", "EXPR", Joins::Apart, "-i -e",
      "",
      "",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Exclude, "-e", "--exclude", "EXPR",
+     Complete::Nothing, "", Usage::Own, ""},
+    {OptionId::Exclude, "-e", "--exclude", "EXPR", Joins::Apart, "-i -e",
      "a line goes to a file only when EXPR holds (-i) or does not (-e) for it, as bcftools +split -i/-e; a "
      "GT or FMT test holds when it does for one of the file's samples. EXPR: QUAL or N_ALT < <= = == != >= "
      "> NUMBER, QUAL = != \".\"; TYPE = != ~ !~ \"snp\" \"mnp\" \"indel\" \"ref\" "
@@ -277,8 +279,8 @@ const OptionEntry optionTable[] = {
      "\\fB##FILTER\\fR line defines (\\fBPASS\\fR always is), a String tag compared with\n"
      "a number, a number or Flag with a text; the message names the nearest names.\n"
      "\\fB\\-i\\fR and \\fB\\-e\\fR exclude each other.",
-     Complete::Nothing, "", Usage::OrPrevious},
-    {OptionId::Regions, "-r", "--regions", "REGIONS",
+     Complete::Nothing, "", Usage::OrPrevious, detailsExclude},
+    {OptionId::Regions, "-r", "--regions", "REGIONS", Joins::Apart, "",
      "REGIONS: CHR|CHR:POS|CHR:FROM-|CHR:FROM-TO[,...]; only the data lines that meet a region (1-based, "
      "inclusive; CHR:POS is one position, CHR:FROM- runs to the contig's end), as bcftools view -r; each "
      "line once; {CHR} takes a name with colons as it stands, and 20:1,000-2,000 is 20:1000-2000 (as tabix"
@@ -298,8 +300,8 @@ const OptionEntry optionTable[] = {
      "it); any other comma separates regions.\n"
      "A malformed region is a usage error that says what is wrong\n"
      "(\"ostrel-split: malformed region 20:0\\-5: positions start at 1\").",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::RegionsFile, "-R", "--regions-file", "FILE",
+     Complete::Nothing, "", Usage::Own, detailsRegions},
+    {OptionId::RegionsFile, "-R", "--regions-file", "FILE", Joins::Apart, "",
      "the same from a file (gzip too) of tab-separated CHR, POS or CHR, FROM, TO lines ('#', track and "
      "browser lines skipped); *.bed and *.bed.gz are BED: 0-based, half-open; read through the index of a "
      "compressed FILE (.tbi or .csi; .csi for BCF) when one is beside it",
@@ -316,8 +318,8 @@ const OptionEntry optionTable[] = {
      "the index of another file gives) is not trusted, and all of \\fIFILE\\fR is read.\n"
      "A line whose POS has a leading zero lies in no region, since tabix reads 010\n"
      "as octal 8: the files would otherwise differ with and without the index.",
-     Complete::File, "", Usage::Own},
-    {OptionId::RegionsOverlap, "", "--regions-overlap", "0|1|2",
+     Complete::File, "", Usage::Own, detailsRegionsFile},
+    {OptionId::RegionsOverlap, "", "--regions-overlap", "0|1|2", Joins::Apart, "",
      "what meets a region: 0 or pos, POS alone; 1 or record (default), POS over REF or to INFO/END; 2 or "
      "variant, the record less the bases REF shares with every ALT",
      "What of a line has to meet a region: \\fB0\\fR (or \\fBpos\\fR) POS alone;\n"
@@ -325,34 +327,34 @@ const OptionEntry optionTable[] = {
      "\\fBvariant\\fR) the record without the leading bases REF shares with every ALT.\n"
      "Regions used to keep a line by POS alone: \\fB\\-\\-regions\\-overlap 0\\fR keeps\n"
      "that rule.",
-     Complete::Words, "0 1 2 pos record variant", Usage::Own},
-    {OptionId::Targets, "-t", "--targets", "[^]TARGETS",
+     Complete::Words, "0 1 2 pos record variant", Usage::Own, detailsRegionsOverlap},
+    {OptionId::Targets, "-t", "--targets", "[^]TARGETS", Joins::Apart, "",
      "",
      "",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::TargetsFile, "-T", "--targets-file", "[^]FILE",
+     Complete::Nothing, "", Usage::Own, ""},
+    {OptionId::TargetsFile, "-T", "--targets-file", "[^]FILE", Joins::Apart, "",
      "as -r and -R, but the whole FILE is read, POS alone decides by default, and ^ keeps the lines that "
      "meet none; with regions too, a line must meet both",
      "As \\fB\\-r\\fR and \\fB\\-R\\fR, as bcftools' targets: the whole \\fIFILE\\fR is\n"
      "read, never through an index, POS alone decides by default, and \\fB^\\fR keeps\n"
      "the lines that meet none of the targets. With regions too, a line must meet both.",
-     Complete::File, "", Usage::Own},
-    {OptionId::TargetsOverlap, "", "--targets-overlap", "0|1|2",
+     Complete::File, "", Usage::Own, detailsTargetsFile},
+    {OptionId::TargetsOverlap, "", "--targets-overlap", "0|1|2", Joins::Apart, "",
      "as --regions-overlap, for the targets (default 0)",
      "As \\fB\\-\\-regions\\-overlap\\fR, for the targets; \\fB0\\fR by default.",
-     Complete::Words, "0 1 2 pos record variant", Usage::Own},
-    {OptionId::Threads, "-@", "--threads", "N",
+     Complete::Words, "0 1 2 pos record variant", Usage::Own, ""},
+    {OptionId::Threads, "-@", "--threads", "N", Joins::OrApart, "",
      "write and compress the files on N threads (default: the processors this process may run on); the "
      "files are the same whatever N",
      "Write and compress the files on \\fIN\\fR threads, 1 to 1024 in plain digits (default: the\n"
      "processors this process may run on). The files and indexes are the same\n"
      "whatever \\fIN\\fR.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Quiet, "-q", "", "",
+     Complete::Nothing, "", Usage::Own, detailsThreads},
+    {OptionId::Quiet, "-q", "", "", Joins::Apart, "",
      "print only a failure, a warning (\"Not indexed: ...\", \"Note: ...\") or the \"Stopped: ...\" line",
      "Print only a failure, a warning (\"Not indexed\", \"Note\") and a stop.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Json, "", "--json", "",
+     Complete::Nothing, "", Usage::Own, detailsQuiet},
+    {OptionId::Json, "", "--json", "", Joins::Apart, "",
      "print the run's outcome on stdout as one JSON object (README: \"The outcome as JSON\") instead of "
      "the folder's path; the messages still go to stderr",
      "Print the outcome on standard output as one JSON object instead of the\n"
@@ -360,37 +362,22 @@ const OptionEntry optionTable[] = {
      "data lines and index, the warnings, a failure's kind and facts, a stop's\n"
      "facts (the README describes every field). Status messages still go to\n"
      "standard error; the exit status is the same.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Plan, "", "--plan", "",
+     Complete::Nothing, "", Usage::Own, detailsJson},
+    {OptionId::Plan, "", "--plan", "", Joins::Apart, "",
      "read only the header and tell the folder, the files a run would write, their samples and its passes "
      "(JSON with --json); nothing is created",
      "Read only the header of \\fIFILE\\fR and print the folder a run would make,\n"
      "each file it would write with its samples, and the passes it would take\n"
      "(as JSON with \\fB\\-\\-json\\fR); nothing is created.",
-     Complete::Nothing, "", Usage::Own},
-    {OptionId::Help, "-h", "--help", "",
+     Complete::Nothing, "", Usage::Own, detailsPlan},
+    {OptionId::Help, "-h", "--help", "", Joins::Apart, "",
      "show this help",
      "Show a short help and exit.",
-     Complete::Nothing, "", Usage::Hidden},
-    {OptionId::Version, "", "--version", "",
+     Complete::Nothing, "", Usage::Hidden, ""},
+    {OptionId::Version, "", "--version", "", Joins::Apart, "",
      "show the version",
      "Show the version, and the deflate libraries of the compression levels, and exit.",
-     Complete::Nothing, "", Usage::Hidden},
+     Complete::Nothing, "", Usage::Hidden, ""},
 };
 
 const int optionCount = int(sizeof optionTable / sizeof optionTable[0]);
-
-bool hasOptionalValue(const OptionEntry &entry)
-{
-    return QByteArray(entry.value).startsWith("[=");
-}
-
-const OptionEntry *findOptionEntry(const QByteArray &name)
-{
-    for (int i = 0; i < optionCount; ++i) {
-        const OptionEntry &entry = optionTable[i];
-        if (!name.isEmpty() && (name == entry.shortName || name == entry.longName))
-            return &entry;
-    }
-    return nullptr;
-}

@@ -1,15 +1,18 @@
 // Every document of ostrel-split's options against its option table: --help,
-// the man page, the README's options section and the bash and zsh
-// completions name exactly the table's options and values; the bash
-// completion offers them.
+// the man page, the README's options section, docs/options.md and the bash
+// and zsh completions name exactly the table's options and values; the bash
+// completion offers them; docs/options.md is what the table makes; the
+// parser refuses what the table says options exclude.
 
 #include "helptext.h"
 #include "optiontable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 
 using OptionWords = QMap<QByteArray, QByteArray>;
@@ -38,6 +41,11 @@ QByteArray manText()
     page.truncate(page.indexOf(".SH EXAMPLES"));
     static const QRegularExpression fonts(QStringLiteral("\\\\f[BIR]"));
     return QString::fromUtf8(page).remove(fonts).replace(QStringLiteral("\\-"), QStringLiteral("-")).toUtf8();
+}
+
+QByteArray optionsDoc()
+{
+    return readFile(OSTREL_OPTIONS_DOC);
 }
 
 QByteArray readmeOptions()
@@ -166,6 +174,12 @@ private slots:
     void readmeShowsTheUsage();
     void completionsParse_data();
     void completionsParse();
+    void optionsDocIsTheTables();
+    void optionsDocHoldsEachEntry();
+    void exclusionsAreMutual();
+    void joinedValuesAreValues();
+    void refusesWhatTheTableExcludes_data();
+    void refusesWhatTheTableExcludes();
 };
 
 void TestOptionDocs::namesTheTableOptions_data()
@@ -174,6 +188,7 @@ void TestOptionDocs::namesTheTableOptions_data()
     QTest::newRow("--help") << helpOutput();
     QTest::newRow("man page") << manText();
     QTest::newRow("README") << readmeOptions();
+    QTest::newRow("docs/options.md") << optionsDoc();
     // A completion names its options where it offers them.
     QTest::newRow("bash") << bashOptions(readFile(OSTREL_BASH_COMPLETION));
     QTest::newRow("zsh") << zshOptions(readFile(OSTREL_ZSH_COMPLETION));
@@ -195,6 +210,7 @@ void TestOptionDocs::writesTheTableValues_data()
     QTest::newRow("--help") << helpOutput();
     QTest::newRow("man page") << manText();
     QTest::newRow("README") << readmeOptions();
+    QTest::newRow("docs/options.md") << optionsDoc();
 }
 
 // Each option whose values are a choice (tbi|csi) is written with the
@@ -206,15 +222,15 @@ void TestOptionDocs::writesTheTableValues()
     for (auto it = written.cbegin(); it != written.cend(); ++it) {
         const OptionEntry *entry = findOptionEntry(it.key());
         QVERIFY2(entry, it.key().constData());
-        QCOMPARE(it.value(), QSet<QByteArray>{entry->value});
+        QCOMPARE(it.value(), QSet<QByteArray>{valueSyntax(*entry)});
     }
     for (int i = 0; i < optionCount; ++i) {
         const OptionEntry &entry = optionTable[i];
-        if (!QByteArray(entry.value).contains('|'))
+        const QByteArray value = valueSyntax(entry);
+        if (!value.contains('|'))
             continue;
-        const bool shown = written.value(entry.shortName).contains(entry.value)
-            || written.value(entry.longName).contains(entry.value);
-        QVERIFY2(shown, optionNames(entry) + " is not written with " + entry.value);
+        const bool shown = written.value(entry.shortName).contains(value) || written.value(entry.longName).contains(value);
+        QVERIFY2(shown, optionNames(entry) + " is not written with " + value);
     }
 }
 
@@ -284,6 +300,102 @@ void TestOptionDocs::completionsParse()
     QVERIFY(process.waitForFinished(60000));
     QCOMPARE(process.readAllStandardError(), QByteArray());
     QCOMPARE(process.exitCode(), 0);
+}
+
+// The committed docs/options.md is the one the build makes of the table.
+void TestOptionDocs::optionsDocIsTheTables()
+{
+    const QByteArray made = readFile(OSTREL_OPTIONS_DOC_MADE);
+    QVERIFY(!made.isEmpty());
+    QVERIFY2(optionsDoc() == made,
+             "docs/options.md differs from what the option table makes; run: cmake --build build --target options-doc");
+}
+
+void TestOptionDocs::optionsDocHoldsEachEntry()
+{
+    const QByteArray doc = optionsDoc();
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        QVERIFY2(doc.contains('`' + namesWithValue(entry) + '`'), optionNames(entry).constData());
+        QVERIFY2(doc.contains(entry.details), optionNames(entry) + "'s details are not in docs/options.md");
+    }
+}
+
+// An option refuses the ones it excludes given before it: each must name
+// the other, or their order would decide.
+void TestOptionDocs::exclusionsAreMutual()
+{
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        const QByteArray names(entry.excludes);
+        const QList<const OptionEntry *> excluded = excludedEntries(entry);
+        // Each name is an option's.
+        QCOMPARE(excluded.size(), names.isEmpty() ? 0 : names.split(' ').size());
+        for (const OptionEntry *other : excluded) {
+            QVERIFY2(excludedEntries(*other).contains(&entry),
+                     optionNames(entry) + " excludes " + optionNames(*other) + " but not the other way");
+        }
+    }
+}
+
+// Only an option with a value has one joined to it.
+void TestOptionDocs::joinedValuesAreValues()
+{
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &entry = optionTable[i];
+        if (entry.joins != Joins::Apart)
+            QVERIFY2(*entry.value && *entry.shortName, optionNames(entry).constData());
+    }
+}
+
+void TestOptionDocs::refusesWhatTheTableExcludes_data()
+{
+    // A value each option that excludes another takes, in the folder of the run.
+    const QMap<OptionId, QByteArray> values{
+        {OptionId::Index, "tbi"},       {OptionId::Samples, "A"},      {OptionId::SamplesFile, "list.txt"},
+        {OptionId::GroupsFile, "list.txt"}, {OptionId::KeepTags, "FMT/GT"}, {OptionId::Include, "QUAL>1"},
+        {OptionId::Exclude, "QUAL>1"},  {OptionId::FillTags, "AC"}};
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("refusal");
+    for (int i = 0; i < optionCount; ++i) {
+        const OptionEntry &first = optionTable[i];
+        for (const OptionEntry *second : excludedEntries(first)) {
+            const auto given = [&values](const OptionEntry &entry, const char *name) {
+                QStringList words{QString::fromUtf8(name)};
+                // One missing here shows in the refusal.
+                if (*entry.value && !hasOptionalValue(entry))
+                    words << QString::fromUtf8(values.value(entry.id, "no-value-in-the-test"));
+                return words;
+            };
+            for (const char *secondName : {second->shortName, second->longName}) {
+                if (!*secondName)
+                    continue;
+                const char *firstName = *first.shortName ? first.shortName : first.longName;
+                const QByteArray refusal = QByteArray(firstName) + (&first == second && qstrcmp(firstName, secondName) == 0
+                    ? " given twice" : &first == second ? QByteArray(" given twice, the second time as ") + secondName
+                    : QByteArray(" and ") + secondName + " exclude each other");
+                QTest::addRow("%s %s", firstName, secondName)
+                    << given(first, firstName) + given(*second, secondName) + QStringList{"in.vcf"} << refusal;
+            }
+        }
+    }
+}
+
+void TestOptionDocs::refusesWhatTheTableExcludes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, refusal);
+    QTemporaryDir directory;
+    QFile list(directory.filePath(QStringLiteral("list.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly) && list.write("A\t-\tg1\n") > 0);
+    list.close();
+    QProcess process;
+    process.setWorkingDirectory(directory.path());
+    process.start(QStringLiteral(OSTREL_SPLIT), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QCOMPARE(process.readAllStandardError().split('\n').first(), "ostrel-split: " + refusal);
+    QCOMPARE(QDir(directory.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"list.txt"});
 }
 
 QTEST_GUILESS_MAIN(TestOptionDocs)
