@@ -55,6 +55,29 @@ QByteArray readmeOptions()
     return readme.mid(start, readme.indexOf("\n## ", start + 1) - start);
 }
 
+// A text as its words read, less its links and its pointers to other
+// parts: the README's "(see below)" is docs/options.md's "(see README's ...)".
+QString withoutPointers(const QByteArray &text)
+{
+    static const QRegularExpression links(QStringLiteral("\\]\\([^)]*\\)"));
+    static const QRegularExpression pointers(QStringLiteral(
+        "\\(see [^)]*\\)|\\([^()]*\\bbelow\\)| below(?=[.,;)])|README's |\\["));
+    return QString::fromUtf8(text).remove(links).remove(pointers).simplified();
+}
+
+// The README options section's items: "- text" to the next one.
+QList<QByteArray> readmeItems()
+{
+    QList<QByteArray> items;
+    for (const QByteArray &line : readmeOptions().split('\n')) {
+        if (line.startsWith("- "))
+            items.append(line.mid(2));
+        else if (!items.isEmpty() && !line.startsWith("## "))
+            items.last() += '\n' + line;
+    }
+    return items;
+}
+
 // The options a text names: "-o", "--output", "-O" of "-Oz". Options of
 // other programs it quotes ("ulimit -f") are not ours, nor the unknown one
 // of an example refusal.
@@ -176,6 +199,7 @@ private slots:
     void completionsParse();
     void optionsDocIsTheTables();
     void optionsDocHoldsEachEntry();
+    void optionsDocSaysWhatReadmeSays();
     void exclusionsAreMutual();
     void joinedValuesAreValues();
     void refusesWhatTheTableExcludes_data();
@@ -319,6 +343,17 @@ void TestOptionDocs::optionsDocHoldsEachEntry()
         QVERIFY2(doc.contains('`' + namesWithValue(entry) + '`'), optionNames(entry).constData());
         QVERIFY2(doc.contains(entry.details), optionNames(entry) + "'s details are not in docs/options.md");
     }
+}
+
+// Until the README's options section goes, docs/options.md says all it says,
+// so an option the README describes has its details in the table.
+void TestOptionDocs::optionsDocSaysWhatReadmeSays()
+{
+    const QString doc = withoutPointers(optionsDoc());
+    const QList<QByteArray> items = readmeItems();
+    QVERIFY(!items.isEmpty());
+    for (const QByteArray &item : items)
+        QVERIFY2(doc.contains(withoutPointers(item)), "not in the option table's details: " + item.left(60));
 }
 
 // An option refuses the ones it excludes given before it: each must name
