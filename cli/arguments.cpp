@@ -78,8 +78,10 @@ QByteArray givenBeforeText(const QByteArray &earlier, const QByteArray &name)
 bool excludedByEarlier(const OptionEntry &entry, const QByteArray &name, Seen &seen, Options &options)
 {
     for (const OptionEntry *excluded : excludedEntries(entry)) {
-        if (seen.given.contains(excluded->id))
-            return !refuse(options, givenBeforeText(seen.given.value(excluded->id), name));
+        if (seen.given.contains(excluded->id)) {
+            refuse(options, givenBeforeText(seen.given.value(excluded->id), name));
+            return true;
+        }
     }
     seen.given.insert(entry.id, name);
     return false;
