@@ -129,6 +129,23 @@ QString bcfRefusalText(const Failure &failure)
     }
 }
 
+QString filterComparisonText(const Failure &failure)
+{
+    const QString comparison = QString::fromUtf8(failure.subject);
+    switch (failure.code) {
+    case FilterStringWithNumber:
+        return QStringLiteral("The filter compares a String tag with a number: ") + comparison;
+    case FilterNegatedSample:
+        return QStringLiteral("The filter puts ! before a FORMAT tag: ") + comparison;
+    case FilterSampleIndexTooLarge:
+        return QStringLiteral("The filter's sample index is too large: %1 (a file may hold only %2, counted from 0)")
+            .arg(comparison)
+            .arg(failure.count);
+    default:
+        return QStringLiteral("The filter compares a number with a text: ") + comparison;
+    }
+}
+
 QString failureMessage(const Failure &failure)
 {
     using Kind = Failure::Kind;
@@ -169,9 +186,7 @@ QString failureMessage(const Failure &failure)
         return QStringLiteral("The filter's FILTER %1 is not defined in the header").arg(shownName(failure.subject))
             + nearestNamesText(failure.nearest);
     case Kind::FilterComparison:
-        return (failure.code == FilterStringWithNumber ? QStringLiteral("The filter compares a String tag with a number: ")
-                                                        : QStringLiteral("The filter compares a number with a text: "))
-            + QString::fromUtf8(failure.subject);
+        return filterComparisonText(failure);
     case Kind::KeptTagsUndefined:
         return QStringLiteral("-k %1 keeps no FORMAT tag the header defines").arg(QString::fromUtf8(failure.subject))
             + nearestNamesText(failure.nearest);

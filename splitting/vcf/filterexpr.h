@@ -50,6 +50,7 @@ struct FilterBindProblem
         FilterUndefined,   // subject: a FILTER name no ##FILTER line defines
         StringAsNumber,    // subject: the comparison of a String tag with a number
         NumberAsString,    // subject: the comparison of a number or flag with a text
+        NegatedSample,     // subject: a bare FORMAT tag's comparison inside !( )
     };
     Kind kind = Kind::None;
     QByteArray subject;
@@ -73,6 +74,10 @@ public:
     // comma, which bcftools reads as a list of alternatives.
     QList<QByteArray> commaLists() const;
 
+    struct Node;
+    // The first FMT/TAG[S:N] whose S is not below samples, or null.
+    const Node *sampleIndexPast(int samples) const;
+
     enum class Kind { And, Or, SampleAnd, SampleOr, Not, Qual, NAlt, Type, Filter, Id, Tag, Info, Format, Genotype };
     enum class Op { Lt, Le, Eq, Ne, Ge, Gt, Match, NoMatch };
     enum class Value { Unknown, Number, Text, Flag };  // INFO/FORMAT tags, as the header declares them
@@ -93,8 +98,9 @@ public:
         bool integerVector = false;  // INFO Integer, Number other than 1
         Value value = Value::Unknown;
         double number = 0;
-        int index = -1;        // INFO/TAG[N], FMT/TAG[S:N]: N
+        int index = -1;        // INFO/TAG[N], FMT/TAG[S:N]: N; once bound, as bcftools reads the tag's Number
         int sampleIndex = -1;  // FMT/TAG[S:N]: S, of the file's samples
+        bool subscripted = false;  // TAG[...] given
         int typeMask = 0;      // TYPE: the variant types named
         bool caseBlind = false;  // ID~"REGEX/i"
     };
