@@ -27,7 +27,10 @@
 // = "." holds when a value is missing, != "." when one is not. As bcftools
 // reads them, the missing numbers of an INFO Integer tag of several values
 // are the number -2147483648, and = "." holds only when the tag is absent.
-// A text with commas is each of its parts: "a,b" is "a" or "b".
+// A text with commas is each of its parts: "a,b" is "a" or "b". As
+// bcftools reads indexes, INFO/TAG[N] of a Number=1 tag is the whole tag,
+// FMT/TAG of a Number=1 tag its first value, and an index past the last
+// value a missing value.
 
 #include "genotype.h"
 

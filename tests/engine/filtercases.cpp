@@ -198,7 +198,7 @@ Part ExpressionDraw::test()
 Part ExpressionDraw::expression(int depth)
 {
     const uint32_t kind = depth >= 3 ? 0 : random.below(10);
-    if (kind < 5)
+    if (kind < 4)
         return test();
     if (kind == 4) {
         const Part inner = expression(depth + 1);

@@ -119,6 +119,8 @@ void TestFilterEdges::edgesAsBcftools_data()
         "GT=\"ref\" & (FMT/DP>=15 || FMT/GQ>=30)", "(QUAL>10 || GT=\"alt\") & FMT/GQ<10",
         "(QUAL<10 || GT=\"alt\") & FMT/GQ<10", "FMT/GQ<10 & QUAL>10 && GT=\"alt\"", "QUAL>10 && GT=\"alt\" & FMT/GQ<10",
         "GT=\"alt\" || FMT/DP>=20 | FMT/GQ>=50", "(FMT/GQ>30 || FMT/DP>100) & FMT/DP>15",
+        // | of a site and a sample test holds in the sample test's samples.
+        "GT=\"het\" & (QUAL>10 | FMT/GQ>40)", "(FMT/GQ>40 | QUAL>10) & GT=\"het\"", "GT=\"het\" && (QUAL>10 | FMT/GQ>40)",
         // ID by a regular expression.
         "ID~\"rs\"", "ID!~\"rs\"", "ID~\"^rs2\"", "ID~\"RS/i\"", "ID~\"rs2\\+\"",
         // Sample and value subscripts, the sample counted in the file.
