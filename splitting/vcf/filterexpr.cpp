@@ -172,12 +172,18 @@ bool FilterEvaluator::sample(int index, const Samples &samples, int position) co
     }
 }
 
+// Whether the test holds for the file, as bcftools +split keeps it beside
+// the samples': && and || of what each side holds, | too, and & of a site
+// test and a sample test whenever both sides hold, though no one sample
+// then may ((QUAL>1 | GT="RA") & DP>1 holds without an RA sample).
 bool FilterEvaluator::site(int index, const Samples &samples) const
 {
     const Node &node = expression.nodes[size_t(index)];
     if (!node.sampleLevel)
         return siteValue[size_t(index)];
-    if (node.kind == Kind::And)
+    const bool oneSideSamples = node.right >= 0
+        && !(expression.nodes[size_t(node.left)].sampleLevel && expression.nodes[size_t(node.right)].sampleLevel);
+    if (node.kind == Kind::And || (node.kind == Kind::SampleAnd && oneSideSamples))
         return site(node.left, samples) && site(node.right, samples);
     if (node.kind == Kind::Or || node.kind == Kind::SampleOr)
         return site(node.left, samples) || site(node.right, samples);

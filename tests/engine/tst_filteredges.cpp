@@ -121,6 +121,9 @@ void TestFilterEdges::edgesAsBcftools_data()
         "GT=\"alt\" || FMT/DP>=20 | FMT/GQ>=50", "(FMT/GQ>30 || FMT/DP>100) & FMT/DP>15",
         // | of a site and a sample test holds in the sample test's samples.
         "GT=\"het\" & (QUAL>10 | FMT/GQ>40)", "(FMT/GQ>40 | QUAL>10) & GT=\"het\"", "GT=\"het\" && (QUAL>10 | FMT/GQ>40)",
+        // & of that and a site test holds where both sides do, though no
+        // one sample may.
+        "(QUAL>10 | GT=\"RR\") & INFO/DP>1", "INFO/DP>1 & (FMT/GQ>90 | INFO/DB=1)", "(QUAL>10 | GT=\"RR\") & GT=\"het\"",
         // ID by a regular expression.
         "ID~\"rs\"", "ID!~\"rs\"", "ID~\"^rs2\"", "ID~\"RS/i\"", "ID~\"rs2\\+\"",
         // Sample and value subscripts, the sample counted in the file.
