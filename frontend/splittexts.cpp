@@ -1,5 +1,6 @@
 #include "splittexts.h"
 
+#include "filtertexts.h"
 #include "notindexedtexts.h"
 
 #include <QFile>
@@ -169,9 +170,7 @@ QString failureMessage(const Failure &failure)
         return QStringLiteral("The filter's FILTER %1 is not defined in the header").arg(shownName(failure.subject))
             + nearestNamesText(failure.nearest);
     case Kind::FilterComparison:
-        return (failure.code == FilterStringWithNumber ? QStringLiteral("The filter compares a String tag with a number: ")
-                                                        : QStringLiteral("The filter compares a number with a text: "))
-            + QString::fromUtf8(failure.subject);
+        return filterComparisonText(failure);
     case Kind::KeptTagsUndefined:
         return QStringLiteral("-k %1 keeps no FORMAT tag the header defines").arg(QString::fromUtf8(failure.subject))
             + nearestNamesText(failure.nearest);

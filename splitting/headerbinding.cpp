@@ -3,6 +3,9 @@
 #include "headertags.h"
 #include "nearestnames.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The names close to wanted: those that differ only in case first (FILTER
@@ -49,8 +52,11 @@ Failure filterFailure(const FilterBindProblem &problem)
         break;
     case Kind::StringAsNumber:
     case Kind::NumberAsString:
+    case Kind::NegatedSample:
         failure.kind = Failure::Kind::FilterComparison;
-        failure.code = problem.kind == Kind::StringAsNumber ? FilterStringWithNumber : FilterNumberWithText;
+        failure.code = problem.kind == Kind::StringAsNumber ? FilterStringWithNumber
+            : problem.kind == Kind::NumberAsString         ? FilterNumberWithText
+                                                           : FilterNegatedSample;
         break;
     }
     return failure;
@@ -114,4 +120,20 @@ Failure bindToHeader(const SplitRequest &request, const QByteArray &headerBlock,
         binding.absentKeptTags = request.rewrite.keptTags.absentFrom(header);
     }
     return Failure();
+}
+
+Failure filterSamplesFailure(const FilterExpression &filter, const SamplePlan &plan)
+{
+    int fewest = std::numeric_limits<int>::max();
+    for (int i = 0; i < plan.count(); ++i)
+        fewest = std::min(fewest, plan.firstColumn[size_t(i) + 1] - plan.firstColumn[size_t(i)]);
+    const FilterExpression::Node *past = filter.sampleIndexPast(fewest);
+    if (!past)
+        return Failure();
+    Failure failure;
+    failure.kind = Failure::Kind::FilterComparison;
+    failure.code = FilterSampleIndexTooLarge;
+    failure.subject = past->written;
+    failure.count = fewest;
+    return failure;
 }

@@ -19,4 +19,9 @@ struct HeaderBinding
 // that keeps no FORMAT tag the header defines (KeptTagsUndefined).
 Failure bindToHeader(const SplitRequest &request, const QByteArray &headerBlock, HeaderBinding &binding);
 
+// A FMT/TAG[S:N] of the filter whose S is past the samples of a planned
+// file, as bcftools +split refuses it (FilterComparison), before anything
+// is created.
+Failure filterSamplesFailure(const FilterExpression &filter, const SamplePlan &plan);
+
 #endif // HEADERBINDING_H

@@ -33,6 +33,8 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     if ((outcome.failure = planRunFiles(input.input(0).header.sampleNames(), request.samples, request.forceSamples, plan,
                                         outcome.unknownSamples)))
         return outcome;
+    if ((outcome.failure = filterSamplesFailure(bound.filter, plan)))
+        return outcome;
     PassPlan passPlan;
     if ((outcome.failure = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan)))
         return outcome;

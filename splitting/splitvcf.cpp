@@ -193,6 +193,8 @@ Failure SplitRun::planFiles(const InputChain &input, const QByteArray &inputHead
     if (const Failure refused = planRunFiles(input.input(0).header.sampleNames(), request.samples,
                                              request.forceSamples, plan, unknownSamples))
         return refused;
+    if (const Failure refused = filterSamplesFailure(bound.filter, plan))
+        return refused;
     const LineRewrite &rewrite = request.rewrite;
     const bool genotypesKept = filesKeepGenotypes(rewrite);
     headerBlock = filesHeaderBlock(rewrite, inputHeader);

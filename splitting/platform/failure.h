@@ -27,11 +27,13 @@ enum BcfProblem : int {
     BcfIntegerOutOfRange,  // an INFO or FORMAT Integer outside -2^31 + 8 .. 2^31 - 1
 };
 
-// What a comparison of -i/-e sets against a tag's type, in Failure::code
-// of a FilterComparison failure.
+// What a comparison of -i/-e sets against the header or the files, in
+// Failure::code of a FilterComparison failure.
 enum FilterMismatch : int {
     FilterStringWithNumber = 1,  // a String tag compared with a number
     FilterNumberWithText,        // a number or a flag compared with a quoted text
+    FilterNegatedSample,         // a bare tag the header makes FORMAT's, inside !( )
+    FilterSampleIndexTooLarge,   // FMT/TAG[S:N] with S not below count, the samples of the smallest file
 };
 
 // Why a run could not finish, as each stage finds it: a kind and the facts
@@ -62,7 +64,7 @@ struct Failure
                             // nearest (none: the header's tags close to it)
         FilterTagUndefined, // subject (a prefixed tag of -i/-e: INFO/DPP, FMT/GQQ, GT), nearest
         FilterNameUndefined,  // subject (a FILTER name of -i/-e), nearest
-        FilterComparison,   // subject (the comparison), code (FilterMismatch)
+        FilterComparison,   // subject (the comparison), code (FilterMismatch), count (FilterSampleIndexTooLarge)
         KeptTagsUndefined,  // subject (the -k list, which keeps no FORMAT tag the header defines), nearest
         FillTagUndefined,   // subject (the FORMAT tag a --fill-tags expression reads, as written), count (1: a
                             // bare tag INFO and FORMAT both declare; 0: not declared as FORMAT), nearest

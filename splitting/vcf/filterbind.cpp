@@ -67,6 +67,18 @@ Problem checkComparison(const Node &node)
     return Problem();
 }
 
+// As bcftools reads a tag of Number=1: INFO's whole, whatever the index;
+// FORMAT's first value unless FMT/TAG[S:N] says which.
+void readIndexAsBcftools(const TagDefinition &definition, Node &node)
+{
+    if (definition.number != "1")
+        return;
+    if (node.kind == Kind::Info)
+        node.index = -1;
+    else if (!node.subscripted)
+        node.index = 0;
+}
+
 Problem bindTag(const HeaderTags &header, Node &node)
 {
     if (node.kind == Kind::Tag) {
@@ -78,6 +90,7 @@ Problem bindTag(const HeaderTags &header, Node &node)
         return problem(Problem::Kind::TagUndefined, node.name, tagNames(header, node.name));
     node.value = valueOf(*definition);
     node.integerVector = node.kind == Kind::Info && definition->type == "Integer" && definition->number != "1";
+    readIndexAsBcftools(*definition, node);
     return checkComparison(node);
 }
 
@@ -95,6 +108,15 @@ Problem bindGenotype(const HeaderTags &header, const Node &node)
     return header.format("GT") ? Problem() : problem(Problem::Kind::TagUndefined, node.name, tagNames(header, node.name));
 }
 
+// The first GT or FMT/TAG test below node index.
+const Node &firstSampleTest(const std::vector<Node> &nodes, int index)
+{
+    const Node &node = nodes[size_t(index)];
+    if (node.left < 0)
+        return node;
+    return nodes[size_t(node.left)].sampleLevel ? firstSampleTest(nodes, node.left) : firstSampleTest(nodes, node.right);
+}
+
 } // namespace
 
 QList<QByteArray> FilterExpression::commaLists() const
@@ -107,6 +129,15 @@ QList<QByteArray> FilterExpression::commaLists() const
     return lists;
 }
 
+const FilterExpression::Node *FilterExpression::sampleIndexPast(int samples) const
+{
+    for (const Node &node : nodes) {
+        if (node.sampleIndex >= samples)
+            return &node;
+    }
+    return nullptr;
+}
+
 FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
 {
     // Children come before their parents: each node sees its operands bound.
@@ -114,6 +145,9 @@ FilterBindProblem FilterExpression::bindHeader(const HeaderTags &header)
         if (node.left >= 0) {  // And ... Not
             node.sampleLevel = nodes[size_t(node.left)].sampleLevel
                 || (node.right >= 0 && nodes[size_t(node.right)].sampleLevel);
+            // Only a bare tag the header makes FORMAT's gets here.
+            if (node.kind == Kind::Not && node.sampleLevel)
+                return problem(Problem::Kind::NegatedSample, firstSampleTest(nodes, node.left).written);
             continue;
         }
         Problem found;

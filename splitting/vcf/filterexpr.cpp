@@ -143,7 +143,8 @@ bool FilterEvaluator::leaf(const Node &node, int index, const Samples &samples, 
 // The test for one sample. bcftools +split gives && and || a value per
 // sample too, when they hold: && the samples where either side holds (a
 // site test holds in none), || every sample once both sides are per
-// sample, else the sample side's or the site side's.
+// sample, else the sample side's or the site side's. | of a site test and
+// a sample test holds in the sample test's samples alone.
 bool FilterEvaluator::sample(int index, const Samples &samples, int position) const
 {
     const Node &node = expression.nodes[size_t(index)];
@@ -155,6 +156,8 @@ bool FilterEvaluator::sample(int index, const Samples &samples, int position) co
     case Kind::SampleAnd:
         return sample(node.left, samples, position) && sample(node.right, samples, position);
     case Kind::SampleOr:
+        if (left.sampleLevel != right.sampleLevel)
+            return sample(left.sampleLevel ? node.left : node.right, samples, position);
         return sample(node.left, samples, position) || sample(node.right, samples, position);
     case Kind::And:
         return fileSite[size_t(index)]
@@ -169,14 +172,20 @@ bool FilterEvaluator::sample(int index, const Samples &samples, int position) co
     }
 }
 
+// Whether the test holds for the file, as bcftools +split keeps it beside
+// the samples': && and || of what each side holds, | too, and & of a site
+// test and a sample test whenever both sides hold, though no one sample
+// then may ((QUAL>1 | GT="RA") & DP>1 holds without an RA sample).
 bool FilterEvaluator::site(int index, const Samples &samples) const
 {
     const Node &node = expression.nodes[size_t(index)];
     if (!node.sampleLevel)
         return siteValue[size_t(index)];
-    if (node.kind == Kind::And)
+    const bool oneSideSamples = node.right >= 0
+        && !(expression.nodes[size_t(node.left)].sampleLevel && expression.nodes[size_t(node.right)].sampleLevel);
+    if (node.kind == Kind::And || (node.kind == Kind::SampleAnd && oneSideSamples))
         return site(node.left, samples) && site(node.right, samples);
-    if (node.kind == Kind::Or)
+    if (node.kind == Kind::Or || node.kind == Kind::SampleOr)
         return site(node.left, samples) || site(node.right, samples);
     const int count = int(samples.columnsEnd - samples.columns);
     for (int position = 0; position < count; ++position) {

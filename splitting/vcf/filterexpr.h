@@ -27,7 +27,10 @@
 // = "." holds when a value is missing, != "." when one is not. As bcftools
 // reads them, the missing numbers of an INFO Integer tag of several values
 // are the number -2147483648, and = "." holds only when the tag is absent.
-// A text with commas is each of its parts: "a,b" is "a" or "b".
+// A text with commas is each of its parts: "a,b" is "a" or "b". As
+// bcftools reads indexes, INFO/TAG[N] of a Number=1 tag is the whole tag,
+// FMT/TAG of a Number=1 tag its first value, and an index past the last
+// value a missing value.
 
 #include "genotype.h"
 
@@ -50,6 +53,7 @@ struct FilterBindProblem
         FilterUndefined,   // subject: a FILTER name no ##FILTER line defines
         StringAsNumber,    // subject: the comparison of a String tag with a number
         NumberAsString,    // subject: the comparison of a number or flag with a text
+        NegatedSample,     // subject: a bare FORMAT tag's comparison inside !( )
     };
     Kind kind = Kind::None;
     QByteArray subject;
@@ -73,6 +77,10 @@ public:
     // comma, which bcftools reads as a list of alternatives.
     QList<QByteArray> commaLists() const;
 
+    struct Node;
+    // The first FMT/TAG[S:N] whose S is not below samples, or null.
+    const Node *sampleIndexPast(int samples) const;
+
     enum class Kind { And, Or, SampleAnd, SampleOr, Not, Qual, NAlt, Type, Filter, Id, Tag, Info, Format, Genotype };
     enum class Op { Lt, Le, Eq, Ne, Ge, Gt, Match, NoMatch };
     enum class Value { Unknown, Number, Text, Flag };  // INFO/FORMAT tags, as the header declares them
@@ -93,8 +101,9 @@ public:
         bool integerVector = false;  // INFO Integer, Number other than 1
         Value value = Value::Unknown;
         double number = 0;
-        int index = -1;        // INFO/TAG[N], FMT/TAG[S:N]: N
+        int index = -1;        // INFO/TAG[N], FMT/TAG[S:N]: N; once bound, as bcftools reads the tag's Number
         int sampleIndex = -1;  // FMT/TAG[S:N]: S, of the file's samples
+        bool subscripted = false;  // TAG[...] given
         int typeMask = 0;      // TYPE: the variant types named
         bool caseBlind = false;  // ID~"REGEX/i"
     };

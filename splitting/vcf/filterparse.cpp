@@ -134,8 +134,9 @@ private:
             const int inner = parseGroupRest();
             if (inner < 0)
                 return -1;
+            // A bare tag's kind is the header's: bindHeader() checks it.
             if (expression.nodes[size_t(inner)].sampleLevel)
-                return fail("! before a GT, FMT/TAG or bare TAG test");
+                return fail("! before a GT or FMT/TAG test");
             Node node;
             node.kind = Kind::Not;
             node.left = inner;
@@ -237,6 +238,7 @@ private:
             return !tag.contains(']');
         if (!tag.endsWith(']'))
             return false;
+        node.subscripted = true;
         const QByteArray inside = tag.mid(open + 1, tag.size() - open - 2);
         tag.truncate(open);
         const qsizetype colon = inside.indexOf(':');
@@ -348,7 +350,7 @@ private:
         node.missingTest = !node.numeric && node.text == ".";
         if (!fitsName(name, node))
             return fail(node.written);
-        node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format || node.kind == Kind::Tag;
+        node.sampleLevel = node.kind == Kind::Genotype || node.kind == Kind::Format;
         return add(node);
     }
 

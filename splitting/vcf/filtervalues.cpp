@@ -110,27 +110,20 @@ bool anyValueCompares(const Node &node, const char *begin, const char *end, int 
 }
 
 // An INFO tag's values, absent when begin is null. As bcftools reads them,
-// a single value stands for every index, and an index past the last of
-// several values holds nothing.
+// a single number stands for every index (a text does not), and an index
+// past the last value is a missing value.
 static bool infoHolds(const Node &node, const char *begin, const char *end)
 {
     if (!begin)
         return node.integerVector && node.missingTest ? node.op == Op::Eq : valueHolds(node, end, end, false);
-    const bool single = !std::memchr(begin, ',', size_t(end - begin));
+    const bool single = node.value == FilterExpression::Value::Number && !std::memchr(begin, ',', size_t(end - begin));
     if (node.index < 0 || single) {
         // Through an index, a lone "." is a value bcftools never finds missing.
         if (node.missingTest && (node.integerVector || (node.index >= 0 && isMissing(begin, end))))
             return node.op == Op::Ne;
         return anyValueCompares(node, begin, end, -1, node.integerVector);
     }
-    const char *value = begin;
-    for (int i = 0; i < node.index; ++i) {
-        value = findByte(value, end, ',');
-        if (value == end)
-            return false;
-        ++value;
-    }
-    return valueHolds(node, value, findByte(value, end, ','), false);
+    return anyValueCompares(node, begin, end, node.index);
 }
 
 bool isEquality(Op op)
@@ -219,49 +212,48 @@ bool filterHolds(const Node &node, const char *begin, const char *end)
     return (node.op == Op::Ne || node.op == Op::NoMatch) ? !result : result;
 }
 
-// The class a GT subfield [begin, end) belongs to, as bcftools tells them.
+// The class a GT subfield [begin, end) belongs to, as bcftools tells them
+// at any ploidy: RR no ALT, RA a 0 and an ALT, AA one ALT alone, Aa two
+// different ALTs; R and A haploid.
 bool genotypeIs(const QByteArray &wanted, const char *begin, const char *end)
 {
     int alleles = 0;
-    int refs = 0;
     bool missing = begin == end;
-    bool differ = false;
-    long first = -1;
+    bool ref = false;
+    bool twoAlts = false;
+    long firstAlt = -1;
     forEachAllele(begin, end, [&](long allele, const char *, const char *) {
         ++alleles;
-        if (allele < 0) {
+        if (allele < 0)
             missing = true;
-            return;
-        }
-        refs += allele == 0;
-        differ = differ || (first >= 0 && allele != first);
-        if (first < 0)
-            first = allele;
+        else if (allele == 0)
+            ref = true;
+        else if (firstAlt < 0)
+            firstAlt = allele;
+        else
+            twoAlts = twoAlts || allele != firstAlt;
     });
     if (wanted == "mis")
         return missing;
     if (missing)
         return false;
-    const bool het = differ;
-    if (wanted == "ref")
-        return refs == alleles;
-    if (wanted == "alt")
-        return refs < alleles;
-    if (wanted == "het")
-        return het;
-    if (wanted == "hom")
-        return alleles >= 2 && !het;
+    const bool alt = firstAlt >= 0;
+    const bool haploid = alleles == 1;
+    if (wanted == "ref" || wanted == "alt")
+        return alt == (wanted == "alt");
+    if (wanted == "R" || wanted == "A")
+        return haploid && alt == (wanted == "A");
+    if (haploid)
+        return false;
     if (wanted == "RR")
-        return alleles == 2 && refs == 2;
+        return !alt;
     if (wanted == "RA" || wanted == "AR")
-        return alleles == 2 && refs == 1;
-    if (wanted == "AA")
-        return alleles == 2 && refs == 0 && !het;
-    if (wanted == "Aa")
-        return alleles == 2 && refs == 0 && het;
-    if (wanted == "R")
-        return alleles == 1 && refs == 1;
-    return alleles == 1 && refs == 0;  // "A"
+        return ref && alt;
+    if (wanted == "AA" || wanted == "Aa")
+        return !ref && twoAlts == (wanted == "Aa");
+    if (wanted == "het")
+        return alt && (ref || twoAlts);
+    return !alt || (!ref && !twoAlts);  // "hom"
 }
 
 } // namespace filtervalues

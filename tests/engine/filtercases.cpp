@@ -1,7 +1,8 @@
 // Expressions of -i/-e: every test of the grammar with its case variants,
 // missing values, undefined names, quoted comma lists and strings against
 // numbers, joined by & | && || and ( ), and parts beyond the grammar; now
-// and then the whole negated with !( ).
+// and then the whole negated with !( ), now and then for one file of two
+// samples.
 
 #include "filtercases.h"
 
@@ -198,7 +199,7 @@ Part ExpressionDraw::test()
 Part ExpressionDraw::expression(int depth)
 {
     const uint32_t kind = depth >= 3 ? 0 : random.below(10);
-    if (kind < 5)
+    if (kind < 4)
         return test();
     if (kind == 4) {
         const Part inner = expression(depth + 1);
@@ -227,6 +228,10 @@ QList<FilterCase> generateCases(uint64_t seed, int count)
             filterCase.expression = "!(" + drawn.text + ')';
             filterCase.beyondGrammar = filterCase.beyondGrammar || drawn.sampleLevel;
         }
+        // Now and then one file of two samples, where & and && part and
+        // FMT/TAG[1:N] names one.
+        if (random.chance(0.2))
+            filterCase.samples = random.chance(0.5) ? QList<QByteArray>{"S1", "S2"} : QList<QByteArray>{"S2", "S1"};
         cases.append(filterCase);
     }
     return cases;

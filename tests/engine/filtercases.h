@@ -30,6 +30,7 @@ struct FilterCase
     QList<QPair<QByteArray, int>> infoIndexes;  // INFO/TAG[N]: TAG and N
     QSet<QByteArray> wholeInfoTags;   // INFO tags read without an index
     QSet<QByteArray> formatTags;      // FORMAT tags read, but GT
+    QList<QByteArray> samples;        // -S: one file of these, in this order; empty: a file per sample
 };
 
 // Multi-allelic sites, Number=A/R/G tags, Flags, strings with commas,

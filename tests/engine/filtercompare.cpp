@@ -107,6 +107,24 @@ QStringList filterArguments(const FilterCase &filterCase)
     return {QString::fromLatin1(filterCase.option), QString::fromUtf8(filterCase.expression)};
 }
 
+// -i/-e, and -S with the case's one file of several samples, its list
+// written in directory under tag.
+QStringList splitArguments(const QString &directory, const FilterCase &filterCase, const QString &tag)
+{
+    if (filterCase.samples.isEmpty())
+        return filterArguments(filterCase);
+    const QString list = "samples" + tag + ".txt";
+    writeFile(directory + '/' + list, filterCase.samples.join(',') + '\n');
+    return filterArguments(filterCase) + QStringList{"-S", list};
+}
+
+// The files +split makes of the case: one per sample, or one of the
+// case's samples (a sample list each).
+QList<QByteArray> fileSamples(const FilterCase &filterCase, const FilterCohort &cohort)
+{
+    return filterCase.samples.isEmpty() ? cohort.samples : QList<QByteArray>{filterCase.samples.join(',')};
+}
+
 // The tags whose indexes the fault reads past: numbers of several values.
 bool readsPastVectors(const QByteArray &tag)
 {
@@ -247,7 +265,8 @@ FilterOutcome bcftoolsSplit(const QString &directory, const FilterCase &filterCa
 {
     const QString out = "bcftools" + tag;
     const ProgramRun run = programRun(
-        BCFTOOLS, QStringList{"+split", "-o", out} + filterArguments(filterCase) + QStringList{input}, directory);
+        BCFTOOLS, QStringList{"+split", "-o", out} + splitArguments(directory, filterCase, tag) + QStringList{input},
+        directory);
     if (run.exitCode != 0)
         return refusal(run.err);
     return recordsIn(directory + '/' + out);
@@ -257,15 +276,16 @@ FilterOutcome bcftoolsViewBySample(const QString &directory, const FilterCase &f
                                    const FilterCohort &cohort, const QString &tag)
 {
     FilterOutcome outcome;
-    for (const QByteArray &sample : cohort.samples) {
-        const QString file = "sample" + tag + '-' + QString::fromUtf8(sample) + ".vcf";
+    for (const QByteArray &samples : fileSamples(filterCase, cohort)) {
+        const QByteArray name = samples.split(',').first();
+        const QString file = "sample" + tag + '-' + QString::fromUtf8(name) + ".vcf";
         const ProgramRun subset = programRun(
-            BCFTOOLS, {"view", "--no-version", "-I", "-s", QString::fromUtf8(sample), "-o", file, input}, directory);
+            BCFTOOLS, {"view", "--no-version", "-I", "-s", QString::fromUtf8(samples), "-o", file, input}, directory);
         const ProgramRun run = programRun(
             BCFTOOLS, QStringList{"view", "--no-version"} + filterArguments(filterCase) + QStringList{file}, directory);
         if (subset.exitCode != 0 || run.exitCode != 0)
             return refusal(subset.err + run.err);
-        outcome.records.insert(sample + ".vcf", dataLines(run.out));
+        outcome.records.insert(name + ".vcf", dataLines(run.out));
     }
     return outcome;
 }
@@ -329,7 +349,8 @@ FilterOutcome ostrelSplit(const QString &directory, const FilterCase &filterCase
                           const QString &tag)
 {
     const QString out = "ostrel" + tag;
-    const ProgramRun run = splitRunOn(directory, kind, QStringList{"-q", "-Ov", "-o", out} + filterArguments(filterCase));
+    const ProgramRun run =
+        splitRunOn(directory, kind, QStringList{"-q", "-Ov", "-o", out} + splitArguments(directory, filterCase, tag));
     const bool created = QFileInfo::exists(directory + '/' + out);
     if (run.exitCode == 0)
         return recordsIn(directory + '/' + out);
@@ -354,7 +375,8 @@ QString compareWithOracle(const QString &directory, const FilterCase &filterCase
         return QString();
     if (!ours.refused && !ours.failed && !theirs.refused && ours.records == theirs.records)
         return QString();
-    QByteArray text = kind.name + QByteArray(": ") + filterCase.option + " '" + filterCase.expression + "'\n";
+    QByteArray text = kind.name + QByteArray(": ") + filterCase.option + " '" + filterCase.expression + "'"
+        + (filterCase.samples.isEmpty() ? QByteArray() : " -S " + filterCase.samples.join(',')) + '\n';
     for (const KnownDifference *difference : oracle.differences)
         text += "  known difference \"" + QByteArray(difference->name) + "\": against " + difference->oracle + '\n';
     text += "  bcftools " + summary(theirs) + "\n  ostrel-split " + summary(ours) + '\n';

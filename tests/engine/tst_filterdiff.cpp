@@ -204,15 +204,18 @@ void TestFilterDiff::viewOracleAsSplit()
     QTemporaryDir dir;
     writeFile(dir.filePath("cohort.vcf"), generated.vcf);
     int compared = 0;
+    int drawn = 0;
     for (const FilterCase &filterCase : generateCases(casesSeed(cohort), casesPerCohort)) {
-        const QString tag = QString::number(compared);
+        // A folder of its own for each case: bcftools writes into one that is there.
+        const QString tag = QString::number(drawn++);
         const OracleOutcome oracle = oracleOutcome(dir.path(), filterCase, generated, tag);
         if (!oracle.differences.isEmpty() || filterCase.beyondGrammar)
             continue;
         ++compared;
         const FilterOutcome &split = oracle.outcome;
         const FilterOutcome view = bcftoolsViewBySample(dir.path(), filterCase, "cohort.vcf", generated, tag);
-        const QByteArray context = filterCase.option + " '" + filterCase.expression + "': " + split.why + view.why;
+        const QByteArray context = filterCase.option + " '" + filterCase.expression + "' -S " + filterCase.samples.join(',')
+            + ": " + split.why + view.why;
         QVERIFY2(view.refused == split.refused, context.constData());
         QVERIFY2(view.records == split.records, context.constData());
     }

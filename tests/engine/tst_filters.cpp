@@ -1,8 +1,8 @@
 // -i/-e against bcftools +split -i/-e with the same expression: the same
 // files, column lines and records, on cohorts that hold what filters trip
 // on: multi-allelic sites of mixed types, missing values and absent tags,
-// Number=R and Number=A vectors with missing elements, haploid calls, ./1
-// and 0|. genotypes.
+// Number=R and Number=A vectors with missing elements, haploid and
+// polyploid calls, ./1 and 0|. genotypes.
 
 #include "splittesting.h"
 
@@ -70,12 +70,15 @@ const QByteArray missing = header
       "1\t6\tflag\tA\tG\t20\t.\tDP=3;AC=1;AF=0.5;DB\tGT:GQ:AD\t1/1:5:0,6\t0/1:25:8,3\t0|.:40:3,.\t./1:.:0,.\n"
       "1\t7\tbare\tA\tG\t.\t.\t.\tGT:GQ\t0/0:50\t0/0:10\t.|1:40\t0:.\n";
 
-// Haploid and diploid calls side by side, phased and not, half missing.
+// Haploid, diploid and polyploid calls side by side, phased and not, half
+// missing.
 const QByteArray ploidy = header
     + "1\t10\th1\tA\tC\t30\tPASS\tDP=40\tGT:DP:GQ\t1:10:20\t0:30:40\t.:5:5\t1/1:9:19\n"
       "1\t20\th2\tA\tC,G\t31\tPASS\tDP=9\tGT:DP:GQ\t2:10:20\t./1:30:40\t0|.:5:5\t.|1:10:20\n"
       "1\t30\th3\tA\tC\t29\tq10\tDP=11\tGT:DP:GQ\t0:10:20\t.:30:40\t1|0:15:25\t0/0:10:20\n"
-      "1\t40\th4\tA\tC\t90\tPASS\tDP=50\tDP:GT\t10:1\t5:0/1\t30:./.\t20:.\n";
+      "1\t40\th4\tA\tC\t90\tPASS\tDP=50\tDP:GT\t10:1\t5:0/1\t30:./.\t20:.\n"
+      "1\t50\tp1\tA\tC,G\t40\tPASS\tDP=12\tGT:DP:GQ\t0/0/1:10:20\t1/1/1:30:40\t0/0/0:5:5\t1/0/1:10:20\n"
+      "1\t60\tp2\tA\tC,G\t41\tPASS\tDP=13\tGT:DP:GQ\t1/2/1:10:20\t0|1|2:30:40\t2/2/2/2:5:5\t0/0/.:10:20\n";
 
 const QByteArray groups = "A,B\t-\tAB\nC,D\t-\tCD\nD\t-\tDalone\n";
 
@@ -155,7 +158,7 @@ void TestFilters::filesAsBcftools_data()
         "INFO/AF[1]<1", "INFO/DP[1]>5", "FMT/AD[*:0]=\".\"", "FMT/AD[*:1]>4", "FMT/AD[*:2]!=0", "FMT/HQ[*:1]<2",
         // Genotypes.
         "GT=\"ref\"", "GT=\"mis\"", "GT=\"het\"", "GT=\"hom\"", "GT=\"AA\"", "GT=\"RA\"", "GT=\"A\"", "GT=\"R\"",
-        "GT!=\"alt\"", "GT!=\"mis\"",
+        "GT!=\"alt\"", "GT!=\"mis\"", "GT=\"RR\"", "GT=\"AR\"", "GT=\"Aa\"", "GT!=\"AA\"",
         // Logic: & and | within one sample, && and || across samples.
         "GT=\"alt\" && FMT/GQ>20", "GT=\"alt\" & FMT/GQ>20", "GT=\"alt\" || FMT/GQ>20", "GT=\"alt\" | FMT/GQ>20",
         "GT!=\"alt\" & FMT/GQ>20", "QUAL>10 | GT=\"alt\"", "QUAL>10 || GT=\"alt\" & FMT/GQ>20",
