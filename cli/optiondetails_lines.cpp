@@ -143,11 +143,17 @@ taken:
   often is, or as neither, stops the run: write `INFO/DP` or `FMT/DP`),
   compared with a number (true when one of the tag's values is:
   `FMT/AD>4`), or by `=`, `!=` with a quoted text; `INFO/TAG[N]` takes the
-  N-th value, from 0 (a tag of one value gives it for every N, past the
-  last of several nothing holds); `FMT/TAG[S:N]` takes the N-th value of
-  the S-th of the file's samples, from 0, `*` or nothing for any:
-  `FMT/AD[*:1]>=3` (also `[:1]`), `FMT/AD[0:1]>=3` (the file's first
-  sample), `FMT/AD[0:*]`. A bare `TAG[S:N]` is FORMAT's, `TAG[N]` INFO's.
+  N-th value, from 0, as bcftools reads it: a `Number=1` tag whole,
+  whatever N (`INFO/DP[0]="."` holds for `DP=.`); of a tag of several, a
+  lone number for every N, but not a lone text (`INFO/CSQ[1]!="c"` holds
+  for `CSQ=c`); past the last value the value is missing (`!=` holds,
+  `="."` too); `FMT/TAG[S:N]` takes the N-th value of the S-th of the
+  file's samples, from 0, `*` or nothing for any: `FMT/AD[*:1]>=3` (also
+  `[:1]`), `FMT/AD[0:1]>=3` (the file's first sample), `FMT/AD[0:*]`. S
+  must be below the samples of every file (0 alone for a file per sample),
+  as bcftools +split asks. A `Number=1` FORMAT tag without `[S:N]` is its
+  first value, as bcftools reads it: `FMT/FT="b"` does not hold for
+  `FT=a,b`. A bare `TAG[S:N]` is FORMAT's, `TAG[N]` INFO's.
   A Flag is 1 where present and 0 where absent: `INFO/DB=0` holds on the
   lines without DB.
 - A quoted text with commas is each of its parts, as bcftools reads it:
@@ -158,9 +164,10 @@ taken:
 - `GT="CLASS"`, `GT!="CLASS"`: `ref` (all alleles 0), `alt` (one is not),
   `mis` (one is missing, `./1` too, which is none of the others), `het`
   (two alleles differ), `hom` (two or more, all alike), `RR`, `RA` (or
-  `AR`), `AA`, `Aa` (diploid: both 0; one 0; both the same ALT; two
-  different ALTs), `R` and `A` (haploid); in any case (`"Het"`, `"rr"`)
-  but `Aa` (or `aA`), which `AA` and `aa` are not. On a line whose FORMAT
+  `AR`), `AA`, `Aa` (two or more alleles: all 0; a 0 and an ALT; one ALT
+  alone; two different ALTs and no 0, so `0/0/1` is `RA` and `1/1/1` is
+  `AA`, as bcftools tells them), `R` and `A` (haploid); in any case
+  (`"Het"`, `"rr"`) but `Aa` (or `aA`), which `AA` and `aa` are not. On a line whose FORMAT
   has no GT no class holds and `GT!=` holds, as bcftools +split reads it.
   `GT~"CLASS"` and `GT!~"CLASS"` are `=` and `!=`, as in bcftools.
 - `A & B`, `A | B`: both, either, in one sample; `A && B`, `A || B`: each
@@ -168,9 +175,15 @@ taken:
   `|` and `||`, and operators that bind alike group from the right:
   `A | B && C` is `A | (B && C)`, `A & B && C` is `A & (B && C)`. Inside
   `&` or `|`, `&&` holds in the samples where either side does (when both
-  do somewhere) and `||` in every sample once either does somewhere, as
-  bcftools +split evaluates them. Parentheses; `!(A)` where A has no GT
-  or FMT test (bcftools has no `!`: write `!=` or `-e` instead).
+  do somewhere), `||` in every sample once either does somewhere, and `|`
+  of a site test and a sample test in the sample test's samples alone
+  (`GT="het" & (QUAL>10 | FMT/GQ>40)` needs a het sample with GQ above
+  40), though such a `|` holds for the file where its site test does, and
+  so does `&` of it with a site test (`(QUAL>10 | GT="RR") & INFO/DP>1`
+  holds where QUAL and DP do, an RR sample or not), as bcftools +split
+  evaluates them. Parentheses; `!(A)` where A has no GT or FMT test (a
+  bare tag the header declares as INFO is a site test:
+  `!(NS<=10)`; bcftools 1.16 has no `!`: write `!=` or `-e` instead).
 - `QUAL`, `FILTER`, `ID`, `TYPE`, `N_ALT` and the `INFO/`, `FMT/`,
   `FORMAT/` prefixes are taken in any case (`qual>30`); tag names and
   `GT` are not.
@@ -198,14 +211,18 @@ defines (`PASS` always is: "The filter's FILTER pass is not defined in the
 header (nearest: PASS)"), a String tag compared with a number ("The
 filter compares a String tag with a number: INFO/CSQ>3"), a number or a
 Flag compared with a text other than `"."` ("The filter compares a
-number with a text: INFO/DP=\"10\""). Never a silent true or false.
+number with a text: INFO/DP=\"10\""), `!( )` around a bare tag the
+header declares as FORMAT ("The filter puts ! before a FORMAT tag:
+GQ>20"); and once the files are planned, `FMT/TAG[S:N]` with S not below
+the samples of every file ("The filter's sample index is too large:
+FMT/DP[1:0]>5 (a file may hold only 1, counted from 0)"). Never a silent
+true or false.
 
 Where Ostrel and bcftools 1.16 part: `TYPE` as `bcftools view` types the
-site (+split calls every record `ref`); `FMT/TAG[S:N]` with S past 0
-takes the file's S-th sample, where +split refuses it ("The sample index
-is too large"); `INFO/AC[2]` past the last of several values holds
-nothing; bcftools warns of a comma in a quoted text, Ostrel reads it the
-same way and says so after the run ("Note: the filter reads a comma in a
+site (+split calls every record `ref`); `INFO/AC[2]` past the last of
+several numbers is a missing value, where bcftools 1.16 reads on past
+the values (`INFO/AC[2]>0` holds for `AC=1,2`); bcftools warns of a
+comma in a quoted text, Ostrel reads it the same way and says so after the run ("Note: the filter reads a comma in a
 text as "or", as bcftools does: INFO/CSQ="a,b""); `GT="hap"` is not
 taken.
 
