@@ -2,7 +2,6 @@
 
 #include "memoryfilesystem.h"
 #include "splittexts.h"
-#include "worker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,44 +114,73 @@ QByteArray readBgzfFile(const QByteArray &path)
     return whole ? text : QByteArray();
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory)
+namespace {
+
+// A run's events as facts, with no stop.
+class RecordingObserver final : public SplitObserver
 {
-    return runWorker(input, outputDirectory, SplitRequest());
+public:
+    explicit RecordingObserver(RunRecord &record) : record(record) {}
+
+    bool stopRequested() override { return false; }
+    void started(int sampleCount) override { record.startedSamples = sampleCount; }
+    void linesDone(qint64 lines, int sampleCount) override { record.linesDone.append({lines, sampleCount}); }
+
+private:
+    RunRecord &record;
+};
+
+} // namespace
+
+RunRecord splitOnDisk(const QString &input, const QString &outputDirectory, SplitRequest request)
+{
+    RunRecord record;
+    RecordingObserver observer(record);
+    request.inputPath = QFile::encodeName(input);
+    request.outputDirectory = QFile::encodeName(outputDirectory);
+    record.outcome = splitVcf(request, observer);
+    return record;
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request)
+bool RunFacts::operator==(const RunFacts &other) const
 {
-    QStringList messages;
-    Worker worker;
-    worker.setFileName(input);
-    worker.setOutputDirectory(QFile::encodeName(outputDirectory));
-    worker.setRequest(request);
-    QObject::connect(&worker, &Worker::sendProgressMsg,
-                     [&messages](const QString &message) { messages.append(message); });
-    worker.process();
-    return messages;
+    return samples == other.samples && status == other.status && failure == other.failure
+        && raggedLines == other.raggedLines && firstRaggedLine == other.firstRaggedLine
+        && notIndexed == other.notIndexed;
 }
 
-WorkerThread::WorkerThread(const QString &input)
-    : runner(new Worker)
+RunFacts factsOf(const RunRecord &record)
 {
-    runner->setFileName(input);
-    runner->moveToThread(&thread);
-    connect(&thread, &QThread::started, runner, &Worker::process);
-    connect(runner, &Worker::sendProgressMsg, this, [this](const QString &message) { messages.append(message); });
-    connect(runner, &Worker::finished, this, [this] { finished = true; });
-    connect(runner, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    const SplitOutcome &outcome = record.outcome;
+    return {record.startedSamples, outcome.status,        outcome.failure.kind,
+            outcome.raggedLines,   outcome.firstRaggedLine, outcome.notIndexed.kind};
 }
 
-WorkerThread::~WorkerThread()
+RunFacts doneFacts(int samples, qint64 raggedLines, qint64 firstRaggedLine)
 {
-    thread.wait();
-    delete runner;
+    RunFacts facts;
+    facts.samples = samples;
+    facts.raggedLines = raggedLines;
+    facts.firstRaggedLine = firstRaggedLine;
+    return facts;
 }
 
-bool WorkerThread::waitForFinished(int milliseconds)
+RunFacts failedFacts(Failure::Kind kind, int samples)
 {
-    return QTest::qWaitFor([this] { return finished; }, milliseconds) && thread.wait(milliseconds);
+    RunFacts facts;
+    facts.samples = samples;
+    facts.status = SplitOutcome::Status::Failed;
+    facts.failure = kind;
+    return facts;
+}
+
+char *toString(const RunFacts &facts)
+{
+    const QByteArray text = "samples " + QByteArray::number(facts.samples) + ", status "
+        + QByteArray::number(int(facts.status)) + ", failure " + QByteArray::number(int(facts.failure))
+        + ", ragged lines " + QByteArray::number(facts.raggedLines) + " from line "
+        + QByteArray::number(facts.firstRaggedLine) + ", not indexed " + QByteArray::number(int(facts.notIndexed));
+    return qstrdup(text.constData());
 }
 
 void MessageObserver::started(int sampleCount)

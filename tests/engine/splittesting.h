@@ -6,13 +6,14 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QThread>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 // File name -> bytes, for every file in a directory. Names are kept as bytes:
 // sample names need not be valid in any encoding.
@@ -52,10 +53,41 @@ ProgramRun programRun(const QString &program, const QStringList &arguments, cons
 // Its stdout, or "failed: " and its stderr, as programOutput() tells it.
 QByteArray outputOrFailure(const ProgramRun &run);
 
-// Runs one Worker on the calling thread and returns its messages.
-QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
-// The request's paths are input's and outputDirectory's.
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request);
+// What a run told, as facts: the samples it started with (-1: it did not
+// start), each linesDone() (lines, samples), and how it ended.
+struct RunRecord
+{
+    int startedSamples = -1;
+    QList<std::pair<qint64, int>> linesDone;
+    SplitOutcome outcome;
+};
+
+// Splits input on the real file system, beside it or into outputDirectory
+// when given, with the request's other parts.
+RunRecord splitOnDisk(const QString &input, const QString &outputDirectory = QString(),
+                      SplitRequest request = SplitRequest());
+
+// The facts a run's messages tell: the samples it started with, how it
+// ended, and the notes of a run without options.
+struct RunFacts
+{
+    int samples = -1;
+    SplitOutcome::Status status = SplitOutcome::Status::Done;
+    Failure::Kind failure = Failure::Kind::None;
+    qint64 raggedLines = 0;
+    qint64 firstRaggedLine = 0;
+    SplitOutcome::NotIndexed::Kind notIndexed = SplitOutcome::NotIndexed::Kind::None;
+
+    bool operator==(const RunFacts &other) const;
+};
+RunFacts factsOf(const RunRecord &record);
+// Done with that many samples, and ragged lines from firstRaggedLine on.
+RunFacts doneFacts(int samples, qint64 raggedLines = 0, qint64 firstRaggedLine = 0);
+// Failed with kind, after starting with that many samples (-1: before).
+RunFacts failedFacts(Failure::Kind kind, int samples = -1);
+// For QCOMPARE.
+char *toString(const RunFacts &facts);
+Q_DECLARE_METATYPE(RunFacts)
 
 // A run's events and end as the messages the user sees, with the stop and
 // the progress left to the test.
@@ -90,29 +122,6 @@ public:
     {
         return -ENOTSUP;
     }
-};
-
-class Worker;
-
-// A Worker on a thread of its own, as the window runs one, with its messages
-// collected on the test's thread. The destructor waits for the thread.
-class WorkerThread : public QObject
-{
-public:
-    explicit WorkerThread(const QString &input);
-    ~WorkerThread() override;
-
-    Worker &worker() { return *runner; }
-    void start() { thread.start(); }
-    // The run has finished and its thread ended.
-    bool waitForFinished(int milliseconds);
-
-    QStringList messages;
-    bool finished = false;
-
-private:
-    QThread thread;
-    Worker *runner;
 };
 
 class MemoryFileSystem;

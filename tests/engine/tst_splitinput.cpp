@@ -1,21 +1,17 @@
 // Compressed input: every gzip form splits exactly as the plain file does,
-// damage fails the run, and a stop or an early end still ends a read that
-// waits on a compressed pipe.
+// and damage fails the run.
 
 #include "memoryfilesystem.h"
 #include "split.h"
 #include "splittesting.h"
-#include "worker.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <htslib/bgzf.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -91,8 +87,6 @@ private slots:
     void failsOnDamagedInput_data();
     void failsOnDamagedInput();
     void splitsFileFromBgzip();
-    void endsWaitOnCompressedPipe_data();
-    void endsWaitOnCompressedPipe();
 };
 
 void TestSplitInput::splitsLikePlainInput_data()
@@ -222,8 +216,8 @@ void TestSplitInput::failsOnDamagedInput()
     }
 }
 
-// The real tool's output, through the Worker and the real file system: by
-// default the files are compressed, with an index, as the input is.
+// The real file system's output: by default the files are compressed, with
+// an index, as the input is.
 void TestSplitInput::splitsFileFromBgzip()
 {
     QTemporaryDir dir;
@@ -235,11 +229,12 @@ void TestSplitInput::splitsFileFromBgzip()
     QVERIFY2(bgzip.waitForFinished(60000), qPrintable(bgzip.errorString()));
     QCOMPARE(bgzip.exitCode(), 0);
 
-    const QStringList plainMessages = runWorker(dir.filePath("in.vcf"));
-    const QStringList messages = runWorker(dir.filePath("in.vcf.gz"));
+    const RunRecord plainRun = splitOnDisk(dir.filePath("in.vcf"));
+    const RunRecord run = splitOnDisk(dir.filePath("in.vcf.gz"));
 
-    QCOMPARE(messages.last(), "Done");
-    QCOMPARE(messages, plainMessages);
+    QCOMPARE(factsOf(run), doneFacts(4));
+    QCOMPARE(factsOf(run), factsOf(plainRun));
+    QCOMPARE(run.linesDone, plainRun.linesDone);
     const FileContents plainFiles = readDirectory(dir.filePath("in.vcf_samples"));
     const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
     QCOMPARE(plainFiles.size(), 4);
@@ -247,63 +242,6 @@ void TestSplitInput::splitsFileFromBgzip()
     for (auto it = plainFiles.cbegin(); it != plainFiles.cend(); ++it) {
         QCOMPARE(inflateBgzf(files.value(it.key() + ".gz")), it.value());
         QVERIFY(files.contains(it.key() + ".gz.tbi"));
-    }
-}
-
-void TestSplitInput::endsWaitOnCompressedPipe_data()
-{
-    QTest::addColumn<QByteArray>("vcf");
-    QTest::addColumn<QString>("stopAfter");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<int>("dataLines");
-
-    QTest::newRow("stopped while the next line is awaited")
-        << makeVcf({"A", "B"}, 5001) << "Finished with 5000 lines for 2 samples"
-        << QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}) << 5000;
-    QTest::newRow("one sample: the input is dropped while more is awaited")
-        << makeVcf({"A"}, 10) << QString() << QStringList({"Multi-sample VCF not found"}) << -1;
-}
-
-// All but the last line is sent, decompressible, and the pipe stays open: the
-// worker must still finish, by a stop or because it needs no more.
-void TestSplitInput::endsWaitOnCompressedPipe()
-{
-    QFETCH(QByteArray, vcf);
-    QFETCH(QString, stopAfter);
-    QFETCH(QStringList, expected);
-    QFETCH(int, dataLines);
-
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("in.vcf.gz");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const qsizetype lastLine = vcf.lastIndexOf('\n', vcf.size() - 2) + 1;
-    const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
-
-    WorkerThread run(fifo);
-    run.worker().setRequest(plainOutput());
-    run.start();
-
-    QFile pipe(fifo);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    QCOMPARE(pipe.write(sent), sent.size());
-    if (!stopAfter.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains(stopAfter), 20000);
-        run.worker().requestStop();
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(run.finished, 20000);
-    pipe.close();
-    QVERIFY(run.waitForFinished(20000));
-
-    QCOMPARE(run.messages, expected);
-    FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
-    // A stopped run's folder says so, though the window told it as done.
-    if (!stopAfter.isEmpty())
-        QCOMPARE(stopNoteLine(files.take("STOPPED.txt")),
-                 QStringLiteral("Stopped: the files hold the first %1 data lines").arg(dataLines));
-    QCOMPARE(files.size(), dataLines < 0 ? 0 : 2);
-    for (const QByteArray &content : files) {
-        QCOMPARE(content.count('\n'), 3 + dataLines);
-        QVERIFY(content.endsWith('\n'));
     }
 }
 

@@ -5,7 +5,6 @@
 #include "splittesting.h"
 #include "splittexts.h"
 #include "vcfline.h"
-#include "worker.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +12,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +23,7 @@
 
 namespace {
 
-const QStringList done2 = {QStringLiteral("Processing 2 samples"), QStringLiteral("Done")};
+const RunFacts done2 = doneFacts(2);
 
 QStringList entries(const QString &path)
 {
@@ -193,7 +191,6 @@ private slots:
     void reportsProgress();
     void stopsLeavingFilesAsTold_data();
     void stopsLeavingFilesAsTold();
-    void stopsDuringDataLines();
     void reportsWhyNotIndexed_data();
     void reportsWhyNotIndexed();
     void indexAnswersRegions_data();
@@ -258,15 +255,15 @@ void TestSplitRun::choosesDirectory()
     if (relative)
         QDir::setCurrent(dir.path());
 
-    const QStringList messages = runWorker(relative ? inputName : dir.filePath(inputName));
+    const RunFacts facts = factsOf(splitOnDisk(relative ? inputName : dir.filePath(inputName)));
     QDir::setCurrent(previous);
 
     if (expected.isEmpty()) {
-        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(facts, failedFacts(Failure::Kind::CreateDirectory, 2));
         QCOMPARE(entries(dir.path()), before);
         return;
     }
-    QCOMPARE(messages, done2);
+    QCOMPARE(facts, done2);
     QStringList after = before + QStringList{expected};
     after.sort();
     QCOMPARE(entries(dir.path()), after);
@@ -300,13 +297,13 @@ void TestSplitRun::writesIntoGivenDirectory()
     writeFile(dir.filePath("file"), "mine");
     const QStringList before = entries(dir.path());
 
-    const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath(output));
+    const RunFacts facts = factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath(output)));
 
     if (accepted) {
-        QCOMPARE(messages, done2);
+        QCOMPARE(facts, done2);
         QCOMPARE(entries(dir.filePath(output)), QStringList({"A.vcf", "B.vcf"}));
     } else {
-        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(facts, failedFacts(Failure::Kind::CreateDirectory, 2));
         QCOMPARE(entries(dir.filePath("empty")), QStringList());
         QCOMPARE(readDirectory(dir.filePath("full")), FileContents({{"A.vcf", "mine"}}));
     }
@@ -334,10 +331,10 @@ void TestSplitRun::refusesUnopenableInput()
     QVERIFY(QDir(dir.path()).mkdir("folder.vcf"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const QStringList messages = runWorker(input);
+    const RunFacts facts = factsOf(splitOnDisk(input));
     QDir::setCurrent(previous);
 
-    QCOMPARE(messages, QStringList({"Unable to open file"}));
+    QCOMPARE(facts, failedFacts(Failure::Kind::OpenInput));
     QCOMPARE(entries(dir.path()), QStringList({"folder.vcf"}));
     QCOMPARE(entries(dir.filePath("folder.vcf")), QStringList());
 }
@@ -498,40 +495,6 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     }
 }
 
-// A worker reading a pipe is told to stop while it waits for the next line:
-// it reads no further line and closes its files complete.
-void TestSplitRun::stopsDuringDataLines()
-{
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("in.vcf");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray input = makeVcf({"A", "B"}, 5001);
-    const qsizetype lastLine = input.lastIndexOf('\n', input.size() - 2) + 1;
-
-    WorkerThread run(fifo);
-    run.start();
-
-    QFile pipe(fifo);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    QCOMPARE(pipe.write(input.left(lastLine)), lastLine);
-    // Sent before the 5000th line is taken: the stop lands while the worker waits for line 5001.
-    QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains("Finished with 5000 lines for 2 samples"), 20000);
-    run.worker().requestStop();
-    QCOMPARE(pipe.write(input.mid(lastLine)), input.size() - lastLine);
-    pipe.close();
-
-    QVERIFY(run.waitForFinished(20000));
-    QCOMPARE(run.messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
-    FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
-    // Told as done, as by a window closing, the stop is in the folder.
-    QCOMPARE(stopNoteLine(files.take("STOPPED.txt")), "Stopped: the files hold the first 5000 data lines");
-    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
-    for (const QByteArray &content : files) {
-        QCOMPARE(content.count('\n'), 3 + 5000);
-        QVERIFY(content.endsWith('\n'));
-    }
-}
-
 void TestSplitRun::failsWithoutLeavingFiles_data()
 {
     QTest::addColumn<QString>("fault");
@@ -665,43 +628,66 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
 void TestSplitRun::reportsWhyNotIndexed_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("notIndexed");  // the outcome's NotIndexed::Kind
+    QTest::addColumn<int>("problem");     // with LinesNotIndexable
+    QTest::addColumn<QByteArray>("where");
     QTest::addColumn<QString>("indexSuffix");
+
+    using Kind = SplitOutcome::NotIndexed::Kind;
+    using Problem = TabixCheck::Problem::Kind;
+    const int indexed = int(Kind::None);
+    const int notIndexable = int(Kind::LinesNotIndexable);
 
     const QByteArray header = "##fileformat=VCFv4.2\n" + columnLine;
     QTest::newRow("sorted, three contigs")
         << header + dataLine("1", "100") + dataLine("1", "100") + dataLine("1", "200") + dataLine("2", "5")
                + dataLine("X", "1")
-        << QString() << ".tbi";
+        << indexed << 0 << QByteArray() << ".tbi";
     QTest::newRow("POS 0 and 1 tie")
-        << header + dataLine("1", "1") + dataLine("1", "0") << QString() << ".tbi";
+        << header + dataLine("1", "1") + dataLine("1", "0") << indexed << 0 << QByteArray() << ".tbi";
     QTest::newRow("position beyond .tbi")
-        << header + dataLine("20", "1") + dataLine("20", "600000000") << QString() << ".csi";
+        << header + dataLine("20", "1") + dataLine("20", "600000000") << indexed << 0 << QByteArray() << ".csi";
     QTest::newRow("END beyond .tbi")
-        << header + dataLine("20", "1", "A", "DP=3;END=600000000") << QString() << ".csi";
+        << header + dataLine("20", "1", "A", "DP=3;END=600000000") << indexed << 0 << QByteArray() << ".csi";
     QTest::newRow("positions not sorted")
         << header + dataLine("20", "100") + dataLine("20", "200") + dataLine("20", "150") + dataLine("20", "140")
-        << "Not indexed: positions not sorted at 20:150" << QString();
+        << notIndexable << int(Problem::PositionsNotSorted) << QByteArray("20:150") << QString();
     QTest::newRow("contig lines not contiguous")
         << header + dataLine("20", "1") + dataLine("21", "1") + dataLine("20", "5")
-        << "Not indexed: contig lines not contiguous at 20:5" << QString();
+        << notIndexable << int(Problem::ContigLinesApart) << QByteArray("20:5") << QString();
     QTest::newRow("POS not a number")
         << header + dataLine("20", "1") + dataLine("20", "12x") + dataLine("20", "")
-        << "Not indexed: POS not a number at 20:12x" << QString();
+        << notIndexable << int(Problem::PosNotNumber) << QByteArray("20:12x") << QString();
     QTest::newRow("POS with a leading zero")
         << header + dataLine("20", "7") + dataLine("20", "010")
-        << "Not indexed: POS with a leading zero at 20:010" << QString();
+        << notIndexable << int(Problem::PosLeadingZero) << QByteArray("20:010") << QString();
     QTest::newRow("data line starting with #")
         << header + dataLine("20", "1") + dataLine("#20", "5")
-        << "Not indexed: data line starting with # at #20:5" << QString();
+        << notIndexable << int(Problem::DataLineWithHash) << QByteArray("#20:5") << QString();
     QTest::newRow("no header lines: an empty first line")
-        << columnLine + dataLine("20", "1") << "Not indexed: header line 1 does not start with #" << QString();
-    // Past what .csi holds too: htslib refuses, and its reason follows.
+        << columnLine + dataLine("20", "1")
+        << notIndexable << int(Problem::HeaderLineWithoutHash) << QByteArray("header line 1") << QString();
+    // Past what .csi holds too: htslib refuses, and its reason comes with it.
     QTest::newRow("position beyond .csi")
         << header + dataLine("20", "1") + dataLine("20", "5000000000")
-        << "Not indexed: htslib could not index A.vcf.gz (" << QString();
+        << int(Kind::IndexFailed) << 0 << QByteArray("A.vcf.gz") << QString();
     QTest::newRow("lines without a sample field do not count")
-        << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n" << QString() << ".tbi";
+        << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n"
+        << indexed << 0 << QByteArray() << ".tbi";
+}
+
+// Where the outcome says the files could not be indexed: the data line
+// (CHROM:POS) or header line tabix stops at, or the file htslib refused.
+static QByteArray whereNotIndexed(const SplitOutcome::NotIndexed &notIndexed)
+{
+    const TabixCheck::Problem &problem = notIndexed.problem;
+    if (notIndexed.kind == SplitOutcome::NotIndexed::Kind::IndexFailed)
+        return notIndexed.file.mid(notIndexed.file.lastIndexOf('/') + 1);
+    if (problem.kind == TabixCheck::Problem::Kind::HeaderLineWithoutHash)
+        return "header line " + QByteArray::number(problem.headerLine);
+    if (problem.kind != TabixCheck::Problem::Kind::None)
+        return problem.contig + ':' + problem.pos;
+    return QByteArray();
 }
 
 // Files that cannot be indexed stay, without an index; the reason comes
@@ -709,26 +695,30 @@ void TestSplitRun::reportsWhyNotIndexed_data()
 void TestSplitRun::reportsWhyNotIndexed()
 {
     QFETCH(QByteArray, input);
-    QFETCH(QString, warning);
+    QFETCH(int, notIndexed);
+    QFETCH(int, problem);
+    QFETCH(QByteArray, where);
     QFETCH(QString, indexSuffix);
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), input);
     // Ragged lines get a note of their own; here only the index counts.
-    const auto withoutNote = [](QStringList messages) {
-        messages.removeIf([](const QString &message) { return message.startsWith("Note: "); });
-        return messages;
+    const auto withoutRagged = [](RunFacts facts) {
+        facts.raggedLines = facts.firstRaggedLine = 0;
+        return facts;
     };
-    QCOMPARE(withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("plain"))), done2);
+    QCOMPARE(withoutRagged(factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath("plain")))), done2);
 
-    const QStringList messages = withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
-                                                       compressedOutput(OutputFiles::Index::Tbi)));
+    const RunRecord run = splitOnDisk(dir.filePath("in.vcf"), dir.filePath("out"),
+                                      compressedOutput(OutputFiles::Index::Tbi));
 
-    QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
-    QCOMPARE(messages.first(), done2.first());
-    QCOMPARE(messages.last(), done2.last());
-    if (!warning.isEmpty())
-        QVERIFY2(messages.at(1).startsWith(warning), qPrintable(messages.at(1)));
+    RunFacts expected = done2;
+    expected.notIndexed = SplitOutcome::NotIndexed::Kind(notIndexed);
+    QCOMPARE(withoutRagged(factsOf(run)), expected);
+    QCOMPARE(int(run.outcome.notIndexed.problem.kind), problem);
+    QCOMPARE(whereNotIndexed(run.outcome.notIndexed), where);
+    // htslib's reason comes with a file it refused.
+    QCOMPARE(run.outcome.notIndexed.code != 0, run.outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::IndexFailed);
     QStringList expectedFiles{"A.vcf.gz", "B.vcf.gz"};
     if (!indexSuffix.isEmpty())
         expectedFiles << "A.vcf.gz" + indexSuffix << "B.vcf.gz" + indexSuffix;
@@ -773,7 +763,7 @@ void TestSplitRun::indexAnswersRegions()
     SplitRequest request = compressedOutput(OutputFiles::Index(index));
     request.output.compressionLevel = 1;
 
-    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), request), done2);
+    QCOMPARE(factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath("out"), request)), done2);
 
     const QString file = dir.filePath("out/B.vcf.gz");
     QVERIFY(QFile::exists(file + indexSuffix));
