@@ -114,46 +114,45 @@ QByteArray readBgzfFile(const QByteArray &path)
     return whole ? text : QByteArray();
 }
 
-namespace {
-
-// A run's events as facts, with no stop.
-class RecordingObserver final : public SplitObserver
-{
-public:
-    explicit RecordingObserver(RunRecord &record) : record(record) {}
-
-    bool stopRequested() override { return false; }
-    void started(int sampleCount) override { record.startedSamples = sampleCount; }
-    void linesDone(qint64 lines, int sampleCount) override { record.linesDone.append({lines, sampleCount}); }
-
-private:
-    RunRecord &record;
-};
-
-} // namespace
-
 RunRecord splitOnDisk(const QString &input, const QString &outputDirectory, SplitRequest request)
 {
-    RunRecord record;
-    RecordingObserver observer(record);
-    request.inputPath = QFile::encodeName(input);
-    request.outputDirectory = QFile::encodeName(outputDirectory);
-    record.outcome = splitVcf(request, observer);
-    return record;
+    RunObserver observer;
+    runSplit(QFile::encodeName(input), QFile::encodeName(outputDirectory), observer, request, request.limits);
+    return observer.record;
+}
+
+QStringList messagesOf(const RunRecord &record)
+{
+    QStringList messages;
+    if (record.startedSamples >= 0)
+        messages.append(startedText(record.startedSamples));
+    for (const auto &[lines, samples] : record.linesDone)
+        messages.append(linesDoneText(lines, samples));
+    for (const OutcomeText &text : outcomeTexts(record.request, record.outcome, false)) {
+        if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
+            messages.append(text.text);
+    }
+    return messages;
 }
 
 bool RunFacts::operator==(const RunFacts &other) const
 {
-    return samples == other.samples && status == other.status && failure == other.failure
+    return samples == other.samples && linesDone == other.linesDone && status == other.status && failure == other.failure
         && raggedLines == other.raggedLines && firstRaggedLine == other.firstRaggedLine
-        && notIndexed == other.notIndexed;
+        && notIndexed == other.notIndexed && absentContigs == other.absentContigs
+        && inputContigs == other.inputContigs && unfitIndexes == other.unfitIndexes;
 }
 
 RunFacts factsOf(const RunRecord &record)
 {
     const SplitOutcome &outcome = record.outcome;
-    return {record.startedSamples, outcome.status,        outcome.failure.kind,
-            outcome.raggedLines,   outcome.firstRaggedLine, outcome.notIndexed.kind};
+    RunFacts facts{record.startedSamples, record.linesDone,       outcome.status,          outcome.failure.kind,
+                   outcome.raggedLines,   outcome.firstRaggedLine, outcome.notIndexed.kind};
+    facts.absentContigs = outcome.absentContigs;
+    if (!outcome.absentContigs.isEmpty())
+        facts.inputContigs = outcome.inputContigs;
+    facts.unfitIndexes = outcome.unfitIndexes;
+    return facts;
 }
 
 RunFacts doneFacts(int samples, qint64 raggedLines, qint64 firstRaggedLine)
@@ -162,6 +161,13 @@ RunFacts doneFacts(int samples, qint64 raggedLines, qint64 firstRaggedLine)
     facts.samples = samples;
     facts.raggedLines = raggedLines;
     facts.firstRaggedLine = firstRaggedLine;
+    return facts;
+}
+
+RunFacts doneFacts(int samples, const LinesDone &linesDone)
+{
+    RunFacts facts = doneFacts(samples);
+    facts.linesDone = linesDone;
     return facts;
 }
 
@@ -176,60 +182,52 @@ RunFacts failedFacts(Failure::Kind kind, int samples)
 
 char *toString(const RunFacts &facts)
 {
-    const QByteArray text = "samples " + QByteArray::number(facts.samples) + ", status "
+    QByteArray lines;
+    for (const auto &[done, samples] : facts.linesDone)
+        lines += ' ' + QByteArray::number(done) + '/' + QByteArray::number(samples);
+    const QByteArray text = "samples " + QByteArray::number(facts.samples) + ", lines done" + lines + ", status "
         + QByteArray::number(int(facts.status)) + ", failure " + QByteArray::number(int(facts.failure))
         + ", ragged lines " + QByteArray::number(facts.raggedLines) + " from line "
-        + QByteArray::number(facts.firstRaggedLine) + ", not indexed " + QByteArray::number(int(facts.notIndexed));
+        + QByteArray::number(facts.firstRaggedLine) + ", not indexed " + QByteArray::number(int(facts.notIndexed))
+        + ", absent contigs " + facts.absentContigs.join(',') + " of " + facts.inputContigs.join(',')
+        + ", unfit indexes " + QByteArray::number(facts.unfitIndexes.size());
     return qstrdup(text.constData());
 }
 
-void MessageObserver::started(int sampleCount)
+void RunObserver::linesDone(qint64 lines, int sampleCount)
 {
-    if (onMessage)
-        onMessage(startedText(sampleCount));
+    record.linesDone.append({lines, sampleCount});
+    if (onLinesDone)
+        onLinesDone(lines, sampleCount);
 }
 
-void MessageObserver::linesDone(qint64 lines, int sampleCount)
-{
-    if (onMessage)
-        onMessage(linesDoneText(lines, sampleCount));
-}
-
-SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
+SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, RunObserver &observer,
                       SplitRequest request, const SplitLimits &limits)
 {
     request.inputPath = input;
     request.outputDirectory = outputDirectory;
     request.limits = limits;
-    const SplitOutcome outcome = splitVcf(request, observer);
-    if (observer.onMessage) {
-        // As the window tells a stop it did not report: "Done".
-        for (const OutcomeText &text : outcomeTexts(request, outcome, false)) {
-            if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
-                observer.onMessage(text.text);
-        }
-    }
-    return outcome;
+    observer.record.request = request;
+    observer.record.outcome = splitVcf(request, observer);
+    return observer.record.outcome;
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
 {
     return runInMemory(fileSystem, input, settings, SplitRequest());
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
-                        const SplitRequest &request, const QByteArray &outputDirectory)
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
+                      const SplitRequest &request, const QByteArray &outputDirectory)
 {
     static NoIndexFileWriter noIndexFileWriter;
-    QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
     if (!settings.indexFileWriter)
         settings.indexFileWriter = &noIndexFileWriter;
-    MessageObserver observer;
-    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver observer;
     runSplit("/mem/in.vcf", outputDirectory, observer, request, settings);
-    return messages;
+    return observer.record;
 }
 
 QByteArray makeVcf(const QStringList &samples, int lines)

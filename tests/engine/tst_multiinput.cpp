@@ -294,7 +294,7 @@ void TestMultiInput::stopsInTheSecondInput()
 {
     const QByteArray output = QFile::encodeName(dir.filePath("stopped"));
     QDir(dir.filePath("stopped")).removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     int asked = 0;
     // Asked once per data line: the stop comes at the second input's 6th.
     observer.onStopRequest = [&asked] { return ++asked > 45; };
@@ -330,7 +330,7 @@ void TestMultiInput::progressCoversEveryInput()
 {
     const QByteArray output = QFile::encodeName(dir.filePath("progress"));
     QDir(dir.filePath("progress")).removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     qint64 lastDone = 0;
     qint64 lastTotal = 0;
     bool rising = true;

@@ -93,19 +93,19 @@ void TestSplitInput::splitsLikePlainInput_data()
 {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QByteArray>("compressed");
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<RunFacts>("outcome");
 
     const struct
     {
         const char *name;
         QByteArray vcf;
-        const char *outcome;
+        RunFacts outcome;
     } inputs[] = {
-        {"12 samples", makeVcf(sampleNames(12), 400), "Done"},
-        {"UTF-16, CRLF, 100 KB line", utf16WithLongLine(), "Done"},
-        {"UTF-8 mark, no final LF", "\xef\xbb\xbf" + makeVcf({"A", "B", "C"}, 50).chopped(1), "Done"},
+        {"12 samples", makeVcf(sampleNames(12), 400), doneFacts(12)},
+        {"UTF-16, CRLF, 100 KB line", utf16WithLongLine(), doneFacts(3)},
+        {"UTF-8 mark, no final LF", "\xef\xbb\xbf" + makeVcf({"A", "B", "C"}, 50).chopped(1), doneFacts(3)},
         // Read only up to its column line, so the source goes while its thread is busy.
-        {"one sample, 7 MB", makeVcf({"A"}, 150000), "Multi-sample VCF not found"},
+        {"one sample, 7 MB", makeVcf({"A"}, 150000), failedFacts(Failure::Kind::TooFewSamples)},
     };
     for (const auto &input : inputs) {
         const QByteArray blocked = bgzf(input.vcf);
@@ -122,12 +122,12 @@ void TestSplitInput::splitsLikePlainInput()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, compressed);
-    QFETCH(QString, outcome);
+    QFETCH(RunFacts, outcome);
 
     QVERIFY(compressed.startsWith("\x1f\x8b"));
     MemoryFileSystem reference;
-    const QStringList referenceMessages = runInMemory(reference, plain, SplitLimits());
-    QCOMPARE(referenceMessages.last(), outcome);
+    const RunFacts referenceFacts = factsOf(runInMemory(reference, plain, SplitLimits()));
+    QCOMPARE(referenceFacts, outcome);
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
 
     const Layout layouts[] = {{1, 0, 0, 1}, {3, 5, 1000, 1}, {4096, 1, 61, 1}, {0, 2, 0, 1},
@@ -144,7 +144,7 @@ void TestSplitInput::splitsLikePlainInput()
                                     .arg(layout.maxOpenSamples)
                                     .arg(layout.readAheadSize)
                                     .arg(layout.readAheadFrom);
-        QVERIFY2(runInMemory(fileSystem, compressed, settings, plainOutput()) == referenceMessages,
+        QVERIFY2(factsOf(runInMemory(fileSystem, compressed, settings, plainOutput())) == referenceFacts,
                  qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
         QVERIFY2(fileSystem.openCount() == 0, qPrintable(context));
@@ -156,37 +156,39 @@ void TestSplitInput::failsOnDamagedInput_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("failingRead");
     QTest::addColumn<int>("throwingRead");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("failure");  // Failure::Kind
+    QTest::addColumn<int>("code");     // a ReadInput failure's
 
     const QByteArray vcf = makeVcf(sampleNames(3), 3000);
     const QByteArray plain = gzipped(vcf);
     const QByteArray blocked = bgzf(vcf);
-    const QString corrupt = QStringLiteral("Read error: the compressed data is corrupt");
-    const QString truncated = QStringLiteral("Read error: the compressed data ends too early (the file is truncated)");
-    const QString after = QStringLiteral("Read error: unexpected data after the compressed data");
-    const QString insideLine = QStringLiteral("Read error: the input ends inside a line (the file is truncated)");
+    const int read = int(Failure::Kind::ReadInput);
+    const int corrupt = CompressedDataCorrupt;
+    const int truncated = CompressedDataTruncated;
+    const int after = DataAfterCompressedData;
+    const int insideLine = InputEndsInsideLine;
     // The last line loses its LF and its last sample's field.
     const QByteArray cutLine = vcf.chopped(8);
 
-    QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << truncated;
+    QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << read << truncated;
     // Every member a BGZF block, the last not the empty end-of-file block.
-    QTest::newRow("BGZF without its end-of-file block") << blocked.chopped(28) << 0 << 0 << truncated;
-    QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << truncated;
-    QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << truncated;
-    QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << truncated;
-    QTest::newRow("flipped byte in the deflate data") << withByteFlipped(plain, plain.size() / 2) << 0 << 0 << corrupt;
-    QTest::newRow("flipped byte in a BGZF block") << withByteFlipped(blocked, blocked.size() / 2) << 0 << 0 << corrupt;
-    QTest::newRow("bad CRC") << withByteFlipped(plain, plain.size() - 8) << 0 << 0 << corrupt;
-    QTest::newRow("bad length") << withByteFlipped(plain, plain.size() - 1) << 0 << 0 << corrupt;
-    QTest::newRow("unknown compression method") << withByteFlipped(plain, 2) << 0 << 0 << corrupt;
-    QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << after;
-    QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << after;
-    QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << after;
-    QTest::newRow("plain text cut inside its last line") << cutLine << 0 << 0 << insideLine;
-    QTest::newRow("gzip whose text ends inside a line") << gzipped(cutLine) << 0 << 0 << insideLine;
-    QTest::newRow("BGZF whose text ends inside a line") << bgzf(cutLine) << 0 << 0 << insideLine;
-    QTest::newRow("the file cannot be read") << blocked << 2 << 0 << "Read error: Input/output error";
-    QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << "Out of memory";
+    QTest::newRow("BGZF without its end-of-file block") << blocked.chopped(28) << 0 << 0 << read << truncated;
+    QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << read << truncated;
+    QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << read << truncated;
+    QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << read << truncated;
+    QTest::newRow("flipped byte in the deflate data") << withByteFlipped(plain, plain.size() / 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("flipped byte in a BGZF block") << withByteFlipped(blocked, blocked.size() / 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("bad CRC") << withByteFlipped(plain, plain.size() - 8) << 0 << 0 << read << corrupt;
+    QTest::newRow("bad length") << withByteFlipped(plain, plain.size() - 1) << 0 << 0 << read << corrupt;
+    QTest::newRow("unknown compression method") << withByteFlipped(plain, 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << read << after;
+    QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << read << after;
+    QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << read << after;
+    QTest::newRow("plain text cut inside its last line") << cutLine << 0 << 0 << read << insideLine;
+    QTest::newRow("gzip whose text ends inside a line") << gzipped(cutLine) << 0 << 0 << read << insideLine;
+    QTest::newRow("BGZF whose text ends inside a line") << bgzf(cutLine) << 0 << 0 << read << insideLine;
+    QTest::newRow("the file cannot be read") << blocked << 2 << 0 << read << EIO;
+    QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << int(Failure::Kind::OutOfMemory) << 0;
 }
 
 void TestSplitInput::failsOnDamagedInput()
@@ -194,7 +196,8 @@ void TestSplitInput::failsOnDamagedInput()
     QFETCH(QByteArray, input);
     QFETCH(int, failingRead);
     QFETCH(int, throwingRead);
-    QFETCH(QString, failure);
+    QFETCH(int, failure);
+    QFETCH(int, code);
 
     // In one pass and in several; decompressed ahead on a thread, and as read.
     for (const auto &[maxOpenSamples, readAheadFrom] : {std::pair{0, 1}, {1, 1}, {0, 0}, {1, 0}}) {
@@ -206,10 +209,11 @@ void TestSplitInput::failsOnDamagedInput()
         settings.chunkSize = 1024;
         settings.maxOpenSamples = maxOpenSamples;
         settings.readAheadFrom = readAheadFrom;
-        const QStringList messages = runInMemory(fileSystem, input, settings);
+        const SplitOutcome outcome = runInMemory(fileSystem, input, settings).outcome;
 
-        QCOMPARE(messages.last(), failure);
-        QVERIFY(!messages.contains("Done"));
+        QCOMPARE(outcome.status, SplitOutcome::Status::Failed);
+        QCOMPARE(int(outcome.failure.kind), failure);
+        QCOMPARE(outcome.failure.code, code);
         QCOMPARE(fileSystem.files.keys(), QByteArrayList({inputPath}));
         QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
         QCOMPARE(fileSystem.openCount(), 0);
@@ -232,9 +236,8 @@ void TestSplitInput::splitsFileFromBgzip()
     const RunRecord plainRun = splitOnDisk(dir.filePath("in.vcf"));
     const RunRecord run = splitOnDisk(dir.filePath("in.vcf.gz"));
 
-    QCOMPARE(factsOf(run), doneFacts(4));
+    QCOMPARE(run.outcome.status, SplitOutcome::Status::Done);
     QCOMPARE(factsOf(run), factsOf(plainRun));
-    QCOMPARE(run.linesDone, plainRun.linesDone);
     const FileContents plainFiles = readDirectory(dir.filePath("in.vcf_samples"));
     const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
     QCOMPARE(plainFiles.size(), 4);
