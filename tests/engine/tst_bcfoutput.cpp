@@ -4,7 +4,6 @@
 
 #include "inputkinds.h"
 #include "memoryfilesystem.h"
-#include "splittexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -450,14 +449,11 @@ void TestBcfOutput::stopLeavesWholeRecords_data()
 {
     QTest::addColumn<int>("stopAt");  // the stop check that says yes
     QTest::addColumn<int>("openFiles");
-    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QList<qint64>>("atStop");  // files complete, partial (and their lines), empty
 
-    QTest::newRow("in the one pass") << 150 << 0 << "Stopped: the files hold the first 149 data lines";
-    QTest::newRow("in the first of three passes")
-        << 300 << 3 << "Stopped: 3 files hold the first 299 data lines, 4 hold none";
-    QTest::newRow("in the second of three passes") << 550 << 3
-                                                   << "Stopped: 3 files are complete, 3 hold the first 149 data lines, "
-                                                      "1 holds none";
+    QTest::newRow("in the one pass") << 150 << 0 << QList<qint64>{0, 7, 149, 0};
+    QTest::newRow("in the first of three passes") << 300 << 3 << QList<qint64>{0, 3, 299, 4};
+    QTest::newRow("in the second of three passes") << 550 << 3 << QList<qint64>{3, 3, 149, 1};
 }
 
 // Each file bcftools reads whole, holding the first lines of the plain file
@@ -466,7 +462,7 @@ void TestBcfOutput::stopLeavesWholeRecords()
 {
     QFETCH(int, stopAt);
     QFETCH(int, openFiles);
-    QFETCH(QString, sentence);
+    QFETCH(QList<qint64>, atStop);
     const QByteArray input = widerCohort(7, 400);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
@@ -483,7 +479,10 @@ void TestBcfOutput::stopLeavesWholeRecords()
     const SplitRequest request = bcfOutput();
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
-    QCOMPARE(stoppedText(request, outcome), sentence);
+    const FilesAtStop &left = outcome.atStop;
+    QCOMPARE(QList<qint64>({left.complete, left.partial, left.partialLines, left.empty}), atStop);
+    // Files without index, as asked: no index was cut short.
+    QVERIFY(outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped);
 
     const QString root = dir.path();
     writeFile(root + "/stopped.vcf", input);

@@ -4,7 +4,6 @@
 // made.
 
 #include "splittesting.h"
-#include "splittexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -308,8 +307,8 @@ void TestMultiInput::stopsInTheSecondInput()
     request.outputDirectory = output;
     const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
+    QVERIFY(outcome.atStop.partial > 0);
     QCOMPARE(outcome.atStop.partialLines, qint64(45));
-    QVERIFY2(stoppedText(request, outcome).contains("the first 45 data lines"), qPrintable(stoppedText(request, outcome)));
     const FileContents files = readDirectory(output);
     QCOMPARE(files.size(), 3);
     for (auto file = files.cbegin(); file != files.cend(); ++file) {

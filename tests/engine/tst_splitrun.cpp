@@ -3,7 +3,6 @@
 #include "memoryfilesystem.h"
 #include "split.h"
 #include "splittesting.h"
-#include "splittexts.h"
 #include "vcfline.h"
 
 #include <QDir>
@@ -697,8 +696,8 @@ static QByteArray whereNotIndexed(const SplitOutcome::NotIndexed &notIndexed)
     return QByteArray();
 }
 
-// Files that cannot be indexed stay, without an index; the reason comes
-// once, before "Done".
+// Files that cannot be indexed stay, without an index; the outcome tells
+// why, and where.
 void TestSplitRun::reportsWhyNotIndexed()
 {
     QFETCH(QByteArray, input);

@@ -7,7 +7,6 @@
 #include "sampleplan.h"
 #include "split.h"
 #include "splittesting.h"
-#include "splittexts.h"
 
 #include <QFile>
 #include <QProcess>
