@@ -146,8 +146,14 @@ bool RunFacts::operator==(const RunFacts &other) const
 RunFacts factsOf(const RunRecord &record)
 {
     const SplitOutcome &outcome = record.outcome;
-    RunFacts facts{record.startedSamples, record.linesDone,       outcome.status,          outcome.failure.kind,
-                   outcome.raggedLines,   outcome.firstRaggedLine, outcome.notIndexed.kind};
+    RunFacts facts;
+    facts.samples = record.startedSamples;
+    facts.linesDone = record.linesDone;
+    facts.status = outcome.status;
+    facts.failure = outcome.failure.kind;
+    facts.raggedLines = outcome.raggedLines;
+    facts.firstRaggedLine = outcome.firstRaggedLine;
+    facts.notIndexed = outcome.notIndexed.kind;
     facts.absentContigs = outcome.absentContigs;
     if (!outcome.absentContigs.isEmpty())
         facts.inputContigs = outcome.inputContigs;

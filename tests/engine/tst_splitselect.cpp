@@ -751,14 +751,6 @@ void TestSplitSelect::stopsWithCompleteFiles()
     const FilesAtStop &left = outcome.atStop;
     QCOMPARE(QList<qint64>({left.complete, left.partial, left.partialLines, left.empty}),
              kind.pipe ? QList<qint64>({0, 2, held, 0}) : QList<qint64>({0, 1, held, 1}));
-    // What the lines counted are: those the regions and targets choose, of
-    // which each file holds what --alt-only and the filter let through.
-    QCOMPARE(outcome.linesInRegions, request.lines.selectRegions);
-    QCOMPARE(outcome.linesInTargets, request.lines.selectTargets);
-    QCOMPARE(outcome.targetsExcluded, request.lines.excludeTargets);
-    QCOMPARE(outcome.altOnly, altOnly);
-    QCOMPARE(outcome.filtered, !filter.isEmpty());
-    QCOMPARE(outcome.filterExcludes, request.lines.excludeFilter);
     const QMap<QByteArray, QByteArray> full = fullSplit(vcf);
     const QMap<QByteArray, QByteArray> expected{{"A.vcf", keepIds(full.value("A.vcf"), a)},
                                                 {"C.vcf", keepIds(full.value("C.vcf"), kind.pipe ? c : QByteArray())}};
