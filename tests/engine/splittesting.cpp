@@ -236,6 +236,13 @@ RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, Spl
     return observer.record;
 }
 
+SplitRequest plainOutput()
+{
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    return request;
+}
+
 QByteArray makeVcf(const QStringList &samples, int lines)
 {
     QByteArray vcf = "##fileformat=VCFv4.2\n##source=test\n"

@@ -149,6 +149,10 @@ RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, Spl
 // detail and the need of another folder; a stop told as done.
 QStringList messagesOf(const RunRecord &record);
 
+// Plain files whatever the input: a compressed input gives compressed files
+// unless told otherwise.
+SplitRequest plainOutput();
+
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.
 QByteArray makeVcf(const QStringList &samples, int lines);

@@ -65,14 +65,6 @@ struct Layout
     qint64 readAheadFrom;  // 1: on a thread whatever the size
 };
 
-// A compressed input gives compressed files unless told otherwise.
-SplitRequest plainOutput()
-{
-    SplitRequest request;
-    request.output.format = OutputFiles::Format::Plain;
-    return request;
-}
-
 const QByteArray inputPath = "/mem/in.vcf";
 
 } // namespace

@@ -12,18 +12,6 @@
 
 #include <sys/stat.h>
 
-namespace {
-
-// A compressed input gives compressed files unless told otherwise.
-SplitRequest plainOutput()
-{
-    SplitRequest request;
-    request.output.format = OutputFiles::Format::Plain;
-    return request;
-}
-
-} // namespace
-
 class TestWorkerStops : public QObject
 {
     Q_OBJECT
