@@ -2,7 +2,6 @@
 
 #include "memoryfilesystem.h"
 #include "splittexts.h"
-#include "worker.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -115,93 +114,133 @@ QByteArray readBgzfFile(const QByteArray &path)
     return whole ? text : QByteArray();
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory)
+RunRecord splitOnDisk(const QString &input, const QString &outputDirectory, SplitRequest request)
 {
-    return runWorker(input, outputDirectory, SplitRequest());
+    RunObserver observer;
+    runSplit(QFile::encodeName(input), QFile::encodeName(outputDirectory), observer, request, request.limits);
+    return observer.record;
 }
 
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request)
+QStringList messagesOf(const RunRecord &record)
 {
     QStringList messages;
-    Worker worker;
-    worker.setFileName(input);
-    worker.setOutputDirectory(QFile::encodeName(outputDirectory));
-    worker.setRequest(request);
-    QObject::connect(&worker, &Worker::sendProgressMsg,
-                     [&messages](const QString &message) { messages.append(message); });
-    worker.process();
+    if (record.startedSamples >= 0)
+        messages.append(startedText(record.startedSamples));
+    for (const auto &[lines, samples] : record.linesDone)
+        messages.append(linesDoneText(lines, samples));
+    for (const OutcomeText &text : outcomeTexts(record.request, record.outcome, false)) {
+        if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
+            messages.append(text.text);
+    }
     return messages;
 }
 
-WorkerThread::WorkerThread(const QString &input)
-    : runner(new Worker)
+bool RunFacts::operator==(const RunFacts &other) const
 {
-    runner->setFileName(input);
-    runner->moveToThread(&thread);
-    connect(&thread, &QThread::started, runner, &Worker::process);
-    connect(runner, &Worker::sendProgressMsg, this, [this](const QString &message) { messages.append(message); });
-    connect(runner, &Worker::finished, this, [this] { finished = true; });
-    connect(runner, &Worker::finished, &thread, &QThread::quit, Qt::DirectConnection);
+    return samples == other.samples && linesDone == other.linesDone && status == other.status && failure == other.failure
+        && raggedLines == other.raggedLines && firstRaggedLine == other.firstRaggedLine
+        && notIndexed == other.notIndexed && absentContigs == other.absentContigs
+        && inputContigs == other.inputContigs && unfitIndexes == other.unfitIndexes;
 }
 
-WorkerThread::~WorkerThread()
+RunFacts factsOf(const RunRecord &record)
 {
-    thread.wait();
-    delete runner;
+    const SplitOutcome &outcome = record.outcome;
+    RunFacts facts;
+    facts.samples = record.startedSamples;
+    facts.linesDone = record.linesDone;
+    facts.status = outcome.status;
+    facts.failure = outcome.failure.kind;
+    facts.raggedLines = outcome.raggedLines;
+    facts.firstRaggedLine = outcome.firstRaggedLine;
+    facts.notIndexed = outcome.notIndexed.kind;
+    facts.absentContigs = outcome.absentContigs;
+    if (!outcome.absentContigs.isEmpty())
+        facts.inputContigs = outcome.inputContigs;
+    facts.unfitIndexes = outcome.unfitIndexes;
+    return facts;
 }
 
-bool WorkerThread::waitForFinished(int milliseconds)
+RunFacts doneFacts(int samples, qint64 raggedLines, qint64 firstRaggedLine)
 {
-    return QTest::qWaitFor([this] { return finished; }, milliseconds) && thread.wait(milliseconds);
+    RunFacts facts;
+    facts.samples = samples;
+    facts.raggedLines = raggedLines;
+    facts.firstRaggedLine = firstRaggedLine;
+    return facts;
 }
 
-void MessageObserver::started(int sampleCount)
+RunFacts doneFacts(int samples, const LinesDone &linesDone)
 {
-    if (onMessage)
-        onMessage(startedText(sampleCount));
+    RunFacts facts = doneFacts(samples);
+    facts.linesDone = linesDone;
+    return facts;
 }
 
-void MessageObserver::linesDone(qint64 lines, int sampleCount)
+RunFacts failedFacts(Failure::Kind kind, int samples)
 {
-    if (onMessage)
-        onMessage(linesDoneText(lines, sampleCount));
+    RunFacts facts;
+    facts.samples = samples;
+    facts.status = SplitOutcome::Status::Failed;
+    facts.failure = kind;
+    return facts;
 }
 
-SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
+char *toString(const RunFacts &facts)
+{
+    QByteArray lines;
+    for (const auto &[done, samples] : facts.linesDone)
+        lines += ' ' + QByteArray::number(done) + '/' + QByteArray::number(samples);
+    const QByteArray text = "samples " + QByteArray::number(facts.samples) + ", lines done" + lines + ", status "
+        + QByteArray::number(int(facts.status)) + ", failure " + QByteArray::number(int(facts.failure))
+        + ", ragged lines " + QByteArray::number(facts.raggedLines) + " from line "
+        + QByteArray::number(facts.firstRaggedLine) + ", not indexed " + QByteArray::number(int(facts.notIndexed))
+        + ", absent contigs " + facts.absentContigs.join(',') + " of " + facts.inputContigs.join(',')
+        + ", unfit indexes " + QByteArray::number(facts.unfitIndexes.size());
+    return qstrdup(text.constData());
+}
+
+void RunObserver::linesDone(qint64 lines, int sampleCount)
+{
+    record.linesDone.append({lines, sampleCount});
+    if (onLinesDone)
+        onLinesDone(lines, sampleCount);
+}
+
+SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, RunObserver &observer,
                       SplitRequest request, const SplitLimits &limits)
 {
     request.inputPath = input;
     request.outputDirectory = outputDirectory;
     request.limits = limits;
-    const SplitOutcome outcome = splitVcf(request, observer);
-    if (observer.onMessage) {
-        // As the window tells a stop it did not report: "Done".
-        for (const OutcomeText &text : outcomeTexts(request, outcome, false)) {
-            if (text.kind != OutcomeText::Kind::FailureDetail && text.kind != OutcomeText::Kind::NeedsOtherFolder)
-                observer.onMessage(text.text);
-        }
-    }
-    return outcome;
+    observer.record.request = request;
+    observer.record.outcome = splitVcf(request, observer);
+    return observer.record.outcome;
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings)
 {
     return runInMemory(fileSystem, input, settings, SplitRequest());
 }
 
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
-                        const SplitRequest &request, const QByteArray &outputDirectory)
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
+                      const SplitRequest &request, const QByteArray &outputDirectory)
 {
     static NoIndexFileWriter noIndexFileWriter;
-    QStringList messages;
     fileSystem.files.insert("/mem/in.vcf", input);
     settings.fileSystem = &fileSystem;
     if (!settings.indexFileWriter)
         settings.indexFileWriter = &noIndexFileWriter;
-    MessageObserver observer;
-    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver observer;
     runSplit("/mem/in.vcf", outputDirectory, observer, request, settings);
-    return messages;
+    return observer.record;
+}
+
+SplitRequest plainOutput()
+{
+    SplitRequest request;
+    request.output.format = OutputFiles::Format::Plain;
+    return request;
 }
 
 QByteArray makeVcf(const QStringList &samples, int lines)

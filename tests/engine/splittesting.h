@@ -6,13 +6,14 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QThread>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
 #include <cerrno>
 #include <functional>
+#include <utility>
 
 // File name -> bytes, for every file in a directory. Names are kept as bytes:
 // sample names need not be valid in any encoding.
@@ -52,22 +53,66 @@ ProgramRun programRun(const QString &program, const QStringList &arguments, cons
 // Its stdout, or "failed: " and its stderr, as programOutput() tells it.
 QByteArray outputOrFailure(const ProgramRun &run);
 
-// Runs one Worker on the calling thread and returns its messages.
-QStringList runWorker(const QString &input, const QString &outputDirectory = QString());
-// The request's paths are input's and outputDirectory's.
-QStringList runWorker(const QString &input, const QString &outputDirectory, const SplitRequest &request);
+// Each linesDone() of a run: lines, samples.
+using LinesDone = QList<std::pair<qint64, int>>;
 
-// A run's events and end as the messages the user sees, with the stop and
-// the progress left to the test.
-class MessageObserver : public SplitObserver
+// What a run of request told, as facts: the samples it started with (-1: it
+// did not start), each linesDone() (lines, samples), and how it ended.
+struct RunRecord
+{
+    SplitRequest request;
+    int startedSamples = -1;
+    LinesDone linesDone;
+    SplitOutcome outcome;
+};
+
+// Splits input on the real file system, beside it or into outputDirectory
+// when given, with the request's other parts.
+RunRecord splitOnDisk(const QString &input, const QString &outputDirectory = QString(),
+                      SplitRequest request = SplitRequest());
+
+// The facts a run's messages tell: the samples it started with, its
+// linesDone() reports, how it ended, and what its notes tell (the input's
+// contigs only beside the regions' it lacks).
+struct RunFacts
+{
+    int samples = -1;
+    LinesDone linesDone;
+    SplitOutcome::Status status = SplitOutcome::Status::Done;
+    Failure::Kind failure = Failure::Kind::None;
+    qint64 raggedLines = 0;
+    qint64 firstRaggedLine = 0;
+    SplitOutcome::NotIndexed::Kind notIndexed = SplitOutcome::NotIndexed::Kind::None;
+    QList<QByteArray> absentContigs;
+    QList<QByteArray> inputContigs;
+    QList<std::pair<QByteArray, QByteArray>> unfitIndexes;
+
+    bool operator==(const RunFacts &other) const;
+};
+RunFacts factsOf(const RunRecord &record);
+// Done with that many samples, and ragged lines from firstRaggedLine on.
+RunFacts doneFacts(int samples, qint64 raggedLines = 0, qint64 firstRaggedLine = 0);
+RunFacts doneFacts(int samples, const LinesDone &linesDone);
+// Failed with kind, after starting with that many samples (-1: before).
+RunFacts failedFacts(Failure::Kind kind, int samples = -1);
+// For QCOMPARE.
+char *toString(const RunFacts &facts);
+Q_DECLARE_METATYPE(RunFacts)
+Q_DECLARE_METATYPE(Failure)
+Q_DECLARE_METATYPE(Failure::Kind)
+
+// A run's events, recorded as facts, with the stop and the progress left to
+// the test.
+class RunObserver : public SplitObserver
 {
 public:
-    std::function<void(const QString &)> onMessage;
+    RunRecord record;
+    std::function<void(qint64 lines, int sampleCount)> onLinesDone;
     std::function<bool()> onStopRequest;
     std::function<void(qint64, qint64)> onProgress;
 
     bool stopRequested() override { return onStopRequest && onStopRequest(); }
-    void started(int sampleCount) override;
+    void started(int sampleCount) override { record.startedSamples = sampleCount; }
     void linesDone(qint64 lines, int sampleCount) override;
     void progressed(qint64 done, qint64 total) override
     {
@@ -76,9 +121,9 @@ public:
     }
 };
 
-// Splits input with splitVcf(), then sends the outcome's messages to the
-// observer as well. The request's paths and limits are the arguments'.
-SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, MessageObserver &observer,
+// Splits input with splitVcf(), the outcome kept in the observer's record
+// too. The request's paths and limits are the arguments'.
+SplitOutcome runSplit(const QByteArray &input, const QByteArray &outputDirectory, RunObserver &observer,
                       SplitRequest request = SplitRequest(), const SplitLimits &limits = SplitLimits());
 
 // htslib indexes files on disk only: in memory, indexing fails.
@@ -92,40 +137,21 @@ public:
     }
 };
 
-class Worker;
-
-// A Worker on a thread of its own, as the window runs one, with its messages
-// collected on the test's thread. The destructor waits for the thread.
-class WorkerThread : public QObject
-{
-public:
-    explicit WorkerThread(const QString &input);
-    ~WorkerThread() override;
-
-    Worker &worker() { return *runner; }
-    void start() { thread.start(); }
-    // The run has finished and its thread ended.
-    bool waitForFinished(int milliseconds);
-
-    QStringList messages;
-    bool finished = false;
-
-private:
-    QThread thread;
-    Worker *runner;
-};
-
 class MemoryFileSystem;
 
 // Splits `input`, stored in memory as /mem/in.vcf, with the given settings
 // (their file system is set to `fileSystem`, their index writer to a
-// NoIndexFileWriter unless given), into outputDirectory when given, and returns
-// the messages.
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitLimits settings);
-QStringList runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input,
-                        SplitLimits settings, const SplitRequest &request,
-                        const QByteArray &outputDirectory = QByteArray());
+// NoIndexFileWriter unless given), into outputDirectory when given.
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings);
+RunRecord runInMemory(MemoryFileSystem &fileSystem, const QByteArray &input, SplitLimits settings,
+                      const SplitRequest &request, const QByteArray &outputDirectory = QByteArray());
+// A run as the user is told it: its events, then its end but the failure's
+// detail and the need of another folder; a stop told as done.
+QStringList messagesOf(const RunRecord &record);
+
+// Plain files whatever the input: a compressed input gives compressed files
+// unless told otherwise.
+SplitRequest plainOutput();
 
 // A small VCF with the given column names after the nine fixed ones and
 // `lines` data lines; every value tells its line and sample apart.

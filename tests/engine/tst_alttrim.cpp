@@ -285,8 +285,7 @@ QMap<QByteArray, QByteArray> trimmedInMemory(int stopAt, int maxOpen, SplitOutco
 {
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", header + allCohorts);
-    MessageObserver observer;
-    observer.onMessage = [](const QString &) {};
+    RunObserver observer;
     int asked = 0;
     observer.onStopRequest = [&asked, stopAt] { return stopAt > 0 && ++asked >= stopAt; };
     SplitLimits settings;

@@ -360,7 +360,7 @@ void TestAnnotate::outcomeTellsEachFile()
     request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
     request.lines.altOnly = true;
     request.report.writeSummary = true;
-    MessageObserver observer;
+    RunObserver observer;
     int asked = 0;
     observer.onStopRequest = [&] { return stopAfter > 0 && ++asked > stopAfter; };
     SplitLimits limits;

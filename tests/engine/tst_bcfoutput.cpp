@@ -4,7 +4,6 @@
 
 #include "inputkinds.h"
 #include "memoryfilesystem.h"
-#include "splittexts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -73,6 +72,19 @@ QByteArray split(const QString &directory, const InputKind &kind, const QString 
 QStringList filesEndingIn(const QString &directory, const QString &suffix)
 {
     return QDir(directory).entryList({"*" + suffix}, QDir::Files, QDir::Name);
+}
+
+// htslib's refusal of a line: why, its CHROM and POS, and the input it is in
+// when there are several.
+Failure bcfRefusal(BcfProblem problem, const QByteArray &chrom, qint64 pos, const QByteArray &input = QByteArray())
+{
+    Failure failure;
+    failure.kind = Failure::Kind::BcfRefused;
+    failure.code = problem;
+    failure.subject = chrom;
+    failure.count = pos;
+    failure.path = input;
+    return failure;
 }
 
 } // namespace
@@ -282,8 +294,8 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
     MemoryFileSystem reference;
     SplitLimits one;
     one.threads = 1;
-    const QStringList referenceMessages = runInMemory(reference, input, one, request);
-    QCOMPARE(referenceMessages.last(), "Done");
+    const RunFacts referenceFacts = factsOf(runInMemory(reference, input, one, request));
+    QCOMPARE(referenceFacts.status, SplitOutcome::Status::Done);
 
     MemoryFileSystem fileSystem;
     SplitLimits settings;
@@ -291,7 +303,7 @@ void TestBcfOutput::sameBytesInAnyPassesAndThreads()
     settings.maxOpenSamples = openFiles;
     settings.bufferSize = size_t(bufferSize);
     settings.chunkSize = 997;
-    QCOMPARE(runInMemory(fileSystem, input, settings, request), referenceMessages);
+    QCOMPARE(factsOf(runInMemory(fileSystem, input, settings, request)), referenceFacts);
     QCOMPARE(fileSystem.files.keys(), reference.files.keys());
     for (auto file = reference.files.cbegin(); file != reference.files.cend(); ++file) {
         if (file.key() == "/mem/in.vcf")
@@ -308,10 +320,12 @@ void TestBcfOutput::failsWithoutLeavingFiles_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<QByteArray>("later");  // a second input read after it; empty: none
     QTest::addColumn<qint64>("spaceLeft");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Failure>("failure");
 
     const QByteArray none;
-    const QString full = QStringLiteral("Write error: No space left on device");
+    Failure full;
+    full.kind = Failure::Kind::Write;
+    full.code = ENOSPC;
     const QByteArray wide = widerCohort(3, 3000);
     QTest::newRow("disk full in the headers") << wide << none << qint64(700) << full;
     QTest::newRow("disk full in the data") << wide << none << qint64(20000) << full;
@@ -320,39 +334,35 @@ void TestBcfOutput::failsWithoutLeavingFiles_data()
     const QByteArray head = cohortHeader();
     QTest::newRow("a contig without ##contig")
         << head + "1\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << none
-        << qint64(-1) << "Unable to write BCF: the line at 3:5 names a contig without a ##contig header line";
+        << qint64(-1) << bcfRefusal(BcfContigUndeclared, "3", 5);
     const QByteArray undefinedInfo = head + undeclaredInfoLine;
     QTest::newRow("an undefined INFO tag")
         << undefinedInfo << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+        << bcfRefusal(BcfTagUndefined, "2", 9);
     const QByteArray undefinedFilter = head + "2\t9\t.\tA\tG\t.\tNOTDECL\t.\tGT\t0\t1\t0\t1\n";
     QTest::newRow("an undefined FILTER")
         << undefinedFilter << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+        << bcfRefusal(BcfTagUndefined, "2", 9);
     QTest::newRow("an undefined FORMAT tag")
         << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:YY\t0:1\t1:1\t0:1\t1:1\n" << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has a FILTER, INFO or FORMAT tag without a header line";
+        << bcfRefusal(BcfTagUndefined, "2", 9);
     QTest::newRow("a POS past 2^31 - 1")
         << head + "2\t2147483648\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:2147483648 has a position past 2147483647, which BCF cannot hold: write VCF "
-           "(-O z)";
+        << bcfRefusal(BcfPositionTooLarge, "2", 2147483648);
     QTest::newRow("a FORMAT Integer BCF reads as missing")
         << head + "2\t9\t.\tA\tG\t.\t.\t.\tGT:DP\t0:1\t1:-2147483648\t0:1\t1:1\n" << none << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 has an Integer outside -2147483640 to 2147483647, which BCF cannot "
-           "hold: write VCF (-O z)";
+        << bcfRefusal(BcfIntegerOutOfRange, "2", 9);
     // With two inputs, the one the line is in: after lines of the other
     // were written, or before.
     QTest::newRow("an undefined INFO tag in the later input")
         << cohort << undefinedInfo << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 in /mem/later.vcf has a FILTER, INFO or FORMAT tag without a header "
-           "line";
+        << bcfRefusal(BcfTagUndefined, "2", 9, "/mem/later.vcf");
     QTest::newRow("an undefined FILTER in the first of two inputs")
         << undefinedFilter << cohort << qint64(-1)
-        << "Unable to write BCF: the line at 2:9 in /mem/in.vcf has a FILTER, INFO or FORMAT tag without a header "
-           "line";
+        << bcfRefusal(BcfTagUndefined, "2", 9, "/mem/in.vcf");
     QTest::newRow("a contig without ##contig in the later input")
         << cohort << head + "3\t5\t.\tA\tG\t.\t.\t.\tGT\t0\t1\t0\t1\n" << qint64(-1)
-        << "Unable to write BCF: the line at 3:5 in /mem/later.vcf names a contig without a ##contig header line";
+        << bcfRefusal(BcfContigUndeclared, "3", 5, "/mem/later.vcf");
 }
 
 void TestBcfOutput::failsWithoutLeavingFiles()
@@ -360,7 +370,7 @@ void TestBcfOutput::failsWithoutLeavingFiles()
     QFETCH(QByteArray, input);
     QFETCH(QByteArray, later);
     QFETCH(qint64, spaceLeft);
-    QFETCH(QString, failure);
+    QFETCH(Failure, failure);
     SplitLimits settings;
     settings.threads = 2;
     settings.chunkSize = 1024;
@@ -378,7 +388,7 @@ void TestBcfOutput::failsWithoutLeavingFiles()
     if (spaceLeft < -1) {
         MemoryFileSystem whole;
         withLater(whole);
-        QCOMPARE(runInMemory(whole, input, settings, request).last(), "Done");
+        QCOMPARE(runInMemory(whole, input, settings, request).outcome.status, SplitOutcome::Status::Done);
         qint64 size = 0;
         for (auto file = whole.files.cbegin(); file != whole.files.cend(); ++file)
             size += inputs.contains(file.key()) ? 0 : file.value().size();
@@ -386,8 +396,14 @@ void TestBcfOutput::failsWithoutLeavingFiles()
     }
     fileSystem.spaceLeft = spaceLeft;
     withLater(fileSystem);
-    const QStringList messages = runInMemory(fileSystem, input, settings, request);
-    QCOMPARE(messages.last(), failure);
+    const Failure failed = runInMemory(fileSystem, input, settings, request).outcome.failure;
+    QCOMPARE(failed.kind, failure.kind);
+    QCOMPARE(failed.code, failure.code);
+    QCOMPARE(failed.subject, failure.subject);
+    QCOMPARE(failed.count, failure.count);
+    // A refused line's input, when there are several.
+    if (failure.kind == Failure::Kind::BcfRefused)
+        QCOMPARE(failed.path, failure.path);
     QCOMPARE(fileSystem.files.keys(), inputs);
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
@@ -433,14 +449,11 @@ void TestBcfOutput::stopLeavesWholeRecords_data()
 {
     QTest::addColumn<int>("stopAt");  // the stop check that says yes
     QTest::addColumn<int>("openFiles");
-    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QList<qint64>>("atStop");  // files complete, partial (and their lines), empty
 
-    QTest::newRow("in the one pass") << 150 << 0 << "Stopped: the files hold the first 149 data lines";
-    QTest::newRow("in the first of three passes")
-        << 300 << 3 << "Stopped: 3 files hold the first 299 data lines, 4 hold none";
-    QTest::newRow("in the second of three passes") << 550 << 3
-                                                   << "Stopped: 3 files are complete, 3 hold the first 149 data lines, "
-                                                      "1 holds none";
+    QTest::newRow("in the one pass") << 150 << 0 << QList<qint64>{0, 7, 149, 0};
+    QTest::newRow("in the first of three passes") << 300 << 3 << QList<qint64>{0, 3, 299, 4};
+    QTest::newRow("in the second of three passes") << 550 << 3 << QList<qint64>{3, 3, 149, 1};
 }
 
 // Each file bcftools reads whole, holding the first lines of the plain file
@@ -449,7 +462,7 @@ void TestBcfOutput::stopLeavesWholeRecords()
 {
     QFETCH(int, stopAt);
     QFETCH(int, openFiles);
-    QFETCH(QString, sentence);
+    QFETCH(QList<qint64>, atStop);
     const QByteArray input = widerCohort(7, 400);
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
@@ -461,12 +474,15 @@ void TestBcfOutput::stopLeavesWholeRecords()
     limits.maxOpenSamples = openFiles;
     limits.chunkSize = 1024;
     int asked = 0;
-    MessageObserver observer;
+    RunObserver observer;
     observer.onStopRequest = [&asked, stopAt] { return ++asked >= stopAt; };
     const SplitRequest request = bcfOutput();
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
-    QCOMPARE(stoppedText(request, outcome), sentence);
+    const FilesAtStop &left = outcome.atStop;
+    QCOMPARE(QList<qint64>({left.complete, left.partial, left.partialLines, left.empty}), atStop);
+    // Files without index, as asked: no index was cut short.
+    QVERIFY(outcome.notIndexed.kind != SplitOutcome::NotIndexed::Kind::Stopped);
 
     const QString root = dir.path();
     writeFile(root + "/stopped.vcf", input);

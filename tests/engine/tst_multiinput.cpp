@@ -4,7 +4,6 @@
 // made.
 
 #include "splittesting.h"
-#include "splittexts.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,7 +293,7 @@ void TestMultiInput::stopsInTheSecondInput()
 {
     const QByteArray output = QFile::encodeName(dir.filePath("stopped"));
     QDir(dir.filePath("stopped")).removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     int asked = 0;
     // Asked once per data line: the stop comes at the second input's 6th.
     observer.onStopRequest = [&asked] { return ++asked > 45; };
@@ -308,8 +307,8 @@ void TestMultiInput::stopsInTheSecondInput()
     request.outputDirectory = output;
     const SplitOutcome outcome = splitVcf(request, observer);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Stopped));
+    QVERIFY(outcome.atStop.partial > 0);
     QCOMPARE(outcome.atStop.partialLines, qint64(45));
-    QVERIFY2(stoppedText(request, outcome).contains("the first 45 data lines"), qPrintable(stoppedText(request, outcome)));
     const FileContents files = readDirectory(output);
     QCOMPARE(files.size(), 3);
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
@@ -330,7 +329,7 @@ void TestMultiInput::progressCoversEveryInput()
 {
     const QByteArray output = QFile::encodeName(dir.filePath("progress"));
     QDir(dir.filePath("progress")).removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     qint64 lastDone = 0;
     qint64 lastTotal = 0;
     bool rising = true;

@@ -188,8 +188,7 @@ void TestProgress::wholeOnlyAtTheEnd()
     QList<qint64> done;
     QList<int> indexesAt;
     QList<int> completeAt;
-    MessageObserver observer;
-    observer.onMessage = [](const QString &) {};
+    RunObserver observer;
     observer.onProgress = [&](qint64 bytesDone, qint64) {
         done.append(bytesDone);
         indexesAt.append(int(indexCount()));

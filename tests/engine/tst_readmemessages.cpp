@@ -81,24 +81,22 @@ void writeFixtures(const QDir &dir)
 // A run in memory of a cohort of three samples, its file system set up by
 // `fault`; `observer` may step in while it runs.
 QStringList runWithFault(const std::function<void(MemoryFileSystem &, SplitLimits &)> &fault,
-                         const std::function<void(MemoryFileSystem &, MessageObserver &)> &observe = {})
+                         const std::function<void(MemoryFileSystem &, RunObserver &)> &observe = {})
 {
     MemoryFileSystem fileSystem;
     SplitLimits limits;
     limits.chunkSize = 1024;
     fault(fileSystem, limits);
     if (!observe)
-        return runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits);
+        return messagesOf(runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), limits));
     static NoIndexFileWriter noIndex;
     limits.fileSystem = &fileSystem;
     limits.indexFileWriter = &noIndex;
     fileSystem.files.insert("/mem/in.vcf", makeVcf({"A", "B", "C"}, 300));
-    QStringList messages;
-    MessageObserver observer;
-    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver observer;
     observe(fileSystem, observer);
     runSplit("/mem/in.vcf", QByteArray(), observer, SplitRequest(), limits);
-    return messages;
+    return messagesOf(observer.record);
 }
 
 // No address space holds a stack this large, so no thread can start.
@@ -121,7 +119,7 @@ QStringList runWithoutThreads()
 QStringList runWithFileReplaced()
 {
     return runWithFault([](MemoryFileSystem &, SplitLimits &limits) { limits.maxOpenSamples = 1; },
-                        [](MemoryFileSystem &fileSystem, MessageObserver &observer) {
+                        [](MemoryFileSystem &fileSystem, RunObserver &observer) {
                             observer.onStopRequest = [&fileSystem, replaced = false]() mutable {
                                 const QByteArray path = "/mem/in.vcf_samples/C.vcf";
                                 if (!replaced && fileSystem.files.contains(path)) {
@@ -159,14 +157,12 @@ QStringList runStopped(StopAt stopAt)
         request.output.format = OutputFiles::Format::Compressed;
         request.output.index = OutputFiles::Index::Tbi;
     }
-    QStringList messages;
     int fiveThousands = 0;
-    MessageObserver observer;
-    observer.onMessage = [&](const QString &message) {
-        messages.append(message);
+    RunObserver observer;
+    observer.onLinesDone = [&](qint64 lines, int) {
         const bool inPass = stopAt == StopAt::InSecondPass || stopAt == StopAt::InRegions || stopAt == StopAt::AltOnly;
         const int stopPass = stopAt == StopAt::InSecondPass ? 2 : 1;
-        if (inPass && message.startsWith("Finished with 5000 lines") && ++fiveThousands == stopPass)
+        if (inPass && lines == 5000 && ++fiveThousands == stopPass)
             stop = true;
     };
     observer.onProgress = [&](qint64 done, qint64 total) {
@@ -182,6 +178,7 @@ QStringList runStopped(StopAt stopAt)
         return stop.load();
     };
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
+    QStringList messages = messagesOf(observer.record);
     if (outcome.status == SplitOutcome::Status::Stopped)
         messages.append(stoppedText(request, outcome));
     return messages;

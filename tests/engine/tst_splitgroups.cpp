@@ -186,8 +186,9 @@ void TestSplitGroups::writesGroupFiles()
             request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
             request.output.index = OutputFiles::Index::None;
             MemoryFileSystem fileSystem;
-            const QStringList messages = runInMemory(fileSystem, input, settings, request);
-            QVERIFY2(messages.last() == "Done", qPrintable(context + ": " + messages.join('|')));
+            const SplitOutcome outcome = runInMemory(fileSystem, input, settings, request).outcome;
+            QVERIFY2(outcome.status == SplitOutcome::Status::Done,
+                     qPrintable(context + ": failure " + QString::number(int(outcome.failure.kind))));
             const auto written = fileSystem.filesIn("/mem/in.vcf_samples");
             QVERIFY2((compressed ? inflated(written) : written) == expected, qPrintable(context));
         }
@@ -197,37 +198,48 @@ void TestSplitGroups::writesGroupFiles()
 void TestSplitGroups::refusesGroups_data()
 {
     QTest::addColumn<QByteArray>("groupsText");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<Failure::Kind>("failure");
+    QTest::addColumn<QByteArray>("subject");  // the sample or name refused
+    QTest::addColumn<QByteArray>("file");     // the groups' file it was refused for
 
-    QTest::newRow("unknown sample") << QByteArray("A\t-\tg1\nZ\t-\tg1\n") << "Sample not found: Z";
+    using Kind = Failure::Kind;
+    QTest::newRow("unknown sample") << QByteArray("A\t-\tg1\nZ\t-\tg1\n") << Kind::SampleNotFound << QByteArray("Z")
+                                    << QByteArray();
     QTest::newRow("listed twice for one file") << QByteArray("A\t-\tg1\nB\t-\tg2\nA\t-\tg2,g1\n")
-                                               << "Sample listed twice for one file: A for g1";
-    QTest::newRow("two names in one file") << QByteArray("A\t-\tg1\nA\tx\tg1\n")
-                                           << "Two names for one sample in one file: A for g1";
-    QTest::newRow("renamed alike twice") << QByteArray("A\tx\tg1\nA x g1\n")
-                                         << "Sample listed twice for one file: A for g1";
-    QTest::newRow("empty file name in a list") << QByteArray("A\t-\tg1,,g2\n")
-                                               << "Empty file name in the groups file, for sample A";
-    QTest::newRow("no file column") << QByteArray("A\t-\tg1\nB -\n")
-                                    << "Empty file name in the groups file, for sample B";
-    QTest::newRow("two files, one cleaned name") << QByteArray("A\t-\ta/b\nB\t-\ta_b\n")
-                                                 << "Output name used twice: a_b";
-    QTest::newRow("a new name another member's") << QByteArray("A\tB\tg1\nB\t-\tg1\n")
-                                                 << "One name for two samples in one file: B for g1";
-    QTest::newRow("one new name for two samples") << QByteArray("A\tx\tg1,g2\nC\tx\tg2\n")
-                                                  << "One name for two samples in one file: x for g2";
-    QTest::newRow("empty") << QByteArray() << "No samples chosen";
-    QTest::newRow("only comments and blank lines") << QByteArray("# none yet\n\n#A\t-\tg1\n") << "No samples chosen";
+                                               << Kind::SampleListedTwice << QByteArray("A") << QByteArray("g1");
+    QTest::newRow("two names in one file") << QByteArray("A\t-\tg1\nA\tx\tg1\n") << Kind::SampleRenamedTwice
+                                           << QByteArray("A") << QByteArray("g1");
+    QTest::newRow("renamed alike twice") << QByteArray("A\tx\tg1\nA x g1\n") << Kind::SampleListedTwice
+                                         << QByteArray("A") << QByteArray("g1");
+    QTest::newRow("empty file name in a list") << QByteArray("A\t-\tg1,,g2\n") << Kind::EmptyGroupFileName
+                                               << QByteArray("A") << QByteArray();
+    QTest::newRow("no file column") << QByteArray("A\t-\tg1\nB -\n") << Kind::EmptyGroupFileName << QByteArray("B")
+                                    << QByteArray();
+    QTest::newRow("two files, one cleaned name") << QByteArray("A\t-\ta/b\nB\t-\ta_b\n") << Kind::NameUsedTwice
+                                                 << QByteArray("a_b") << QByteArray();
+    QTest::newRow("a new name another member's") << QByteArray("A\tB\tg1\nB\t-\tg1\n") << Kind::ColumnNameTwice
+                                                 << QByteArray("B") << QByteArray("g1");
+    QTest::newRow("one new name for two samples") << QByteArray("A\tx\tg1,g2\nC\tx\tg2\n") << Kind::ColumnNameTwice
+                                                  << QByteArray("x") << QByteArray("g2");
+    QTest::newRow("empty") << QByteArray() << Kind::NoSamplesChosen << QByteArray() << QByteArray();
+    QTest::newRow("only comments and blank lines") << QByteArray("# none yet\n\n#A\t-\tg1\n") << Kind::NoSamplesChosen
+                                                   << QByteArray() << QByteArray();
 }
 
 // One line, before anything is created.
 void TestSplitGroups::refusesGroups()
 {
     QFETCH(QByteArray, groupsText);
-    QFETCH(QString, message);
+    QFETCH(Failure::Kind, failure);
+    QFETCH(QByteArray, subject);
+    QFETCH(QByteArray, file);
 
     MemoryFileSystem fileSystem;
-    QCOMPARE(runInMemory(fileSystem, input, SplitLimits(), grouped(groupsText)), QStringList{message});
+    const RunRecord run = runInMemory(fileSystem, input, SplitLimits(), grouped(groupsText));
+    QCOMPARE(factsOf(run), failedFacts(failure));
+    QCOMPARE(run.outcome.failure.subject, subject);
+    QCOMPARE(run.outcome.failure.path, file);
+    QCOMPARE(run.outcome.failure.nearest, QList<QByteArray>());
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
 }
@@ -252,8 +264,7 @@ void TestSplitGroups::stopsWithCompleteGroupFiles()
     MemoryFileSystem fileSystem;
     fileSystem.files.insert("/mem/in.vcf", input);
     int checks = 0;
-    MessageObserver observer;
-    observer.onMessage = [](const QString &) {};
+    RunObserver observer;
     // Asked once per data line: stop at the third.
     observer.onStopRequest = [&checks] { return ++checks >= 3; };
     SplitLimits settings;
@@ -285,8 +296,9 @@ void TestSplitGroups::failsWriteWithoutLeavingFiles()
     fileSystem.spaceLeft = 1200;
     SplitLimits settings;
     settings.maxOpenSamples = 1;
-    const QStringList messages = runInMemory(fileSystem, input, settings, grouped(groups));
-    QCOMPARE(messages.last(), "Write error: No space left on device");
+    const Failure failure = runInMemory(fileSystem, input, settings, grouped(groups)).outcome.failure;
+    QCOMPARE(failure.kind, Failure::Kind::Write);
+    QCOMPARE(failure.code, ENOSPC);
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);

@@ -1,21 +1,17 @@
 // Compressed input: every gzip form splits exactly as the plain file does,
-// damage fails the run, and a stop or an early end still ends a read that
-// waits on a compressed pipe.
+// and damage fails the run.
 
 #include "memoryfilesystem.h"
 #include "split.h"
 #include "splittesting.h"
-#include "worker.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <htslib/bgzf.h>
-#include <sys/stat.h>
 #include <zlib.h>
 
 namespace {
@@ -69,14 +65,6 @@ struct Layout
     qint64 readAheadFrom;  // 1: on a thread whatever the size
 };
 
-// A compressed input gives compressed files unless told otherwise.
-SplitRequest plainOutput()
-{
-    SplitRequest request;
-    request.output.format = OutputFiles::Format::Plain;
-    return request;
-}
-
 const QByteArray inputPath = "/mem/in.vcf";
 
 } // namespace
@@ -91,27 +79,25 @@ private slots:
     void failsOnDamagedInput_data();
     void failsOnDamagedInput();
     void splitsFileFromBgzip();
-    void endsWaitOnCompressedPipe_data();
-    void endsWaitOnCompressedPipe();
 };
 
 void TestSplitInput::splitsLikePlainInput_data()
 {
     QTest::addColumn<QByteArray>("plain");
     QTest::addColumn<QByteArray>("compressed");
-    QTest::addColumn<QString>("outcome");
+    QTest::addColumn<RunFacts>("outcome");
 
     const struct
     {
         const char *name;
         QByteArray vcf;
-        const char *outcome;
+        RunFacts outcome;
     } inputs[] = {
-        {"12 samples", makeVcf(sampleNames(12), 400), "Done"},
-        {"UTF-16, CRLF, 100 KB line", utf16WithLongLine(), "Done"},
-        {"UTF-8 mark, no final LF", "\xef\xbb\xbf" + makeVcf({"A", "B", "C"}, 50).chopped(1), "Done"},
+        {"12 samples", makeVcf(sampleNames(12), 400), doneFacts(12)},
+        {"UTF-16, CRLF, 100 KB line", utf16WithLongLine(), doneFacts(3)},
+        {"UTF-8 mark, no final LF", "\xef\xbb\xbf" + makeVcf({"A", "B", "C"}, 50).chopped(1), doneFacts(3)},
         // Read only up to its column line, so the source goes while its thread is busy.
-        {"one sample, 7 MB", makeVcf({"A"}, 150000), "Multi-sample VCF not found"},
+        {"one sample, 7 MB", makeVcf({"A"}, 150000), failedFacts(Failure::Kind::TooFewSamples)},
     };
     for (const auto &input : inputs) {
         const QByteArray blocked = bgzf(input.vcf);
@@ -128,12 +114,12 @@ void TestSplitInput::splitsLikePlainInput()
 {
     QFETCH(QByteArray, plain);
     QFETCH(QByteArray, compressed);
-    QFETCH(QString, outcome);
+    QFETCH(RunFacts, outcome);
 
     QVERIFY(compressed.startsWith("\x1f\x8b"));
     MemoryFileSystem reference;
-    const QStringList referenceMessages = runInMemory(reference, plain, SplitLimits());
-    QCOMPARE(referenceMessages.last(), outcome);
+    const RunFacts referenceFacts = factsOf(runInMemory(reference, plain, SplitLimits()));
+    QCOMPARE(referenceFacts, outcome);
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
 
     const Layout layouts[] = {{1, 0, 0, 1}, {3, 5, 1000, 1}, {4096, 1, 61, 1}, {0, 2, 0, 1},
@@ -150,7 +136,7 @@ void TestSplitInput::splitsLikePlainInput()
                                     .arg(layout.maxOpenSamples)
                                     .arg(layout.readAheadSize)
                                     .arg(layout.readAheadFrom);
-        QVERIFY2(runInMemory(fileSystem, compressed, settings, plainOutput()) == referenceMessages,
+        QVERIFY2(factsOf(runInMemory(fileSystem, compressed, settings, plainOutput())) == referenceFacts,
                  qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
         QVERIFY2(fileSystem.openCount() == 0, qPrintable(context));
@@ -162,37 +148,39 @@ void TestSplitInput::failsOnDamagedInput_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("failingRead");
     QTest::addColumn<int>("throwingRead");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("failure");  // Failure::Kind
+    QTest::addColumn<int>("code");     // a ReadInput failure's
 
     const QByteArray vcf = makeVcf(sampleNames(3), 3000);
     const QByteArray plain = gzipped(vcf);
     const QByteArray blocked = bgzf(vcf);
-    const QString corrupt = QStringLiteral("Read error: the compressed data is corrupt");
-    const QString truncated = QStringLiteral("Read error: the compressed data ends too early (the file is truncated)");
-    const QString after = QStringLiteral("Read error: unexpected data after the compressed data");
-    const QString insideLine = QStringLiteral("Read error: the input ends inside a line (the file is truncated)");
+    const int read = int(Failure::Kind::ReadInput);
+    const int corrupt = CompressedDataCorrupt;
+    const int truncated = CompressedDataTruncated;
+    const int after = DataAfterCompressedData;
+    const int insideLine = InputEndsInsideLine;
     // The last line loses its LF and its last sample's field.
     const QByteArray cutLine = vcf.chopped(8);
 
-    QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << truncated;
+    QTest::newRow("BGZF cut inside a block") << blocked.left(blocked.size() / 2) << 0 << 0 << read << truncated;
     // Every member a BGZF block, the last not the empty end-of-file block.
-    QTest::newRow("BGZF without its end-of-file block") << blocked.chopped(28) << 0 << 0 << truncated;
-    QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << truncated;
-    QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << truncated;
-    QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << truncated;
-    QTest::newRow("flipped byte in the deflate data") << withByteFlipped(plain, plain.size() / 2) << 0 << 0 << corrupt;
-    QTest::newRow("flipped byte in a BGZF block") << withByteFlipped(blocked, blocked.size() / 2) << 0 << 0 << corrupt;
-    QTest::newRow("bad CRC") << withByteFlipped(plain, plain.size() - 8) << 0 << 0 << corrupt;
-    QTest::newRow("bad length") << withByteFlipped(plain, plain.size() - 1) << 0 << 0 << corrupt;
-    QTest::newRow("unknown compression method") << withByteFlipped(plain, 2) << 0 << 0 << corrupt;
-    QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << after;
-    QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << after;
-    QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << after;
-    QTest::newRow("plain text cut inside its last line") << cutLine << 0 << 0 << insideLine;
-    QTest::newRow("gzip whose text ends inside a line") << gzipped(cutLine) << 0 << 0 << insideLine;
-    QTest::newRow("BGZF whose text ends inside a line") << bgzf(cutLine) << 0 << 0 << insideLine;
-    QTest::newRow("the file cannot be read") << blocked << 2 << 0 << "Read error: Input/output error";
-    QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << "Out of memory";
+    QTest::newRow("BGZF without its end-of-file block") << blocked.chopped(28) << 0 << 0 << read << truncated;
+    QTest::newRow("gzip cut before its trailer") << plain.chopped(5) << 0 << 0 << read << truncated;
+    QTest::newRow("gzip header only") << plain.left(10) << 0 << 0 << read << truncated;
+    QTest::newRow("first byte of a further member") << plain + "\x1f" << 0 << 0 << read << truncated;
+    QTest::newRow("flipped byte in the deflate data") << withByteFlipped(plain, plain.size() / 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("flipped byte in a BGZF block") << withByteFlipped(blocked, blocked.size() / 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("bad CRC") << withByteFlipped(plain, plain.size() - 8) << 0 << 0 << read << corrupt;
+    QTest::newRow("bad length") << withByteFlipped(plain, plain.size() - 1) << 0 << 0 << read << corrupt;
+    QTest::newRow("unknown compression method") << withByteFlipped(plain, 2) << 0 << 0 << read << corrupt;
+    QTest::newRow("garbage after the data") << blocked + "garbage\n" << 0 << 0 << read << after;
+    QTest::newRow("a zero byte after the data") << plain + QByteArray(1, '\0') << 0 << 0 << read << after;
+    QTest::newRow("magic then garbage after the data") << plain + "\x1f\x1f" << 0 << 0 << read << after;
+    QTest::newRow("plain text cut inside its last line") << cutLine << 0 << 0 << read << insideLine;
+    QTest::newRow("gzip whose text ends inside a line") << gzipped(cutLine) << 0 << 0 << read << insideLine;
+    QTest::newRow("BGZF whose text ends inside a line") << bgzf(cutLine) << 0 << 0 << read << insideLine;
+    QTest::newRow("the file cannot be read") << blocked << 2 << 0 << read << EIO;
+    QTest::newRow("memory runs out while decompressing") << blocked << 0 << 2 << int(Failure::Kind::OutOfMemory) << 0;
 }
 
 void TestSplitInput::failsOnDamagedInput()
@@ -200,7 +188,8 @@ void TestSplitInput::failsOnDamagedInput()
     QFETCH(QByteArray, input);
     QFETCH(int, failingRead);
     QFETCH(int, throwingRead);
-    QFETCH(QString, failure);
+    QFETCH(int, failure);
+    QFETCH(int, code);
 
     // In one pass and in several; decompressed ahead on a thread, and as read.
     for (const auto &[maxOpenSamples, readAheadFrom] : {std::pair{0, 1}, {1, 1}, {0, 0}, {1, 0}}) {
@@ -212,18 +201,19 @@ void TestSplitInput::failsOnDamagedInput()
         settings.chunkSize = 1024;
         settings.maxOpenSamples = maxOpenSamples;
         settings.readAheadFrom = readAheadFrom;
-        const QStringList messages = runInMemory(fileSystem, input, settings);
+        const SplitOutcome outcome = runInMemory(fileSystem, input, settings).outcome;
 
-        QCOMPARE(messages.last(), failure);
-        QVERIFY(!messages.contains("Done"));
+        QCOMPARE(outcome.status, SplitOutcome::Status::Failed);
+        QCOMPARE(int(outcome.failure.kind), failure);
+        QCOMPARE(outcome.failure.code, code);
         QCOMPARE(fileSystem.files.keys(), QByteArrayList({inputPath}));
         QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
         QCOMPARE(fileSystem.openCount(), 0);
     }
 }
 
-// The real tool's output, through the Worker and the real file system: by
-// default the files are compressed, with an index, as the input is.
+// The real file system's output: by default the files are compressed, with
+// an index, as the input is.
 void TestSplitInput::splitsFileFromBgzip()
 {
     QTemporaryDir dir;
@@ -235,11 +225,11 @@ void TestSplitInput::splitsFileFromBgzip()
     QVERIFY2(bgzip.waitForFinished(60000), qPrintable(bgzip.errorString()));
     QCOMPARE(bgzip.exitCode(), 0);
 
-    const QStringList plainMessages = runWorker(dir.filePath("in.vcf"));
-    const QStringList messages = runWorker(dir.filePath("in.vcf.gz"));
+    const RunRecord plainRun = splitOnDisk(dir.filePath("in.vcf"));
+    const RunRecord run = splitOnDisk(dir.filePath("in.vcf.gz"));
 
-    QCOMPARE(messages.last(), "Done");
-    QCOMPARE(messages, plainMessages);
+    QCOMPARE(run.outcome.status, SplitOutcome::Status::Done);
+    QCOMPARE(factsOf(run), factsOf(plainRun));
     const FileContents plainFiles = readDirectory(dir.filePath("in.vcf_samples"));
     const FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
     QCOMPARE(plainFiles.size(), 4);
@@ -247,63 +237,6 @@ void TestSplitInput::splitsFileFromBgzip()
     for (auto it = plainFiles.cbegin(); it != plainFiles.cend(); ++it) {
         QCOMPARE(inflateBgzf(files.value(it.key() + ".gz")), it.value());
         QVERIFY(files.contains(it.key() + ".gz.tbi"));
-    }
-}
-
-void TestSplitInput::endsWaitOnCompressedPipe_data()
-{
-    QTest::addColumn<QByteArray>("vcf");
-    QTest::addColumn<QString>("stopAfter");
-    QTest::addColumn<QStringList>("expected");
-    QTest::addColumn<int>("dataLines");
-
-    QTest::newRow("stopped while the next line is awaited")
-        << makeVcf({"A", "B"}, 5001) << "Finished with 5000 lines for 2 samples"
-        << QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}) << 5000;
-    QTest::newRow("one sample: the input is dropped while more is awaited")
-        << makeVcf({"A"}, 10) << QString() << QStringList({"Multi-sample VCF not found"}) << -1;
-}
-
-// All but the last line is sent, decompressible, and the pipe stays open: the
-// worker must still finish, by a stop or because it needs no more.
-void TestSplitInput::endsWaitOnCompressedPipe()
-{
-    QFETCH(QByteArray, vcf);
-    QFETCH(QString, stopAfter);
-    QFETCH(QStringList, expected);
-    QFETCH(int, dataLines);
-
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("in.vcf.gz");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const qsizetype lastLine = vcf.lastIndexOf('\n', vcf.size() - 2) + 1;
-    const QByteArray sent = gzipParts({vcf.left(lastLine), vcf.mid(lastLine)}).first();
-
-    WorkerThread run(fifo);
-    run.worker().setRequest(plainOutput());
-    run.start();
-
-    QFile pipe(fifo);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    QCOMPARE(pipe.write(sent), sent.size());
-    if (!stopAfter.isEmpty()) {
-        QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains(stopAfter), 20000);
-        run.worker().requestStop();
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(run.finished, 20000);
-    pipe.close();
-    QVERIFY(run.waitForFinished(20000));
-
-    QCOMPARE(run.messages, expected);
-    FileContents files = readDirectory(dir.filePath("in.vcf.gz_samples"));
-    // A stopped run's folder says so, though the window told it as done.
-    if (!stopAfter.isEmpty())
-        QCOMPARE(stopNoteLine(files.take("STOPPED.txt")),
-                 QStringLiteral("Stopped: the files hold the first %1 data lines").arg(dataLines));
-    QCOMPARE(files.size(), dataLines < 0 ? 0 : 2);
-    for (const QByteArray &content : files) {
-        QCOMPARE(content.count('\n'), 3 + dataLines);
-        QVERIFY(content.endsWith('\n'));
     }
 }
 

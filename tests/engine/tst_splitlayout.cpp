@@ -12,8 +12,10 @@ namespace {
 
 const QByteArray columns = "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT";
 const QByteArray fixed = "1\t100\t.\tA\tG\t50\tPASS\t.\tGT";
-const QStringList done2 = {QStringLiteral("Processing 2 samples"), QStringLiteral("Done")};
-const QStringList notFound = {QStringLiteral("Multi-sample VCF not found")};
+const RunFacts done2 = doneFacts(2);
+// No column line, or one that names fewer than two samples.
+const RunFacts noColumnLine = failedFacts(Failure::Kind::NoColumnLine);
+const RunFacts tooFewSamples = failedFacts(Failure::Kind::TooFewSamples);
 
 QByteArray encoded(const QByteArray &utf8, QStringEncoder::Encoding encoding)
 {
@@ -37,7 +39,7 @@ private slots:
 void TestSplitLayout::writesLayout_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<RunFacts>("facts");
     QTest::addColumn<FileContents>("files");
 
     QTest::newRow("worked example")
@@ -45,7 +47,7 @@ void TestSplitLayout::writesLayout_data()
                       "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\tS2\n"
                       "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\t1/1\n"
                       "1\t200\t.\tC\tT\t60\tPASS\t.\tGT\t0/0\n")
-        << QStringList{"Processing 2 samples", "Note: 1 data lines do not have one field per sample; the first is line 4", "Done"}
+        << doneFacts(2, 1, 4)
         << FileContents{{"S1.vcf", "##fileformat=VCFv4.1\n"
                                    "#CHROM\tPOS\tID\tREF\tALT\tQUAL\tFILTER\tINFO\tFORMAT\tS1\n"
                                    "1\t100\t.\tA\tG\t50\tPASS\t.\tGT\t0/1\n"
@@ -76,11 +78,11 @@ void TestSplitLayout::writesLayout_data()
                                       + columns + "\tD\n" + fixed + "\t2\n"}};
 
     QTest::newRow("#Comment without samples ends the search")
-        << "#Comment line\n" + columns + "\tA\tB\n" << notFound << FileContents();
+        << "#Comment line\n" + columns + "\tA\tB\n" << tooFewSamples << FileContents();
 
     QTest::newRow("trailing tab names an empty sample")
         << columns + "\tA\tB\t\n" + fixed + "\ta\tb\tc\n"
-        << QStringList{"Processing 3 samples", "Done"}
+        << doneFacts(3)
         << FileContents{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n"},
                         {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n"},
                         {"_.vcf", "\n" + columns + "\t\n" + fixed + "\tc\n"}};
@@ -95,14 +97,14 @@ void TestSplitLayout::writesLayout_data()
     QTest::newRow("short, long and empty data lines")
         << columns + "\tA\tB\n" + fixed + "\ta\n\n1\t2\t3\t4\t5\t6\t7\t8\t9\n" + fixed
                + "\ta\tb\textra\tmore\n" + fixed + "\t\n#not\ta\theader\n\n"
-        << QStringList{"Processing 2 samples", "Note: 7 data lines do not have one field per sample; the first is line 2", "Done"}
+        << doneFacts(2, 7, 2)
         << FileContents{{"A.vcf", "\n" + columns + "\tA\n" + fixed + "\ta\n" + fixed + "\ta\n" + fixed + "\t\n"},
                         {"B.vcf", "\n" + columns + "\tB\n" + fixed + "\tb\n"}};
 
-    QTest::newRow("one sample") << columns + "\tA\n" + fixed + "\ta\n" << notFound << FileContents();
-    QTest::newRow("empty input") << QByteArray() << notFound << FileContents();
-    QTest::newRow("no column line") << QByteArray("##a\n#chrom\tx\n#\n") << notFound << FileContents();
-    QTest::newRow("#C alone") << QByteArray("#C\n") << notFound << FileContents();
+    QTest::newRow("one sample") << columns + "\tA\n" + fixed + "\ta\n" << tooFewSamples << FileContents();
+    QTest::newRow("empty input") << QByteArray() << noColumnLine << FileContents();
+    QTest::newRow("no column line") << QByteArray("##a\n#chrom\tx\n#\n") << noColumnLine << FileContents();
+    QTest::newRow("#C alone") << QByteArray("#C\n") << tooFewSamples << FileContents();
 
     QTest::newRow("bytes invalid in UTF-8 copied through")
         << columns + "\tna\xefve\tB\n" + fixed + "\t\xff\xfe\tb\n"
@@ -115,7 +117,7 @@ void TestSplitLayout::writesLayout_data()
     QTest::newRow("unsafe, duplicate and long names")
         << columns + "\ta/b\t..\tback\\slash\tc\x01" "d\te\x7f\tA\tA\tA_2\t" + longName + "\t" + straddling + "\n"
                + fixed + "\t1\t2\t3\t4\t5\t6\t7\t8\t9\t10\n"
-        << QStringList{"Processing 10 samples", "Done"}
+        << doneFacts(10)
         << FileContents{{"a_b.vcf", "\n" + columns + "\ta/b\n" + fixed + "\t1\n"},
                         {"_...vcf", "\n" + columns + "\t..\n" + fixed + "\t2\n"},
                         {"back_slash.vcf", "\n" + columns + "\tback\\slash\n" + fixed + "\t3\n"},
@@ -133,14 +135,14 @@ void TestSplitLayout::writesLayout_data()
 void TestSplitLayout::writesLayout()
 {
     QFETCH(QByteArray, input);
-    QFETCH(QStringList, messages);
+    QFETCH(RunFacts, facts);
     QFETCH(FileContents, files);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("in.vcf"));
     writeFile(path, input);
 
-    QCOMPARE(runWorker(path), messages);
+    QCOMPARE(factsOf(splitOnDisk(path)), facts);
     const QString sampleDirectory = dir.filePath(QStringLiteral("in.vcf_samples"));
     QCOMPARE(QDir(sampleDirectory).exists(), !files.isEmpty());
     QCOMPARE(readDirectory(sampleDirectory), files);
@@ -152,7 +154,7 @@ void TestSplitLayout::writesLayout()
         request.output.format = OutputFiles::Format::Compressed;
         request.output.compressionLevel = level;
         request.output.index = OutputFiles::Index::None;
-        QCOMPARE(runWorker(path, QString(), request), messages);
+        QCOMPARE(factsOf(splitOnDisk(path, QString(), request)), facts);
         FileContents inflated;
         for (const QByteArray &name : readDirectory(sampleDirectory).keys())
             inflated.insert(name, readBgzfFile(QFile::encodeName(sampleDirectory) + '/' + name));
@@ -184,7 +186,7 @@ void TestSplitLayout::decodesByteOrderMarks()
     const QString path = dir.filePath(QStringLiteral("in.vcf"));
     writeFile(path, input);
 
-    QCOMPARE(runWorker(path), done2);
+    QCOMPARE(factsOf(splitOnDisk(path)), done2);
     const QByteArray header = "##t\xc3\xa9st \xf0\x9d\x84\x9e\n";
     const FileContents expected{{"A.vcf", header + columns + "\tA\n" + fixed + "\ta\n"},
                                 {"\xc3\xa9.vcf", header + columns + "\t\xc3\xa9\n" + fixed + "\t\xe2\x82\xac\n"}};

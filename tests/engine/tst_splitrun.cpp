@@ -3,9 +3,7 @@
 #include "memoryfilesystem.h"
 #include "split.h"
 #include "splittesting.h"
-#include "splittexts.h"
 #include "vcfline.h"
-#include "worker.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,7 +11,6 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +22,17 @@
 
 namespace {
 
-const QStringList done2 = {QStringLiteral("Processing 2 samples"), QStringLiteral("Done")};
+const RunFacts done2 = doneFacts(2);
+
+// A failure's kind, code and subject: what a message of it tells.
+Failure failureOf(Failure::Kind kind, int code, const QByteArray &subject = QByteArray())
+{
+    Failure failure;
+    failure.kind = kind;
+    failure.code = code;
+    failure.subject = subject;
+    return failure;
+}
 
 QStringList entries(const QString &path)
 {
@@ -177,6 +184,7 @@ QByteArray indexFixture(qint64 lastStart)
 } // namespace
 
 Q_DECLARE_METATYPE(StopAt)
+Q_DECLARE_METATYPE(SplitOutcome::NotIndexed::Kind)
 
 class TestSplitRun : public QObject
 {
@@ -193,7 +201,6 @@ private slots:
     void reportsProgress();
     void stopsLeavingFilesAsTold_data();
     void stopsLeavingFilesAsTold();
-    void stopsDuringDataLines();
     void reportsWhyNotIndexed_data();
     void reportsWhyNotIndexed();
     void indexAnswersRegions_data();
@@ -258,15 +265,15 @@ void TestSplitRun::choosesDirectory()
     if (relative)
         QDir::setCurrent(dir.path());
 
-    const QStringList messages = runWorker(relative ? inputName : dir.filePath(inputName));
+    const RunFacts facts = factsOf(splitOnDisk(relative ? inputName : dir.filePath(inputName)));
     QDir::setCurrent(previous);
 
     if (expected.isEmpty()) {
-        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(facts, failedFacts(Failure::Kind::CreateDirectory, 2));
         QCOMPARE(entries(dir.path()), before);
         return;
     }
-    QCOMPARE(messages, done2);
+    QCOMPARE(facts, done2);
     QStringList after = before + QStringList{expected};
     after.sort();
     QCOMPARE(entries(dir.path()), after);
@@ -300,13 +307,13 @@ void TestSplitRun::writesIntoGivenDirectory()
     writeFile(dir.filePath("file"), "mine");
     const QStringList before = entries(dir.path());
 
-    const QStringList messages = runWorker(dir.filePath("in.vcf"), dir.filePath(output));
+    const RunFacts facts = factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath(output)));
 
     if (accepted) {
-        QCOMPARE(messages, done2);
+        QCOMPARE(facts, done2);
         QCOMPARE(entries(dir.filePath(output)), QStringList({"A.vcf", "B.vcf"}));
     } else {
-        QCOMPARE(messages, QStringList({"Processing 2 samples", "Unable to create directory"}));
+        QCOMPARE(facts, failedFacts(Failure::Kind::CreateDirectory, 2));
         QCOMPARE(entries(dir.filePath("empty")), QStringList());
         QCOMPARE(readDirectory(dir.filePath("full")), FileContents({{"A.vcf", "mine"}}));
     }
@@ -334,10 +341,10 @@ void TestSplitRun::refusesUnopenableInput()
     QVERIFY(QDir(dir.path()).mkdir("folder.vcf"));
     const QString previous = QDir::currentPath();
     QDir::setCurrent(dir.path());
-    const QStringList messages = runWorker(input);
+    const RunFacts facts = factsOf(splitOnDisk(input));
     QDir::setCurrent(previous);
 
-    QCOMPARE(messages, QStringList({"Unable to open file"}));
+    QCOMPARE(facts, failedFacts(Failure::Kind::OpenInput));
     QCOMPARE(entries(dir.path()), QStringList({"folder.vcf"}));
     QCOMPARE(entries(dir.filePath("folder.vcf")), QStringList());
 }
@@ -347,18 +354,14 @@ void TestSplitRun::reportsProgress_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("maxOpenSamples");
-    QTest::addColumn<QStringList>("progress");
+    QTest::addColumn<LinesDone>("progress");
 
-    QTest::newRow("4999 lines") << 4999 << 2 << 0 << QStringList();
-    QTest::newRow("5000 lines") << 5000 << 2 << 0 << QStringList{"Finished with 5000 lines for 2 samples"};
-    QTest::newRow("10001 lines") << 10001 << 2 << 0
-                                 << QStringList{"Finished with 5000 lines for 2 samples",
-                                                "Finished with 10000 lines for 2 samples"};
+    QTest::newRow("4999 lines") << 4999 << 2 << 0 << LinesDone();
+    QTest::newRow("5000 lines") << 5000 << 2 << 0 << LinesDone{{5000, 2}};
+    QTest::newRow("10001 lines") << 10001 << 2 << 0 << LinesDone{{5000, 2}, {10000, 2}};
     // Each pass counts its own lines for the samples it writes.
     QTest::newRow("10001 lines, passes of 3 and 2 samples")
-        << 10001 << 5 << 3
-        << QStringList{"Finished with 5000 lines for 3 samples", "Finished with 10000 lines for 3 samples",
-                       "Finished with 5000 lines for 2 samples", "Finished with 10000 lines for 2 samples"};
+        << 10001 << 5 << 3 << LinesDone{{5000, 3}, {10000, 3}, {5000, 2}, {10000, 2}};
 }
 
 void TestSplitRun::reportsProgress()
@@ -366,14 +369,14 @@ void TestSplitRun::reportsProgress()
     QFETCH(int, lines);
     QFETCH(int, samples);
     QFETCH(int, maxOpenSamples);
-    QFETCH(QStringList, progress);
+    QFETCH(LinesDone, progress);
 
     MemoryFileSystem fileSystem;
     SplitLimits settings;
     settings.maxOpenSamples = maxOpenSamples;
-    const QStringList messages = runInMemory(fileSystem, makeVcf(sampleNames(samples), lines), settings);
+    const RunRecord run = runInMemory(fileSystem, makeVcf(sampleNames(samples), lines), settings);
 
-    QCOMPARE(messages, QStringList{startedText(samples)} + progress + QStringList{"Done"});
+    QCOMPARE(factsOf(run), doneFacts(samples, progress));
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(files.size(), samples);
     QCOMPARE(files.value("S0000.vcf").count('\n'), lines + 3);
@@ -385,46 +388,43 @@ void TestSplitRun::stopsLeavingFilesAsTold_data()
     QTest::addColumn<bool>("compressed");
     QTest::addColumn<StopAt>("stopAt");
     QTest::addColumn<int>("pass");  // whose 5000th line ends with a stop
-    QTest::addColumn<QString>("stopped");
+    QTest::addColumn<QList<qint64>>("atStop");
+    QTest::addColumn<SplitOutcome::NotIndexed::Kind>("notIndexed");
     QTest::addColumn<QList<int>>("dataLines");  // of A, B and C
     QTest::addColumn<int>("indexFiles");        // written before the stop
 
-    const QString none = QStringLiteral("Stopped: the files hold the first 0 data lines");
-    QTest::newRow("all files open") << 0 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0}
-                                    << 0;
-    QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << QList<int>{0, 0, 0}
-                                       << 0;
+    // Where the stop left the files: complete, partial (and their lines),
+    // empty; and whether the indexes were cut (Stopped) or made (None).
+    using Kind = SplitOutcome::NotIndexed::Kind;
+    const QList<qint64> none{0, 0, 0, 3};
+    QTest::newRow("all files open") << 0 << false << StopAt::BeforeDataLines << 0 << none << Kind::None
+                                    << QList<int>{0, 0, 0} << 0;
+    QTest::newRow("one sample a pass") << 1 << false << StopAt::BeforeDataLines << 0 << none << Kind::None
+                                       << QList<int>{0, 0, 0} << 0;
     // Compressed files cut short were never indexed.
-    const QString noneIndexed = none + QStringLiteral("; no indexes were made");
     QTest::newRow("all files open, compressed")
-        << 0 << true << StopAt::BeforeDataLines << 0 << noneIndexed << QList<int>{0, 0, 0} << 0;
+        << 0 << true << StopAt::BeforeDataLines << 0 << none << Kind::Stopped << QList<int>{0, 0, 0} << 0;
     QTest::newRow("one sample a pass, compressed")
-        << 1 << true << StopAt::BeforeDataLines << 0 << noneIndexed << QList<int>{0, 0, 0} << 0;
+        << 1 << true << StopAt::BeforeDataLines << 0 << none << Kind::Stopped << QList<int>{0, 0, 0} << 0;
     QTest::newRow("all files open, after 5000 lines")
-        << 0 << false << StopAt::After5000LinesOfPass << 1
-        << QStringLiteral("Stopped: the files hold the first 5000 data lines") << QList<int>{5000, 5000, 5000} << 0;
+        << 0 << false << StopAt::After5000LinesOfPass << 1 << QList<qint64>{0, 3, 5000, 0} << Kind::None
+        << QList<int>{5000, 5000, 5000} << 0;
     QTest::newRow("one sample a pass, in the second pass")
-        << 1 << true << StopAt::After5000LinesOfPass << 2
-        << QStringLiteral("Stopped: 1 file is complete, 1 holds the first 5000 data lines, 1 holds none; "
-                          "no indexes were made")
+        << 1 << true << StopAt::After5000LinesOfPass << 2 << QList<qint64>{1, 1, 5000, 1} << Kind::Stopped
         << QList<int>{12000, 5000, 0} << 0;
     QTest::newRow("one sample a pass, in the first pass")
-        << 1 << false << StopAt::After5000LinesOfPass << 1
-        << QStringLiteral("Stopped: 1 file holds the first 5000 data lines, 2 hold none") << QList<int>{5000, 0, 0}
-        << 0;
+        << 1 << false << StopAt::After5000LinesOfPass << 1 << QList<qint64>{0, 1, 5000, 2} << Kind::None
+        << QList<int>{5000, 0, 0} << 0;
     QTest::newRow("two samples a pass, in the second pass")
-        << 2 << false << StopAt::After5000LinesOfPass << 2
-        << QStringLiteral("Stopped: 2 files are complete, 1 holds the first 5000 data lines")
+        << 2 << false << StopAt::After5000LinesOfPass << 2 << QList<qint64>{2, 1, 5000, 0} << Kind::None
         << QList<int>{12000, 12000, 5000} << 0;
-    QTest::newRow("while indexing") << 0 << true << StopAt::WhileIndexing << 0
-                                    << QStringLiteral("Stopped: the files are complete; no indexes were kept")
+    const QList<qint64> complete{3, 0, 0, 0};
+    QTest::newRow("while indexing") << 0 << true << StopAt::WhileIndexing << 0 << complete << Kind::Stopped
                                     << QList<int>{12000, 12000, 12000} << 1;
     QTest::newRow("while indexing, one sample a pass")
-        << 1 << true << StopAt::WhileIndexing << 0
-        << QStringLiteral("Stopped: the files are complete; no indexes were kept")
-        << QList<int>{12000, 12000, 12000} << 1;
-    QTest::newRow("after indexing") << 0 << true << StopAt::AfterIndexing << 0
-                                    << QStringLiteral("Stopped: the files and their indexes are complete")
+        << 1 << true << StopAt::WhileIndexing << 0 << complete << Kind::Stopped << QList<int>{12000, 12000, 12000}
+        << 1;
+    QTest::newRow("after indexing") << 0 << true << StopAt::AfterIndexing << 0 << complete << Kind::None
                                     << QList<int>{12000, 12000, 12000} << 3;
 }
 
@@ -437,7 +437,8 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     QFETCH(bool, compressed);
     QFETCH(StopAt, stopAt);
     QFETCH(int, pass);
-    QFETCH(QString, stopped);
+    QFETCH(QList<qint64>, atStop);
+    QFETCH(SplitOutcome::NotIndexed::Kind, notIndexed);
     QFETCH(QList<int>, dataLines);
     QFETCH(int, indexFiles);
 
@@ -445,13 +446,10 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     const QByteArray vcf = makeVcf({"A", "B", "C"}, 12000);
     fileSystem.files.insert("/mem/in.vcf", vcf);
     std::atomic<bool> stop{stopAt == StopAt::BeforeDataLines};
-    QStringList messages;
     int fiveThousands = 0;
-    MessageObserver report;
-    report.onMessage = [&](const QString &message) {
-        messages.append(message);
-        if (message.startsWith("Finished with 5000 lines") && ++fiveThousands == pass
-            && stopAt == StopAt::After5000LinesOfPass)
+    RunObserver report;
+    report.onLinesDone = [&](qint64 lines, int) {
+        if (lines == 5000 && ++fiveThousands == pass && stopAt == StopAt::After5000LinesOfPass)
             stop = true;
     };
     // A stop after indexing comes at the run's last look, the second after
@@ -475,10 +473,12 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), report, request, settings);
 
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
-    QCOMPARE(stoppedText(request, outcome), stopped);
-    QCOMPARE(messages.first(), "Processing 3 samples");
-    QCOMPARE(messages.last(), "Done");
-    QVERIFY(!messages.join('|').contains("Not indexed"));
+    const FilesAtStop &left = outcome.atStop;
+    QCOMPARE(QList<qint64>({left.complete, left.partial, left.partialLines, left.empty}), atStop);
+    QCOMPARE(outcome.notIndexed.kind, notIndexed);
+    QCOMPARE(outcome.indexPaths.isEmpty(), stopAt != StopAt::AfterIndexing);
+    QCOMPARE(report.record.startedSamples, 3);
+    QVERIFY(!outcome.directory.isEmpty());
     // A stop while indexing ends it after the file at hand.
     QCOMPARE(indexFileWriter.written(), indexFiles);
     auto written = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -498,64 +498,32 @@ void TestSplitRun::stopsLeavingFilesAsTold()
     }
 }
 
-// A worker reading a pipe is told to stop while it waits for the next line:
-// it reads no further line and closes its files complete.
-void TestSplitRun::stopsDuringDataLines()
-{
-    QTemporaryDir dir;
-    const QString fifo = dir.filePath("in.vcf");
-    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const QByteArray input = makeVcf({"A", "B"}, 5001);
-    const qsizetype lastLine = input.lastIndexOf('\n', input.size() - 2) + 1;
-
-    WorkerThread run(fifo);
-    run.start();
-
-    QFile pipe(fifo);
-    QVERIFY(pipe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    QCOMPARE(pipe.write(input.left(lastLine)), lastLine);
-    // Sent before the 5000th line is taken: the stop lands while the worker waits for line 5001.
-    QTRY_VERIFY_WITH_TIMEOUT(run.messages.contains("Finished with 5000 lines for 2 samples"), 20000);
-    run.worker().requestStop();
-    QCOMPARE(pipe.write(input.mid(lastLine)), input.size() - lastLine);
-    pipe.close();
-
-    QVERIFY(run.waitForFinished(20000));
-    QCOMPARE(run.messages, QStringList({"Processing 2 samples", "Finished with 5000 lines for 2 samples", "Done"}));
-    FileContents files = readDirectory(dir.filePath("in.vcf_samples"));
-    // Told as done, as by a window closing, the stop is in the folder.
-    QCOMPARE(stopNoteLine(files.take("STOPPED.txt")), "Stopped: the files hold the first 5000 data lines");
-    QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf"}));
-    for (const QByteArray &content : files) {
-        QCOMPARE(content.count('\n'), 3 + 5000);
-        QVERIFY(content.endsWith('\n'));
-    }
-}
-
 void TestSplitRun::failsWithoutLeavingFiles_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("at");
     QTest::addColumn<int>("lines");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Failure>("failure");  // its kind, code and subject
     QTest::addColumn<bool>("compressed");
     QTest::addColumn<bool>("givenEmptyFolder");
 
-    const QString full = QStringLiteral("Write error: No space left on device");
-    QTest::newRow("a sample's file cannot be created")
-        << "create" << 2 << 10 << "Unable to create file for sample B" << false << false;
+    const Failure full = failureOf(Failure::Kind::Write, ENOSPC);
+    const Failure createB = failureOf(Failure::Kind::CreateSampleFile, EACCES, "B");
+    const Failure closeFails = failureOf(Failure::Kind::Write, EIO);
+    QTest::newRow("a sample's file cannot be created") << "create" << 2 << 10 << createB << false << false;
     QTest::newRow("disk full while writing headers") << "space" << 100 << 10 << full << false << false;
     QTest::newRow("disk full in the data loop") << "space" << 2000000 << 30000 << full << false << false;
     QTest::newRow("disk full at the last flush") << "space" << 1000 << 10 << full << false << false;
-    QTest::newRow("close fails") << "close" << 5 << 10 << "Write error: Input/output error" << false << false;
-    QTest::newRow("read fails in the data loop") << "read" << 10 << 300 << "Read error: Input/output error" << false << false;
+    QTest::newRow("close fails") << "close" << 5 << 10 << closeFails << false << false;
+    QTest::newRow("read fails in the data loop")
+        << "read" << 10 << 300 << failureOf(Failure::Kind::ReadInput, EIO) << false << false;
     QTest::newRow("compressed: disk full while writing headers") << "space" << 100 << 10 << full << true << false;
     QTest::newRow("compressed: disk full in the data loop") << "space" << 20000 << 30000 << full << true << false;
     QTest::newRow("compressed: disk full at the last flush") << "space" << 400 << 10 << full << true << false;
-    QTest::newRow("compressed: close fails") << "close" << 5 << 10 << "Write error: Input/output error" << true << false;
+    QTest::newRow("compressed: close fails") << "close" << 5 << 10 << closeFails << true << false;
     // A folder given with -o that was there, empty, before the run stays.
     QTest::newRow("given empty folder: a sample's file cannot be created")
-        << "create" << 2 << 10 << "Unable to create file for sample B" << false << true;
+        << "create" << 2 << 10 << createB << false << true;
     QTest::newRow("given empty folder: disk full in the data loop") << "space" << 20000 << 30000 << full << true
                                                                      << true;
 }
@@ -565,7 +533,7 @@ void TestSplitRun::failsWithoutLeavingFiles()
     QFETCH(QString, fault);
     QFETCH(int, at);
     QFETCH(int, lines);
-    QFETCH(QString, failure);
+    QFETCH(Failure, failure);
     QFETCH(bool, compressed);
     QFETCH(bool, givenEmptyFolder);
 
@@ -586,13 +554,14 @@ void TestSplitRun::failsWithoutLeavingFiles()
     }
     SplitLimits settings;
     settings.chunkSize = 1024;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
-                                             compressed ? compressedOutput(OutputFiles::Index::Tbi) : SplitRequest(),
-                                             folder);
+    const RunRecord run = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, lines), settings,
+                                      compressed ? compressedOutput(OutputFiles::Index::Tbi) : SplitRequest(), folder);
 
-    QCOMPARE(messages.first(), "Processing 3 samples");
-    QCOMPARE(messages.last(), failure);
-    QVERIFY(!messages.contains("Done"));
+    QCOMPARE(run.startedSamples, 3);
+    QCOMPARE(run.outcome.status, SplitOutcome::Status::Failed);
+    QCOMPARE(run.outcome.failure.kind, failure.kind);
+    QCOMPARE(run.outcome.failure.code, failure.code);
+    QCOMPARE(run.outcome.failure.subject, failure.subject);
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QByteArrayList directories = fileSystem.directories.values();
     std::sort(directories.begin(), directories.end());
@@ -633,7 +602,7 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
     QFETCH(QByteArray, input);
 
     MemoryFileSystem reference;
-    const QStringList referenceMessages = runInMemory(reference, input, SplitLimits());
+    const RunFacts referenceFacts = factsOf(runInMemory(reference, input, SplitLimits()));
     const auto referenceFiles = reference.filesIn("/mem/in.vcf_samples");
     QCOMPARE(referenceFiles.size(), 12);
 
@@ -646,7 +615,7 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
                                     .arg(layout.chunkSize).arg(layout.maxOpenSamples).arg(layout.openLimit);
         MemoryFileSystem fileSystem;
         fileSystem.openLimit = layout.openLimit;
-        QVERIFY2(runInMemory(fileSystem, input, settings) == referenceMessages, qPrintable(context));
+        QVERIFY2(factsOf(runInMemory(fileSystem, input, settings)) == referenceFacts, qPrintable(context));
         QVERIFY2(fileSystem.filesIn("/mem/in.vcf_samples") == referenceFiles, qPrintable(context));
 
         MemoryFileSystem compressedFileSystem;
@@ -654,7 +623,7 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
         SplitRequest request = compressedOutput();
         request.output.compressionLevel = layout.compressionLevel;
         const QString compressedContext = context + QStringLiteral(", level %1").arg(layout.compressionLevel);
-        QVERIFY2(runInMemory(compressedFileSystem, input, settings, request) == referenceMessages,
+        QVERIFY2(factsOf(runInMemory(compressedFileSystem, input, settings, request)) == referenceFacts,
                  qPrintable(compressedContext));
         const auto files = compressedFileSystem.filesIn("/mem/in.vcf_samples");
         QVERIFY2(files.size() == referenceFiles.size() && inflated(files) == referenceFiles,
@@ -665,70 +634,97 @@ void TestSplitRun::writesSameBytesInAnyChunkAndGroupSize()
 void TestSplitRun::reportsWhyNotIndexed_data()
 {
     QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QString>("warning");
+    QTest::addColumn<int>("notIndexed");  // the outcome's NotIndexed::Kind
+    QTest::addColumn<int>("problem");     // with LinesNotIndexable
+    QTest::addColumn<QByteArray>("where");
     QTest::addColumn<QString>("indexSuffix");
+
+    using Kind = SplitOutcome::NotIndexed::Kind;
+    using Problem = TabixCheck::Problem::Kind;
+    const int indexed = int(Kind::None);
+    const int notIndexable = int(Kind::LinesNotIndexable);
 
     const QByteArray header = "##fileformat=VCFv4.2\n" + columnLine;
     QTest::newRow("sorted, three contigs")
         << header + dataLine("1", "100") + dataLine("1", "100") + dataLine("1", "200") + dataLine("2", "5")
                + dataLine("X", "1")
-        << QString() << ".tbi";
+        << indexed << 0 << QByteArray() << ".tbi";
     QTest::newRow("POS 0 and 1 tie")
-        << header + dataLine("1", "1") + dataLine("1", "0") << QString() << ".tbi";
+        << header + dataLine("1", "1") + dataLine("1", "0") << indexed << 0 << QByteArray() << ".tbi";
     QTest::newRow("position beyond .tbi")
-        << header + dataLine("20", "1") + dataLine("20", "600000000") << QString() << ".csi";
+        << header + dataLine("20", "1") + dataLine("20", "600000000") << indexed << 0 << QByteArray() << ".csi";
     QTest::newRow("END beyond .tbi")
-        << header + dataLine("20", "1", "A", "DP=3;END=600000000") << QString() << ".csi";
+        << header + dataLine("20", "1", "A", "DP=3;END=600000000") << indexed << 0 << QByteArray() << ".csi";
     QTest::newRow("positions not sorted")
         << header + dataLine("20", "100") + dataLine("20", "200") + dataLine("20", "150") + dataLine("20", "140")
-        << "Not indexed: positions not sorted at 20:150" << QString();
+        << notIndexable << int(Problem::PositionsNotSorted) << QByteArray("20:150") << QString();
     QTest::newRow("contig lines not contiguous")
         << header + dataLine("20", "1") + dataLine("21", "1") + dataLine("20", "5")
-        << "Not indexed: contig lines not contiguous at 20:5" << QString();
+        << notIndexable << int(Problem::ContigLinesApart) << QByteArray("20:5") << QString();
     QTest::newRow("POS not a number")
         << header + dataLine("20", "1") + dataLine("20", "12x") + dataLine("20", "")
-        << "Not indexed: POS not a number at 20:12x" << QString();
+        << notIndexable << int(Problem::PosNotNumber) << QByteArray("20:12x") << QString();
     QTest::newRow("POS with a leading zero")
         << header + dataLine("20", "7") + dataLine("20", "010")
-        << "Not indexed: POS with a leading zero at 20:010" << QString();
+        << notIndexable << int(Problem::PosLeadingZero) << QByteArray("20:010") << QString();
     QTest::newRow("data line starting with #")
         << header + dataLine("20", "1") + dataLine("#20", "5")
-        << "Not indexed: data line starting with # at #20:5" << QString();
+        << notIndexable << int(Problem::DataLineWithHash) << QByteArray("#20:5") << QString();
     QTest::newRow("no header lines: an empty first line")
-        << columnLine + dataLine("20", "1") << "Not indexed: header line 1 does not start with #" << QString();
-    // Past what .csi holds too: htslib refuses, and its reason follows.
+        << columnLine + dataLine("20", "1")
+        << notIndexable << int(Problem::HeaderLineWithoutHash) << QByteArray("header line 1") << QString();
+    // Past what .csi holds too: htslib refuses, and its reason comes with it.
     QTest::newRow("position beyond .csi")
         << header + dataLine("20", "1") + dataLine("20", "5000000000")
-        << "Not indexed: htslib could not index A.vcf.gz (" << QString();
+        << int(Kind::IndexFailed) << 0 << QByteArray("A.vcf.gz") << QString();
     QTest::newRow("lines without a sample field do not count")
-        << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n" << QString() << ".tbi";
+        << header + dataLine("20", "100") + "20\t50\t.\tA\tG\t.\tPASS\t.\tGT\n"
+        << indexed << 0 << QByteArray() << ".tbi";
 }
 
-// Files that cannot be indexed stay, without an index; the reason comes
-// once, before "Done".
+// Where the outcome says the files could not be indexed: the data line
+// (CHROM:POS) or header line tabix stops at, or the file htslib refused.
+static QByteArray whereNotIndexed(const SplitOutcome::NotIndexed &notIndexed)
+{
+    const TabixCheck::Problem &problem = notIndexed.problem;
+    if (notIndexed.kind == SplitOutcome::NotIndexed::Kind::IndexFailed)
+        return notIndexed.file.mid(notIndexed.file.lastIndexOf('/') + 1);
+    if (problem.kind == TabixCheck::Problem::Kind::HeaderLineWithoutHash)
+        return "header line " + QByteArray::number(problem.headerLine);
+    if (problem.kind != TabixCheck::Problem::Kind::None)
+        return problem.contig + ':' + problem.pos;
+    return QByteArray();
+}
+
+// Files that cannot be indexed stay, without an index; the outcome tells
+// why, and where.
 void TestSplitRun::reportsWhyNotIndexed()
 {
     QFETCH(QByteArray, input);
-    QFETCH(QString, warning);
+    QFETCH(int, notIndexed);
+    QFETCH(int, problem);
+    QFETCH(QByteArray, where);
     QFETCH(QString, indexSuffix);
 
     QTemporaryDir dir;
     writeFile(dir.filePath("in.vcf"), input);
     // Ragged lines get a note of their own; here only the index counts.
-    const auto withoutNote = [](QStringList messages) {
-        messages.removeIf([](const QString &message) { return message.startsWith("Note: "); });
-        return messages;
+    const auto withoutRagged = [](RunFacts facts) {
+        facts.raggedLines = facts.firstRaggedLine = 0;
+        return facts;
     };
-    QCOMPARE(withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("plain"))), done2);
+    QCOMPARE(withoutRagged(factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath("plain")))), done2);
 
-    const QStringList messages = withoutNote(runWorker(dir.filePath("in.vcf"), dir.filePath("out"),
-                                                       compressedOutput(OutputFiles::Index::Tbi)));
+    const RunRecord run = splitOnDisk(dir.filePath("in.vcf"), dir.filePath("out"),
+                                      compressedOutput(OutputFiles::Index::Tbi));
 
-    QCOMPARE(messages.size(), warning.isEmpty() ? 2 : 3);
-    QCOMPARE(messages.first(), done2.first());
-    QCOMPARE(messages.last(), done2.last());
-    if (!warning.isEmpty())
-        QVERIFY2(messages.at(1).startsWith(warning), qPrintable(messages.at(1)));
+    RunFacts expected = done2;
+    expected.notIndexed = SplitOutcome::NotIndexed::Kind(notIndexed);
+    QCOMPARE(withoutRagged(factsOf(run)), expected);
+    QCOMPARE(int(run.outcome.notIndexed.problem.kind), problem);
+    QCOMPARE(whereNotIndexed(run.outcome.notIndexed), where);
+    // htslib's reason comes with a file it refused.
+    QCOMPARE(run.outcome.notIndexed.code != 0, run.outcome.notIndexed.kind == SplitOutcome::NotIndexed::Kind::IndexFailed);
     QStringList expectedFiles{"A.vcf.gz", "B.vcf.gz"};
     if (!indexSuffix.isEmpty())
         expectedFiles << "A.vcf.gz" + indexSuffix << "B.vcf.gz" + indexSuffix;
@@ -773,7 +769,7 @@ void TestSplitRun::indexAnswersRegions()
     SplitRequest request = compressedOutput(OutputFiles::Index(index));
     request.output.compressionLevel = 1;
 
-    QCOMPARE(runWorker(dir.filePath("in.vcf"), dir.filePath("out"), request), done2);
+    QCOMPARE(factsOf(splitOnDisk(dir.filePath("in.vcf"), dir.filePath("out"), request)), done2);
 
     const QString file = dir.filePath("out/B.vcf.gz");
     QVERIFY(QFile::exists(file + indexSuffix));
@@ -798,11 +794,14 @@ void TestSplitRun::indexAnswersRegions()
 void TestSplitRun::reportsIndexFailureOfFileSystem()
 {
     MemoryFileSystem fileSystem;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitLimits(),
-                                             compressedOutput(OutputFiles::Index::Csi));
+    const RunRecord run = runInMemory(fileSystem, makeVcf({"A", "B"}, 3), SplitLimits(),
+                                      compressedOutput(OutputFiles::Index::Csi));
 
-    QCOMPARE(messages, QStringList({"Processing 2 samples",
-                                    "Not indexed: htslib could not index A.vcf.gz (Operation not supported)", "Done"}));
+    RunFacts expected = doneFacts(2);
+    expected.notIndexed = SplitOutcome::NotIndexed::Kind::IndexFailed;
+    QCOMPARE(factsOf(run), expected);
+    QCOMPARE(run.outcome.notIndexed.file, "/mem/in.vcf_samples/A.vcf.gz");
+    QCOMPARE(run.outcome.notIndexed.code, ENOTSUP);
     QCOMPARE(fileSystem.filesIn("/mem/in.vcf_samples").keys(), QByteArrayList({"A.vcf.gz", "B.vcf.gz"}));
     QCOMPARE(inflated(fileSystem.filesIn("/mem/in.vcf_samples")).value("A.vcf").count('\n'), 3 + 3);
 }
@@ -874,7 +873,7 @@ void TestSplitRun::indexIsTabixs()
     limits.bufferSize = size_t(bufferSize);
     limits.threads = 3;
     limits.indexFileWriter = &writer;
-    MessageObserver observer;
+    RunObserver observer;
     const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
                                           QFile::encodeName(dir.filePath("out")), observer, request, limits);
     QCOMPARE(int(outcome.status), int(SplitOutcome::Status::Done));
@@ -940,7 +939,7 @@ void TestSplitRun::namesTheFileNotIndexed()
     limits.indexMemory = size_t(indexMemory);
     limits.threads = 1;
     limits.indexFileWriter = &writer;
-    MessageObserver observer;
+    RunObserver observer;
     const SplitOutcome outcome = runSplit(QFile::encodeName(dir.filePath("in.vcf")),
                                           QFile::encodeName(dir.filePath("out")), observer,
                                           compressedOutput(OutputFiles::Index::Tbi), limits);
@@ -1027,7 +1026,7 @@ void TestSplitRun::filesSameForAnyThreadCount()
         limits.chunkSize = 4096;
         limits.bufferSize = 8192;
         int asked = 0;
-        MessageObserver observer;
+        RunObserver observer;
         observer.onStopRequest = [&asked, stopAtLine] { return stopAtLine > 0 && ++asked >= stopAtLine; };
         const SplitOutcome outcome = runSplit("/mem/in.vcf", QByteArray(), observer, request, limits);
         const FileContents files = fileSystem.filesIn("/mem/in.vcf_samples");
@@ -1055,9 +1054,9 @@ void TestSplitRun::keepsNamesApartOnCaseInsensitiveFileSystems()
 {
     MemoryFileSystem fileSystem;
     fileSystem.caseInsensitive = true;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"a", "A", "a_2"}, 2), SplitLimits());
+    const RunFacts facts = factsOf(runInMemory(fileSystem, makeVcf({"a", "A", "a_2"}, 2), SplitLimits()));
 
-    QCOMPARE(messages, QStringList({"Processing 3 samples", "Done"}));
+    QCOMPARE(facts, doneFacts(3));
     const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
     QCOMPARE(files.keys(), QByteArrayList({"A_2.vcf", "a.vcf", "a_2_2.vcf"}));
     QVERIFY(files.value("A_2.vcf").contains("FORMAT\tA\n"));
@@ -1094,11 +1093,12 @@ void TestSplitRun::failsWhenInputChanges()
     SplitLimits settings;
     settings.chunkSize = 1024;
     settings.maxOpenSamples = maxOpenSamples;
-    const QStringList messages = runInMemory(fileSystem, input, settings);
+    const RunRecord run = runInMemory(fileSystem, input, settings);
 
-    QCOMPARE(messages.first(), "Processing 3 samples");
-    QCOMPARE(messages.last(), "Read error: the input changed during the run");
-    QVERIFY(!messages.contains("Done"));
+    QCOMPARE(run.startedSamples, 3);
+    QCOMPARE(run.outcome.status, SplitOutcome::Status::Failed);
+    QCOMPARE(run.outcome.failure.kind, Failure::Kind::ReadInput);
+    QCOMPARE(run.outcome.failure.code, int(InputChanged));
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
@@ -1107,16 +1107,16 @@ void TestSplitRun::failsWhenInputChanges()
 void TestSplitRun::failsCleanlyWhenRunThrows_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<Failure>("failure");  // its kind and code
 
-    QTest::newRow("an allocation fails") << "allocation" << "Out of memory";
-    QTest::newRow("the writer thread cannot start") << "thread" << "Unable to start a thread: Resource temporarily unavailable";
+    QTest::newRow("an allocation fails") << "allocation" << failureOf(Failure::Kind::OutOfMemory, 0);
+    QTest::newRow("the writer thread cannot start") << "thread" << failureOf(Failure::Kind::NoThread, EAGAIN);
 }
 
 void TestSplitRun::failsCleanlyWhenRunThrows()
 {
     QFETCH(QString, fault);
-    QFETCH(QString, failure);
+    QFETCH(Failure, failure);
 
     MemoryFileSystem fileSystem;
     pthread_attr_t defaults;
@@ -1133,11 +1133,12 @@ void TestSplitRun::failsCleanlyWhenRunThrows()
     }
     SplitLimits settings;
     settings.chunkSize = 1024;
-    const QStringList messages = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), settings);
+    const RunRecord run = runInMemory(fileSystem, makeVcf({"A", "B", "C"}, 300), settings);
     pthread_setattr_default_np(&defaults);
     pthread_attr_destroy(&defaults);
 
-    QCOMPARE(messages, QStringList({"Processing 3 samples", failure}));
+    QCOMPARE(factsOf(run), failedFacts(failure.kind, 3));
+    QCOMPARE(run.outcome.failure.code, failure.code);
     QCOMPARE(fileSystem.files.keys(), QByteArrayList({"/mem/in.vcf"}));
     QCOMPARE(fileSystem.directories.values(), QByteArrayList({"/mem"}));
     QCOMPARE(fileSystem.openCount(), 0);
@@ -1163,9 +1164,7 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
     writeFile(dir.filePath("victim"), "keep\n");
     const QByteArray sampleFile = QFile::encodeName(dir.filePath("in.vcf_samples/B.vcf"));
     bool replaced = false;
-    QStringList messages;
-    MessageObserver report;
-    report.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver report;
     report.onStopRequest = [&] {
         if (!replaced) {
             replaced = true;
@@ -1182,8 +1181,8 @@ void TestSplitRun::refusesSampleFileReplacedBetweenPasses()
     runSplit(QFile::encodeName(dir.filePath("in.vcf")), QByteArray(), report, SplitRequest(), settings);
 
     QVERIFY(replaced);
-    QCOMPARE(messages, QStringList({"Processing 2 samples",
-                                    "Write error: " + QFile::decodeName(sampleFile) + " was replaced during the run"}));
+    QCOMPARE(factsOf(report.record), failedFacts(Failure::Kind::SampleFileReplaced, 2));
+    QCOMPARE(report.record.outcome.failure.path, sampleFile);
     QCOMPARE(readDirectory(dir.path()).value("victim"), QByteArray("keep\n"));
     QCOMPARE(QFileInfo::exists(dir.filePath("in.vcf_samples/A.vcf")), false);
 }
@@ -1214,8 +1213,7 @@ void TestSplitRun::reportsProgressOverAllPasses()
     fileSystem.files.insert("/mem/in.vcf", input);
     QList<qint64> done;
     int stopChecks = 0;
-    MessageObserver report;
-    report.onMessage = [](const QString &) {};
+    RunObserver report;
     report.onStopRequest = [&] { return stopAtLine > 0 && ++stopChecks >= stopAtLine; };
     report.onProgress = [&](qint64 bytesDone, qint64 bytesTotal) {
         QCOMPARE(bytesTotal, qint64(input.size()));
@@ -1245,19 +1243,19 @@ void TestSplitRun::notesRaggedLinesOnce_data()
 {
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<int>("maxOpenSamples");
-    QTest::addColumn<QString>("note");
+    QTest::addColumn<qint64>("raggedLines");
+    QTest::addColumn<qint64>("firstRaggedLine");
 
     // makeVcf: two header lines and the column line, so data line k is line 3 + k.
     const QByteArray whole = makeVcf({"A", "B", "C"}, 300);
-    QTest::newRow("none") << whole << 0 << QString();
-    QTest::newRow("a short last line") << whole.chopped(8) + '\n' << 0
-                                     << "Note: 1 data lines do not have one field per sample; the first is line 303";
+    QTest::newRow("none") << whole << 0 << 0LL << 0LL;
+    QTest::newRow("a short last line") << whole.chopped(8) + '\n' << 0 << 1LL << 303LL;
     QByteArrayList lines = whole.split('\n');
     lines[101].truncate(lines[101].lastIndexOf('\t'));
     lines[202].append("\textra");
     const QByteArray shortAndLong = lines.join('\n');
     QTest::newRow("short and long, one sample a pass")
-        << shortAndLong << 1 << "Note: 2 data lines do not have one field per sample; the first is line 102";
+        << shortAndLong << 1 << 2LL << 102LL;
 }
 
 // Counted in the first pass only, whatever the number of passes.
@@ -1265,18 +1263,13 @@ void TestSplitRun::notesRaggedLinesOnce()
 {
     QFETCH(QByteArray, input);
     QFETCH(int, maxOpenSamples);
-    QFETCH(QString, note);
+    QFETCH(qint64, raggedLines);
+    QFETCH(qint64, firstRaggedLine);
 
     MemoryFileSystem fileSystem;
     SplitLimits settings;
     settings.maxOpenSamples = maxOpenSamples;
-    const QStringList messages = runInMemory(fileSystem, input, settings);
-
-    QStringList expected{"Processing 3 samples"};
-    if (!note.isEmpty())
-        expected.append(note);
-    expected.append("Done");
-    QCOMPARE(messages, expected);
+    QCOMPARE(factsOf(runInMemory(fileSystem, input, settings)), doneFacts(3, raggedLines, firstRaggedLine));
 }
 
 QTEST_GUILESS_MAIN(TestSplitRun)

@@ -7,7 +7,6 @@
 #include "sampleplan.h"
 #include "split.h"
 #include "splittesting.h"
-#include "splittexts.h"
 
 #include <QFile>
 #include <QProcess>
@@ -115,9 +114,20 @@ QMap<QByteArray, QByteArray> fullSplit(const QByteArray &vcf = input)
     return fileSystem.filesIn("/mem/in.vcf_samples");
 }
 
+// Done with that many samples, noting the regions' contigs that input's 1,
+// 2 and X lack.
+RunFacts doneWithAbsentContigs(int samples, const QByteArrayList &absent)
+{
+    RunFacts facts = doneFacts(samples);
+    facts.absentContigs = absent;
+    if (!absent.isEmpty())
+        facts.inputContigs = {"1", "2", "X"};
+    return facts;
+}
+
 // Runs in one pass and in passes of one sample, with tiny reads, plain and
 // compressed; every run must write `expected`.
-void checkAllLayouts(SplitRequest request, const QStringList &messages,
+void checkAllLayouts(SplitRequest request, const RunFacts &facts,
                      const QMap<QByteArray, QByteArray> &expected, const QByteArray &vcf = input)
 {
     for (const int group : {0, 1, 2}) {
@@ -129,7 +139,7 @@ void checkAllLayouts(SplitRequest request, const QStringList &messages,
             request.output.format = compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
             request.output.index = OutputFiles::Index::None;
             MemoryFileSystem fileSystem;
-            QVERIFY2(runInMemory(fileSystem, vcf, settings, request) == messages, qPrintable(context));
+            QVERIFY2(factsOf(runInMemory(fileSystem, vcf, settings, request)) == facts, qPrintable(context));
             const auto files = fileSystem.filesIn("/mem/in.vcf_samples");
             QVERIFY2((compressed ? inflated(files) : files) == expected, qPrintable(context));
         }
@@ -192,24 +202,18 @@ const QByteArray cohort =
 
 // Splits a file on disk, in passes of `group` samples (0: one pass), into
 // plain files in outputDirectory, stopped at the stop request after
-// `asksBeforeStop` (never when negative); returns the messages, after a stop
-// ending with the line that tells where it left the files.
-QStringList runOnDisk(const QString &path, const QString &outputDirectory, SplitRequest request, int group,
-                      int asksBeforeStop = -1)
+// `asksBeforeStop` (never when negative).
+RunRecord runOnDisk(const QString &path, const QString &outputDirectory, SplitRequest request, int group,
+                    int asksBeforeStop = -1)
 {
-    QStringList messages;
-    MessageObserver report;
-    report.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver report;
     int asked = 0;
     report.onStopRequest = [&asked, asksBeforeStop] { return asksBeforeStop >= 0 && ++asked > asksBeforeStop; };
     SplitLimits settings;
     settings.maxOpenSamples = group;
     request.output.format = OutputFiles::Format::Plain;
-    const SplitOutcome outcome =
-        runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, request, settings);
-    if (outcome.status == SplitOutcome::Status::Stopped)
-        messages.append(stoppedText(request, outcome));
-    return messages;
+    runSplit(QFile::encodeName(path), QFile::encodeName(outputDirectory), report, request, settings);
+    return report.record;
 }
 
 // How a compressed input is indexed: its name's ending, and the tool that
@@ -328,35 +332,37 @@ void TestSplitSelect::choosesSamples()
     QMap<QByteArray, QByteArray> expected;
     for (const QByteArray &file : files)
         expected.insert(file.split('=').first(), full.value(file.split('=').last()));
-    checkAllLayouts(request, {"Processing " + QString::number(files.size()) + " samples", "Done"}, expected,
-                    twinInput);
+    checkAllLayouts(request, doneFacts(int(files.size())), expected, twinInput);
 }
 
 void TestSplitSelect::refusesSampleChoice_data()
 {
     QTest::addColumn<QByteArray>("samples");
     QTest::addColumn<bool>("fromFile");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("failure");        // Failure::Kind
+    QTest::addColumn<QByteArray>("subject");  // the name refused
 
-    QTest::newRow("unknown name") << QByteArray("A,Q") << false << "Sample not found: Q";
-    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << "Sample not found: Q";
-    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << "Sample not found: a";
-    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << "Output name used twice: q";
-    QTest::newRow("output name twice once cleaned") << QByteArray("B\tq/r\nC\tq\\r\n") << true
-                                                    << "Output name used twice: q_r";
-    QTest::newRow("output name of another sample") << QByteArray("B\tC\nC\n") << true
-                                                   << "Output name used twice: C";
-    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << "Output name used twice: z";
-    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << "No samples chosen";
-    QTest::newRow("empty file") << QByteArray("\n") << true << "No samples chosen";
-    QTest::newRow("a zero-width space, shown quoted") << QByteArray("C\xE2\x80\x8B") << false
-                                                      << QString::fromUtf8("Sample not found: \"C\xE2\x80\x8B\"");
-    QTest::newRow("a non-breaking space, shown quoted") << QByteArray("B\xC2\xA0\n") << true
-                                                        << QString::fromUtf8("Sample not found: \"B\xC2\xA0\"");
-    QTest::newRow("a control character, shown quoted") << QByteArray("\x01" "C") << false
-                                                        << "Sample not found: \"\x01" "C\"";
-    QTest::newRow("a byte-order mark inside, shown quoted") << QByteArray("B,\xEF\xBB\xBF" "C") << false
-                                                            << QString::fromUtf8("Sample not found: \"\xEF\xBB\xBF" "C\"");
+    const int notFound = int(Failure::Kind::SampleNotFound);
+    const int usedTwice = int(Failure::Kind::NameUsedTwice);
+    const int noneChosen = int(Failure::Kind::NoSamplesChosen);
+    QTest::newRow("unknown name") << QByteArray("A,Q") << false << notFound << QByteArray("Q");
+    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << notFound << QByteArray("Q");
+    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << notFound << QByteArray("a");
+    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << usedTwice << QByteArray("q");
+    QTest::newRow("output name twice once cleaned") << QByteArray("B\tq/r\nC\tq\\r\n") << true << usedTwice
+                                                    << QByteArray("q_r");
+    QTest::newRow("output name of another sample") << QByteArray("B\tC\nC\n") << true << usedTwice
+                                                   << QByteArray("C");
+    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << usedTwice << QByteArray("z");
+    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << noneChosen << QByteArray();
+    QTest::newRow("empty file") << QByteArray("\n") << true << noneChosen << QByteArray();
+    QTest::newRow("a zero-width space") << QByteArray("C\xE2\x80\x8B") << false << notFound
+                                        << QByteArray("C\xE2\x80\x8B");
+    QTest::newRow("a non-breaking space") << QByteArray("B\xC2\xA0\n") << true << notFound
+                                          << QByteArray("B\xC2\xA0");
+    QTest::newRow("a control character") << QByteArray("\x01" "C") << false << notFound << QByteArray("\x01" "C");
+    QTest::newRow("a byte-order mark inside") << QByteArray("B,\xEF\xBB\xBF" "C") << false << notFound
+                                              << QByteArray("\xEF\xBB\xBF" "C");
 }
 
 // Nothing is created.
@@ -364,11 +370,15 @@ void TestSplitSelect::refusesSampleChoice()
 {
     QFETCH(QByteArray, samples);
     QFETCH(bool, fromFile);
-    QFETCH(QString, message);
+    QFETCH(int, failure);
+    QFETCH(QByteArray, subject);
 
     const SplitRequest request = sampleChoice(samples, fromFile);
     MemoryFileSystem fileSystem;
-    QCOMPARE(runInMemory(fileSystem, twinInput, SplitLimits(), request), QStringList{message});
+    const RunRecord run = runInMemory(fileSystem, twinInput, SplitLimits(), request);
+    QCOMPARE(factsOf(run), failedFacts(Failure::Kind(failure)));
+    QCOMPARE(run.outcome.failure.subject, subject);
+    QCOMPARE(run.outcome.failure.nearest, QList<QByteArray>());
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
@@ -406,7 +416,7 @@ void TestSplitSelect::keepsAltGenotypes()
         const QByteArray name = file.split('=').first();
         expected.insert(name, keepIds(full.value(name), file.split('=').last()));
     }
-    checkAllLayouts(request, {"Processing " + QString::number(ids.size()) + " samples", "Done"}, expected);
+    checkAllLayouts(request, doneFacts(int(ids.size())), expected);
 }
 
 void TestSplitSelect::keepsLinesInRegions_data()
@@ -416,52 +426,52 @@ void TestSplitSelect::keepsLinesInRegions_data()
     // The input, and the one whose index lies beside it (read through the index).
     QTest::addColumn<QByteArray>("vcf");
     QTest::addColumn<QByteArray>("indexed");
-    QTest::addColumn<QString>("note");  // before "Done"
+    QTest::addColumn<QByteArrayList>("absent");  // the regions' contigs the input lacks, of 1, 2 and X
     // Whether the index fits the input; one that does not is read past, as a note says.
     QTest::addColumn<bool>("fits");
 
-    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QString() << true;
-    QTest::newRow("one position, and a deletion over it") << QByteArray("1:100-100") << QByteArray("del,a") << input << input << QString() << true;
-    QTest::newRow("from a position on") << QByteArray("1:250-") << QByteArray("c,d") << input << input << QString() << true;
-    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QString() << true;
+    QTest::newRow("single") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << input << QByteArrayList() << true;
+    QTest::newRow("one position, and a deletion over it") << QByteArray("1:100-100") << QByteArray("del,a") << input << input << QByteArrayList() << true;
+    QTest::newRow("from a position on") << QByteArray("1:250-") << QByteArray("c,d") << input << input << QByteArrayList() << true;
+    QTest::newRow("several on two contigs") << QByteArray("1:90-99,X") << QByteArray("del,g") << input << input << QByteArrayList() << true;
     QTest::newRow("overlapping, each line once") << QByteArray("1:100-250,1:200-300,1:1-1000")
-                                                 << QByteArray("del,a,b,c,d") << input << input << QString() << true;
-    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("del,a,b") << input << input << QString() << true;
+                                                 << QByteArray("del,a,b,c,d") << input << input << QByteArrayList() << true;
+    QTest::newRow("adjacent") << QByteArray("1:100-199,1:200-200") << QByteArray("del,a,b") << input << input << QByteArrayList() << true;
     QTest::newRow("given out of order, written in input order") << QByteArray("2:1-1000,1:300-300")
-                                                                << QByteArray("c,d,e,f") << input << input << QString() << true;
-    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QString() << true;
+                                                                << QByteArray("c,d,e,f") << input << input << QByteArrayList() << true;
+    QTest::newRow("whole contig") << QByteArray("2") << QByteArray("e,f") << input << input << QByteArrayList() << true;
     QTest::newRow("contig absent") << QByteArray("7,1:301-1000") << QByteArray() << input << input
-                                   << "Note: no contig 7 in the input (it has 1, 2, X)" << true;
+                                   << QByteArrayList{"7"} << true;
     QTest::newRow("contig named like a position") << QByteArray("1:100-100:5") << QByteArray() << input << input
-                                                  << "Note: no contig 1:100-100 in the input (it has 1, 2, X)" << true;
+                                                  << QByteArrayList{"1:100-100"} << true;
     QTest::newRow("contigs absent, named in the header")
         << QByteArray("chr1,chr2:5") << QByteArray() << contigsInput << contigsInput
-        << "Note: no contigs chr1, chr2 in the input (it has 1, 2, X)" << true;
+        << QByteArrayList{"chr1", "chr2"} << true;
     QTest::newRow("digit groups, as tabix reads them") << QByteArray("1:1,000-1,000,000,X") << QByteArray("g")
-                                                       << input << input << QString() << true;
+                                                       << input << input << QByteArrayList() << true;
     QTest::newRow("digit groups and a region after them") << QByteArray("1:100-2,000,2") << QByteArray("del,a,b,c,d,e,f")
-                                                          << input << input << QString() << true;
-    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QString() << true;
+                                                          << input << input << QByteArrayList() << true;
+    QTest::newRow("a contig in braces") << QByteArray("{1}:150-300,{X}") << QByteArray("b,c,d,g") << input << input << QByteArrayList() << true;
     QTest::newRow("a header's contig named with a colon") << QByteArray("HLA-A*01:01") << QByteArray("h1,h2")
-                                                          << colonInput << colonInput << QString() << true;
+                                                          << colonInput << colonInput << QByteArrayList() << true;
     QTest::newRow("a contig with a colon, in braces") << QByteArray("{HLA-A*01:01}:6-7,HLA-A*01:1")
-                                                      << QByteArray("h0,h2") << colonInput << colonInput << QString() << true;
+                                                      << QByteArray("h0,h2") << colonInput << colonInput << QByteArrayList() << true;
     // A POS with leading zeros lies in no region: tabix would place 010 at 8.
-    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z3") << zeroInput << zeroInput << QString() << true;
+    QTest::newRow("POS with leading zeros") << QByteArray("1:9-12") << QByteArray("z3") << zeroInput << zeroInput << QByteArrayList() << true;
     QTest::newRow("POS with leading zeros, where tabix reads none")
-        << QByteArray("1:10-11") << QByteArray() << zeroInput << zeroInput << QString() << true;
+        << QByteArray("1:10-11") << QByteArray() << zeroInput << zeroInput << QByteArrayList() << true;
     QTest::newRow("POS with leading zeros, whole contig")
-        << QByteArray("1") << QByteArray("z0,z3") << zeroInput << zeroInput << QString() << true;
-    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QString() << false;
+        << QByteArray("1") << QByteArray("z0,z3") << zeroInput << zeroInput << QByteArrayList() << true;
+    QTest::newRow("index of another file") << QByteArray("1:150-300") << QByteArray("b,c,d") << input << longInput() << QByteArrayList() << false;
     // Its blocks lie beyond the input's end: not "the compressed data is corrupt".
     QTest::newRow("index of another file, past the input's blocks")
-        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QString() << false;
+        << QByteArray("1:15000-16000") << QByteArray() << input << longInput() << QByteArrayList() << false;
     // As when the file is rewritten with a contig appended, in the second its index was made.
     const QByteArray beforeX = input.left(input.indexOf("X\t10\t"));
     QTest::newRow("index made before a contig was appended") << QByteArray("X") << QByteArray("g") << input << beforeX
-                                                              << QString() << false;
+                                                              << QByteArrayList() << false;
     QTest::newRow("index made before a contig was appended, its other contigs asked for")
-        << QByteArray("2,X") << QByteArray("e,f,g") << input << beforeX << QString() << false;
+        << QByteArray("2,X") << QByteArray("e,f,g") << input << beforeX << QByteArrayList() << false;
 }
 
 void TestSplitSelect::keepsLinesInRegions()
@@ -469,15 +479,13 @@ void TestSplitSelect::keepsLinesInRegions()
     QFETCH(QByteArray, regions);
     QFETCH(QByteArray, ids);
     QFETCH(QByteArray, vcf);
-    QFETCH(QString, note);
+    QFETCH(QByteArrayList, absent);
 
     SplitRequest request;
     request.lines.selectRegions = true;
     RegionProblem problem;
     QVERIFY(parseRegions(regions, request.lines.regions, problem));
-    const QStringList messages = QStringList{"Processing 3 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
-        + QStringList{"Done"};
-    checkAllLayouts(request, messages, expectedFiles(fullSplit(vcf), ids), vcf);
+    checkAllLayouts(request, doneWithAbsentContigs(3, absent), expectedFiles(fullSplit(vcf), ids), vcf);
 }
 
 void TestSplitSelect::refusesMalformedRegions_data()
@@ -570,18 +578,20 @@ void TestSplitSelect::failsWithoutLeavingFiles_data()
 {
     QTest::addColumn<int>("failingRead");
     QTest::addColumn<qint64>("spaceLeft");
-    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("failure");  // Failure::Kind
+    QTest::addColumn<int>("code");
 
-    QTest::newRow("read fails in the second pass") << 16 << qint64(-1) << "Read error: Input/output error";
+    QTest::newRow("read fails in the second pass") << 16 << qint64(-1) << int(Failure::Kind::ReadInput) << EIO;
     // The files need 267 bytes, the last 61 of them for C's data lines.
-    QTest::newRow("disk full in the second pass") << 0 << qint64(240) << "Write error: No space left on device";
+    QTest::newRow("disk full in the second pass") << 0 << qint64(240) << int(Failure::Kind::Write) << ENOSPC;
 }
 
 void TestSplitSelect::failsWithoutLeavingFiles()
 {
     QFETCH(int, failingRead);
     QFETCH(qint64, spaceLeft);
-    QFETCH(QString, failure);
+    QFETCH(int, failure);
+    QFETCH(int, code);
 
     MemoryFileSystem fileSystem;
     fileSystem.failingRead = failingRead;
@@ -590,10 +600,10 @@ void TestSplitSelect::failsWithoutLeavingFiles()
     SplitLimits settings;
     settings.maxOpenSamples = 1;
     settings.chunkSize = 64;
-    const QStringList messages = runInMemory(fileSystem, input, settings, everyChoice());
+    const RunRecord run = runInMemory(fileSystem, input, settings, everyChoice());
 
-    QCOMPARE(messages.first(), "Processing 2 samples");
-    QCOMPARE(messages.last(), failure);
+    QCOMPARE(factsOf(run), failedFacts(Failure::Kind(failure), 2));
+    QCOMPARE(run.outcome.failure.code, code);
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
@@ -622,39 +632,39 @@ void TestSplitSelect::stopsWithCompleteFiles_data()
     QTest::addColumn<QByteArray>("filter");   // -i EXPR or -e EXPR; empty: none
     QTest::addColumn<bool>("altOnly");
     QTest::addColumn<int>("asks");       // stop requests before the one that stops
-    QTest::addColumn<QString>("held");   // what the stop sentence says the files cut short hold
+    QTest::addColumn<qint64>("held");    // the data lines counted in the files cut short
     QTest::addColumn<QByteArray>("a");   // IDs of A's file
     QTest::addColumn<QByteArray>("c");   // IDs of C's file when written in the same pass as A's
 
     KindRows("samples, --alt-only and regions")
         << QByteArray("1:1-250,X") << QByteArray() << QByteArray() << true << 3
-        << "what --alt-only keeps of the first 3 data lines in the regions" << QByteArray("del") << QByteArray("a");
+        << qint64(3) << QByteArray("del") << QByteArray("a");
     // Of del, a and b, only b lies in the regions; through the index b, c
     // and d come first.
     KindRows("regions, lines before them read", readsRegionsWhole)
         << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << 3
-        << "the first 1 data lines in the regions" << QByteArray("b") << QByteArray("b");
+        << qint64(1) << QByteArray("b") << QByteArray("b");
     KindRows("regions, through the index", readsRegionsThroughIndex)
         << QByteArray("1:150-300,X") << QByteArray() << QByteArray() << false << 3
-        << "the first 3 data lines in the regions" << QByteArray("b,c,d") << QByteArray("b,c,d");
+        << qint64(3) << QByteArray("b,c,d") << QByteArray("b,c,d");
     KindRows("targets") << QByteArray() << QByteArray("1:150-300") << QByteArray() << false << 3
-                        << "the first 1 data lines in the targets" << QByteArray("b") << QByteArray("b");
+                        << qint64(1) << QByteArray("b") << QByteArray("b");
     KindRows("all but the targets") << QByteArray() << QByteArray("^1:150-300") << QByteArray() << false << 3
-                                    << "the first 2 data lines outside the targets" << QByteArray("del,a")
+                                    << qint64(2) << QByteArray("del,a")
                                     << QByteArray("del,a");
     // X's line keeps the stop within the first pass through the index too,
     // which hands out only del, a and b of contig 1.
     KindRows("regions and targets") << QByteArray("1:1-250,X") << QByteArray("1:150-300") << QByteArray() << false << 3
-                                    << "the first 1 data lines in the regions and in the targets" << QByteArray("b")
+                                    << qint64(1) << QByteArray("b")
                                     << QByteArray("b");
     KindRows("-i") << QByteArray() << QByteArray() << QByteArray("-i GT=\"alt\"") << false << 3
-                   << "what -i keeps of the first 3 data lines" << QByteArray("del") << QByteArray("a");
+                   << qint64(3) << QByteArray("del") << QByteArray("a");
     KindRows("-e and --alt-only") << QByteArray() << QByteArray() << QByteArray("-e GT=\"het\"") << true << 3
-                                  << "what --alt-only and -e keep of the first 3 data lines" << QByteArray()
+                                  << qint64(3) << QByteArray()
                                   << QByteArray("a");
     KindRows("--alt-only") << QByteArray() << QByteArray() << QByteArray() << true << 3
-                           << "what --alt-only keeps of the first 3 data lines" << QByteArray("del") << QByteArray("a");
-    KindRows("neither") << QByteArray() << QByteArray() << QByteArray() << false << 3 << "the first 3 data lines"
+                           << qint64(3) << QByteArray("del") << QByteArray("a");
+    KindRows("neither") << QByteArray() << QByteArray() << QByteArray() << false << 3 << qint64(3)
                         << QByteArray("del,a,b") << QByteArray("del,a,b");
 }
 
@@ -710,7 +720,7 @@ void TestSplitSelect::stopsWithCompleteFiles()
     QFETCH(QByteArray, filter);
     QFETCH(bool, altOnly);
     QFETCH(int, asks);
-    QFETCH(QString, held);
+    QFETCH(qint64, held);
     QFETCH(QByteArray, a);
     QFETCH(QByteArray, c);
 
@@ -736,9 +746,11 @@ void TestSplitSelect::stopsWithCompleteFiles()
     QVERIFY(filter.isEmpty() || FilterExpression::parse(filter.mid(3), request.lines.filter, unsupported));
     const QString out = dir.filePath("out");
 
-    const QString stopped = kind.pipe ? "Stopped: the files hold " + held
-                                      : "Stopped: 1 file holds " + held + ", 1 holds none";
-    QCOMPARE(runOnDisk(path, out, request, kind.pipe ? 0 : 1, asks).last(), stopped);
+    const SplitOutcome outcome = runOnDisk(path, out, request, kind.pipe ? 0 : 1, asks).outcome;
+    QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
+    const FilesAtStop &left = outcome.atStop;
+    QCOMPARE(QList<qint64>({left.complete, left.partial, left.partialLines, left.empty}),
+             kind.pipe ? QList<qint64>({0, 2, held, 0}) : QList<qint64>({0, 1, held, 1}));
     const QMap<QByteArray, QByteArray> full = fullSplit(vcf);
     const QMap<QByteArray, QByteArray> expected{{"A.vcf", keepIds(full.value("A.vcf"), a)},
                                                 {"C.vcf", keepIds(full.value("C.vcf"), kind.pipe ? c : QByteArray())}};
@@ -759,7 +771,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QFETCH(QByteArray, ids);
     QFETCH(QByteArray, vcf);
     QFETCH(QByteArray, indexed);
-    QFETCH(QString, note);
+    QFETCH(QByteArrayList, absent);
 
     SplitRequest request;
     request.lines.selectRegions = true;
@@ -767,8 +779,7 @@ void TestSplitSelect::readsThroughIndexAsWhole()
     QVERIFY(parseRegions(regions, request.lines.regions, problem));
     request.samples = sampleListChoice("^B");
     QFETCH(bool, fits);
-    const QStringList done = QStringList{"Processing 2 samples"} + (note.isEmpty() ? QStringList() : QStringList{note})
-        + QStringList{"Done"};
+    const RunFacts done = doneWithAbsentContigs(2, absent);
     auto expected = expectedFiles(fullSplit(vcf), ids);
     expected.remove("B.vcf");
     for (const IndexKind kind : {IndexKind::Tbi, IndexKind::Csi, IndexKind::BcfCsi}) {
@@ -785,15 +796,14 @@ void TestSplitSelect::readsThroughIndexAsWhole()
         for (const int group : {0, 1}) {
             const QString context = QStringLiteral("%1, group %2").arg(indexSuffixOf(kind)).arg(group);
             const QString whole = dir.filePath("plain" + QString::number(group));
-            QVERIFY2(runOnDisk(dir.filePath("plain" + suffix), whole, request, group) == done, qPrintable(context));
+            QVERIFY2(factsOf(runOnDisk(dir.filePath("plain" + suffix), whole, request, group)) == done,
+                     qPrintable(context));
             const QString out = dir.filePath("indexed" + QString::number(group));
             const QString indexedInput = dir.filePath("indexed" + suffix);
-            const QString unfit =
-                QStringLiteral("Note: the index %1 does not fit %2; %2 was read whole").arg(index, indexedInput);
-            QStringList told = done;
+            RunFacts told = done;
             if (!fits)
-                told.insert(1, unfit);
-            QVERIFY2(runOnDisk(indexedInput, out, request, group) == told, qPrintable(context));
+                told.unfitIndexes = {{QFile::encodeName(indexedInput), QFile::encodeName(index)}};
+            QVERIFY2(factsOf(runOnDisk(indexedInput, out, request, group)) == told, qPrintable(context));
             QVERIFY2(readDirectory(out) == readDirectory(whole), qPrintable(context));
             if (kind != IndexKind::BcfCsi)
                 QVERIFY2(readDirectory(out) == expected, qPrintable(context));
@@ -825,10 +835,9 @@ void TestSplitSelect::readsOnlyBlocksOfRegions()
     request.lines.selectRegions = true;
     request.lines.regions = {{"1", 3, 5}, {"1", 39998, 40000}};
 
-    const QStringList whole = runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), request, 0);
-    QVERIFY2(whole.last().startsWith("Read error"), qPrintable(whole.join('|')));
-    QCOMPARE(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), request, 0),
-             QStringList({"Processing 3 samples", "Done"}));
+    const RunFacts whole = factsOf(runOnDisk(dir.filePath("plain.vcf.gz"), dir.filePath("plain"), request, 0));
+    QCOMPARE(whole.failure, Failure::Kind::ReadInput);
+    QCOMPARE(factsOf(runOnDisk(dir.filePath("indexed.vcf.gz"), dir.filePath("indexed"), request, 0)), doneFacts(3));
     const QMap<QByteArray, QByteArray> files = readDirectory(dir.filePath("indexed"));
     QCOMPARE(files.keys(), QByteArrayList({"A.vcf", "B.vcf", "C.vcf"}));
     QCOMPARE(keepIds(files.value("C.vcf"), "r3,r4,r5,r39998,r39999,r40000"), files.value("C.vcf"));

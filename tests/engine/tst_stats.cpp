@@ -45,7 +45,7 @@ QByteArray chosenSamplesStats(const QString &directory, const QString &input, co
 FileContents splitInPasses(const QString &directory, const QByteArray &samples)
 {
     QDir(directory + "/passes").removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     SplitRequest request;
     request.samples = sampleListChoice(samples);
     request.report.writeStats = true;
@@ -256,7 +256,7 @@ void TestStats::noneAfterAStop()
 {
     const QString directory = dir.filePath("kinds");
     QDir(directory + "/stopped").removeRecursively();
-    MessageObserver observer;
+    RunObserver observer;
     int asked = 0;
     observer.onStopRequest = [&asked] { return ++asked > 40; };
     SplitRequest request;

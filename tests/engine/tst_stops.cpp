@@ -123,10 +123,9 @@ void TestStops::tellWhatTheFilesHold()
             stop = true;
     };
     int fiveThousands = 0;
-    MessageObserver observer;
-    observer.onMessage = [&](const QString &message) {
-        if (stopAt == StopAt::After5000LinesOfPass && message.startsWith("Finished with 5000 lines")
-            && ++fiveThousands == pass)
+    RunObserver observer;
+    observer.onLinesDone = [&](qint64 lines, int) {
+        if (stopAt == StopAt::After5000LinesOfPass && lines == 5000 && ++fiveThousands == pass)
             stop = true;
     };
     observer.onProgress = [&](qint64 done, qint64 total) {
@@ -177,7 +176,7 @@ void TestStops::failWithoutTheirNoteLeavingNothing()
     // The sample files are created first, the note last.
     fileSystem.failingCreate = int(samples.size()) + 1;
     fileSystem.createError = ENOSPC;
-    MessageObserver observer;
+    RunObserver observer;
     observer.onStopRequest = [] { return true; };
     SplitLimits limits;
     limits.fileSystem = &fileSystem;

@@ -113,11 +113,11 @@ bool writeBcf(const QString &vcfPath, const QString &path)
 QString splitInto(const QString &input, const QString &output, const SplitRequest &request, QStringList &messages)
 {
     QDir(output).removeRecursively();
-    MessageObserver observer;
-    observer.onMessage = [&messages](const QString &message) { messages.append(message); };
+    RunObserver observer;
     SplitLimits limits;
     limits.threads = 1;
     runSplit(QFile::encodeName(input), QFile::encodeName(output), observer, request, limits);
+    messages += messagesOf(observer.record);
     return output;
 }
 

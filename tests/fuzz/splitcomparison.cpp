@@ -191,7 +191,7 @@ QString differenceFromReference(const SplitCase &splitCase)
     request.output.format = splitCase.compressed ? OutputFiles::Format::Compressed : OutputFiles::Format::Plain;
     request.output.index = OutputFiles::Index::None;
     const QByteArray engineInput = splitCase.gzipInput ? gzipMembers(splitCase.input) : splitCase.input;
-    const QList<QByteArray> engineMessages = utf8Messages(runInMemory(fileSystem, engineInput, settings, request));
+    const QList<QByteArray> engineMessages = utf8Messages(messagesOf(runInMemory(fileSystem, engineInput, settings, request)));
     const ReferenceSplit reference = referenceSplit(splitCase.input.toStdString(), size_t(splitCase.maxOpenSamples));
     const QList<QByteArray> referenceMessages = byteMessages(reference.messages);
 
