@@ -172,6 +172,15 @@ QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inp
         + sampleIndelsSection(stats);
 }
 
+QList<CountedSample> countedSamples(const RunStats &stats)
+{
+    QList<CountedSample> counted;
+    counted.reserve(stats.names.size());
+    for (size_t i = 0; i < stats.samples.size(); ++i)
+        counted.append({stats.names[int(i)], stats.samples[i]});
+    return counted;
+}
+
 Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples)
 {
     stats.carriers.addSingletons(stats.samples);

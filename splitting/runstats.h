@@ -11,6 +11,7 @@
 #include <vector>
 
 class SampleFileSet;
+struct CountedSample;
 struct Failure;
 struct SamplePlan;
 struct SplitRequest;
@@ -38,6 +39,9 @@ RunStats planRunStats(const SamplePlan &plan, const QList<QByteArray> &sampleNam
 // stats.txt: bcftools stats' text for the chosen samples of an input of
 // inputSamples samples named inputName, once the singletons are counted.
 QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inputSamples);
+
+// The samples' numbers, once the singletons are counted.
+QList<CountedSample> countedSamples(const RunStats &stats);
 
 // Writes statsFileName beside the files, its singletons counted first.
 Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples);

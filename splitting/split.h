@@ -10,6 +10,7 @@
 #include "regions.h"
 #include "sampleplan.h"
 #include "tabixcheck.h"
+#include "variantstats.h"
 
 #include <QByteArray>
 #include <QList>
@@ -185,6 +186,13 @@ struct WrittenFile
     std::optional<GenotypeCounts> genotypes;  // when the request counts them
 };
 
+// One of the run's samples and what stats.txt tells of it (PSC, PSI).
+struct CountedSample
+{
+    QByteArray name;  // as the input's column line names it
+    SampleStats stats;
+};
+
 // How a run ended. A failed run has removed all it made.
 struct SplitOutcome
 {
@@ -242,6 +250,9 @@ struct SplitOutcome
     QByteArray stopNoteName;
     // stats.txt, beside the files, when written.
     QByteArray statsName;
+    // With stats.txt, its numbers of each of the run's samples, each once,
+    // in the order the files first hold them, singletons counted.
+    QList<CountedSample> countedSamples;
 };
 
 // The file a stopped run leaves beside its files to say so: no sample's

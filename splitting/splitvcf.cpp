@@ -373,6 +373,7 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
         outcome.statsName = statsFileName;
         if (const Failure why = writeStatsFile(files, stats, request, int(input.input(0).header.sampleNames().size())))
             return fail(why);
+        outcome.countedSamples = countedSamples(stats);
     }
     files.commit();
     return outcome;

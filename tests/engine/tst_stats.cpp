@@ -95,6 +95,8 @@ private slots:
     void sameOnEveryInputKind();
     void fileChoicesLeaveItAlone_data();
     void fileChoicesLeaveItAlone();
+    void outcomeCarriesTheCounts_data();
+    void outcomeCarriesTheCounts();
     void noneAfterAStop();
     void jsonNamesIt();
     void multiqcReadsEverySample();
@@ -252,6 +254,55 @@ void TestStats::fileChoicesLeaveItAlone()
 }
 
 // Stats of the lines before a stop would pass for the input's: none.
+void TestStats::outcomeCarriesTheCounts_data()
+{
+    QTest::addColumn<QByteArray>("vcf");
+    QTest::addColumn<QString>("samples");  // empty: all
+    QTest::addColumn<QString>("counted");  // in the order the files hold them
+    QTest::newRow("hand rows") << handCohort << QString() << QString();
+    QTest::newRow("hand rows, two samples") << handCohort << "C,A" << "A,C";
+    for (quint32 seed = 30; seed <= 35; ++seed) {
+        QTest::addRow("seed %u", seed) << StatsCohort(seed).vcf(3 + int(seed % 5), 60 + int(seed * 7 % 90))
+                                       << QString() << QString();
+    }
+}
+
+// The outcome's numbers of each sample are bcftools stats -s' PSC rows.
+void TestStats::outcomeCarriesTheCounts()
+{
+    QFETCH(QByteArray, vcf);
+    QFETCH(QString, samples);
+    QFETCH(QString, counted);
+    QTemporaryDir work;
+    writeFile(work.filePath("cohort.vcf"), vcf);
+    MessageObserver observer;
+    SplitRequest request;
+    if (!samples.isEmpty())
+        request.samples = sampleListChoice(samples.toUtf8());
+    request.report.writeStats = true;
+    const SplitOutcome outcome = runSplit(QFile::encodeName(work.filePath("cohort.vcf")),
+                                          QFile::encodeName(work.filePath("out")), observer, request);
+    QCOMPARE(outcome.status, SplitOutcome::Status::Done);
+    QByteArray rows;
+    for (const CountedSample &sample : outcome.countedSamples) {
+        const SampleStats &n = sample.stats;
+        const float depth = n.depthCount ? float(n.depthSum) / float(n.depthCount) : 0.0f;
+        rows += QByteArrayList{"PSC", "0", sample.name, QByteArray::number(n.homRef), QByteArray::number(n.homAlt),
+                               QByteArray::number(n.het), QByteArray::number(n.transitions),
+                               QByteArray::number(n.transversions), QByteArray::number(n.indels),
+                               QByteArray::number(double(depth), 'f', 1), QByteArray::number(n.singletons),
+                               QByteArray::number(n.hapRef), QByteArray::number(n.hapAlt),
+                               QByteArray::number(n.missing)}
+                    .join('\t')
+            + '\n';
+    }
+    const QByteArray expected = samples.isEmpty()
+        ? sections(bcftoolsStats(work.path(), {"-s", "-", "cohort.vcf"}), {"PSC"})
+        : sections(chosenSamplesStats(work.path(), "cohort.vcf", counted), {"PSC"});
+    QVERIFY(expected.contains("PSC\t"));
+    QCOMPARE(rows, expected);
+}
+
 void TestStats::noneAfterAStop()
 {
     const QString directory = dir.filePath("kinds");
@@ -266,6 +317,7 @@ void TestStats::noneAfterAStop()
                                           QFile::encodeName(directory + "/stopped"), observer, request);
     QCOMPARE(outcome.status, SplitOutcome::Status::Stopped);
     QVERIFY(outcome.statsName.isEmpty());
+    QVERIFY(outcome.countedSamples.isEmpty());
     const FileContents files = readDirectory(directory + "/stopped");
     QVERIFY(files.contains("summary.tsv"));
     QVERIFY(!files.contains("stats.txt"));
