@@ -172,8 +172,9 @@ QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inp
         + sampleIndelsSection(stats);
 }
 
-QList<CountedSample> countedSamples(const RunStats &stats)
+QList<CountedSample> countedSamples(RunStats &stats)
 {
+    stats.carriers.addSingletons(stats.samples);
     QList<CountedSample> counted;
     counted.reserve(stats.names.size());
     for (size_t i = 0; i < stats.samples.size(); ++i)
@@ -181,8 +182,7 @@ QList<CountedSample> countedSamples(const RunStats &stats)
     return counted;
 }
 
-Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples)
+Failure writeStatsFile(SampleFileSet &files, const RunStats &stats, const SplitRequest &request, int inputSamples)
 {
-    stats.carriers.addSingletons(stats.samples);
     return files.writeRunFile(statsFileName, statsText(stats, inputNames(request), inputSamples));
 }

@@ -40,10 +40,10 @@ RunStats planRunStats(const SamplePlan &plan, const QList<QByteArray> &sampleNam
 // inputSamples samples named inputName, once the singletons are counted.
 QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inputSamples);
 
-// The samples' numbers, once the singletons are counted.
-QList<CountedSample> countedSamples(const RunStats &stats);
+// Counts the singletons, at the end of the lines; then the samples' numbers.
+QList<CountedSample> countedSamples(RunStats &stats);
 
-// Writes statsFileName beside the files, its singletons counted first.
-Failure writeStatsFile(SampleFileSet &files, RunStats &stats, const SplitRequest &request, int inputSamples);
+// Writes statsFileName beside the files, once the singletons are counted.
+Failure writeStatsFile(SampleFileSet &files, const RunStats &stats, const SplitRequest &request, int inputSamples);
 
 #endif // RUNSTATS_H

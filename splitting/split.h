@@ -112,6 +112,11 @@ struct FileReport
     // (whatever lines -i/-e and --alt-only give the files); not after a stop
     // before the last line.
     bool writeStats = false;
+    // The outcome's countedSamples, as stats.txt counts them (writeStats
+    // gives them too), without writing it.
+    bool countStats = false;
+
+    bool countsStats() const { return writeStats || countStats; }
 };
 
 // Where a run reads and writes, and the resources it takes. Only the thread
@@ -250,8 +255,9 @@ struct SplitOutcome
     QByteArray stopNoteName;
     // stats.txt, beside the files, when written.
     QByteArray statsName;
-    // With stats.txt, its numbers of each of the run's samples, each once,
-    // in the order the files first hold them, singletons counted.
+    // With countsStats(), stats.txt's numbers of each of the run's samples,
+    // each once, in the order the files first hold them; none after a stop
+    // before the last line.
     QList<CountedSample> countedSamples;
 };
 

@@ -234,13 +234,13 @@ SplitOutcome SplitRun::writeAndIndex(InputChain &input, SampleFileSet &files)
     std::vector<FileTally> tallies(size_t(plan.count()));
     const AlleleNumbers alleleNumbers(trimsAlleles() ? headerBlock : QByteArray());
     RunStats stats;
-    if (request.report.writeStats)
+    if (request.report.countsStats())
         stats = planRunStats(plan, input.input(0).header.sampleNames());
     PassesResult written;
     try {
         written = writeDataLines(input, screen, files,
                                  passSetup(indexes, indexBudget, tallies, alleleNumbers,
-                                           request.report.writeStats ? &stats : nullptr),
+                                           request.report.countsStats() ? &stats : nullptr),
                                  events);
     } catch (const BcfLineRefused &refused) {
         return fail(refusedLine(refused.failure(), input));
@@ -369,11 +369,12 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
         outcome.stopNoteName = stopNoteName;
     }
     // Stats of part of the lines would pass for the input's.
+    if (request.report.countsStats() && !stopped)
+        outcome.countedSamples = countedSamples(stats);
     if (request.report.writeStats && !stopped) {
         outcome.statsName = statsFileName;
         if (const Failure why = writeStatsFile(files, stats, request, int(input.input(0).header.sampleNames().size())))
             return fail(why);
-        outcome.countedSamples = countedSamples(stats);
     }
     files.commit();
     return outcome;

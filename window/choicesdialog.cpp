@@ -79,6 +79,8 @@ void ChoicesDialog::showChoices(const RunChoices &choicesShown)
     ui->folderEdit->setText(choicesShown.outputFolder);
     ui->formatBox->setCurrentIndex(ui->formatBox->findData(int(choicesShown.format)));
     ui->altOnlyBox->setChecked(choicesShown.altOnly);
+    ui->sampleStatsBox->setChecked(choicesShown.sampleStats);
+    ui->updateInfoBox->setChecked(choicesShown.updateInfo);
     ui->regionsEdit->setText(choicesShown.regions);
     if (names->rowCount() > 0) {
         if (sampleKind == RunChoices::Samples::Chosen)
@@ -263,6 +265,8 @@ RunChoices ChoicesDialog::choices() const
     made.outputFolder = ui->folderEdit->text();
     made.format = OutputFiles::Format(ui->formatBox->currentData().toInt());
     made.altOnly = ui->altOnlyBox->isChecked();
+    made.sampleStats = ui->sampleStatsBox->isChecked();
+    made.updateInfo = ui->updateInfoBox->isChecked();
     made.regions = ui->regionsEdit->text().trimmed();
     return made;
 }

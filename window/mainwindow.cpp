@@ -237,6 +237,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
         ui->statusLabel->setToolTip(detail);
         note->showDetail(detail);
     });
+    runStatus->setInput(path);
     runStatus->runStarted();
     thread->start(QThread::InheritPriority);
 

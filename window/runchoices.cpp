@@ -18,6 +18,8 @@ const QString folderKey = QStringLiteral("choices/outputFolder");
 const QString formatKey = QStringLiteral("choices/format");
 const QString altOnlyKey = QStringLiteral("choices/altOnly");
 const QString regionsKey = QStringLiteral("choices/regions");
+const QString sampleStatsKey = QStringLiteral("choices/sampleStats");
+const QString updateInfoKey = QStringLiteral("choices/updateInfo");
 
 const QLatin1String sampleKindKeys[] = {QLatin1String("all"), QLatin1String("chosen"), QLatin1String("samplesFile"),
                                         QLatin1String("groupsFile")};
@@ -77,7 +79,7 @@ bool readRegions(const QString &text, QList<Region> &regions, QString &problem)
 bool RunChoices::isDefault() const
 {
     return samples == Samples::All && outputFolder.isEmpty() && format == OutputFiles::Format::SameAsInput && !altOnly
-        && regions.isEmpty();
+        && regions.isEmpty() && sampleStats && !updateInfo;
 }
 
 const QList<FormatChoice> &formatChoices()
@@ -105,6 +107,8 @@ RunChoices loadChoices(QSettings &settings)
     }
     choices.altOnly = settings.value(altOnlyKey, false).toBool();
     choices.regions = settings.value(regionsKey).toString();
+    choices.sampleStats = settings.value(sampleStatsKey, true).toBool();
+    choices.updateInfo = settings.value(updateInfoKey, false).toBool();
     return choices;
 }
 
@@ -118,6 +122,8 @@ void saveChoices(QSettings &settings, const RunChoices &choices)
     settings.setValue(formatKey, QString(formatChoiceOf(choices.format).key));
     settings.setValue(altOnlyKey, choices.altOnly);
     settings.setValue(regionsKey, choices.regions);
+    settings.setValue(sampleStatsKey, choices.sampleStats);
+    settings.setValue(updateInfoKey, choices.updateInfo);
 }
 
 bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice &samples, QString &problem)
@@ -152,6 +158,8 @@ bool applyChoices(const RunChoices &choices, SplitRequest &request, QString &pro
 {
     request.output.format = choices.format;
     request.lines.altOnly = choices.altOnly;
+    request.report.countStats = choices.sampleStats;
+    request.rewrite.updateInfo = choices.updateInfo;
     switch (choices.samples) {
     case RunChoices::Samples::All:
         break;
@@ -185,6 +193,10 @@ QString choicesSummaryText(const RunChoices &choices)
         parts.append(QStringLiteral("ALT-only"));
     if (!choices.regions.isEmpty())
         parts.append(QStringLiteral("regions %1").arg(choices.regions));
+    if (choices.updateInfo)
+        parts.append(QStringLiteral("INFO recounted"));
+    if (!choices.sampleStats)
+        parts.append(QStringLiteral("no statistics"));
     if (!choices.outputFolder.isEmpty())
         parts.append(QStringLiteral("in %1").arg(QDir::toNativeSeparators(choices.outputFolder)));
     return parts.join(QStringLiteral(" · "));

@@ -24,6 +24,8 @@ struct RunChoices
     OutputFiles::Format format = OutputFiles::Format::SameAsInput;
     bool altOnly = false;
     QString regions;           // as -r takes them; empty: every line
+    bool sampleStats = true;   // --stats: it costs the run little
+    bool updateInfo = false;   // --update-info
 
     // sampleTotal aside, every choice as it starts.
     bool isDefault() const;
@@ -51,8 +53,8 @@ bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice
 // False with the engine's reason when regions cannot be read as -r takes them.
 bool checkRegions(const QString &regions, QString &problem);
 
-// "3 of 2,504 samples · compressed · ALT-only · regions 20:1-5000 · in
-// /data/out"; empty for the defaults.
+// "3 of 2,504 samples · compressed · ALT-only · regions 20:1-5000 · INFO
+// recounted · no statistics · in /data/out"; empty for the defaults.
 QString choicesSummaryText(const RunChoices &choices);
 // "2,504": counts as the choices show them.
 QString countText(qint64 count);

@@ -5,6 +5,7 @@
 #include "writtentexts.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -97,14 +98,16 @@ void RunStatus::setFolder(const QString &path)
     sampleFolder = path;
 }
 
-void RunStatus::setWrittenFiles(const QList<WrittenFile> &files)
+void RunStatus::setWrittenFiles(const QList<WrittenFile> &files, const QList<CountedSample> &samples)
 {
     written = files;
+    counted = samples;
 }
 
 void RunStatus::showWrittenFiles()
 {
-    auto *dialog = new WrittenFilesDialog(written, bar->window());
+    const QString table = QFileInfo(input).dir().filePath(QFileInfo(sampleFolder).fileName() + QStringLiteral(".tsv"));
+    auto *dialog = new WrittenFilesDialog(written, counted, table, bar->window());
     dialog->setObjectName(QStringLiteral("writtenFiles"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &WrittenFilesDialog::showFilesClicked, this, &RunStatus::openFolder);
@@ -115,6 +118,7 @@ void RunStatus::forgetRun()
 {
     sampleFolder.clear();
     written.clear();
+    counted.clear();
     link->setVisible(false);
 }
 

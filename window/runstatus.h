@@ -31,17 +31,21 @@ public:
     void runEnded(bool done);
     // A new input: the last run's folder is no longer the one at hand.
     void forgetRun();
+    // The run's input: the results' table is first saved beside it.
+    void setInput(const QString &path) { input = path; }
 
     QProgressBar *progressBar() const { return bar; }
     QLabel *folderLink() const { return link; }
     QToolButton *stopButton() const { return stop; }
     QString folder() const { return sampleFolder; }
     const QList<WrittenFile> &writtenFiles() const { return written; }
+    const QList<CountedSample> &countedSamples() const { return counted; }
 
 public slots:
     void showProgress(qint64 bytesDone, qint64 bytesTotal);
     void setFolder(const QString &path);
-    void setWrittenFiles(const QList<WrittenFile> &files);
+    // samples: each file's samples' stats, where the run counted them.
+    void setWrittenFiles(const QList<WrittenFile> &files, const QList<CountedSample> &samples = {});
     // What each file of the last run holds, with a button to their folder.
     void showWrittenFiles();
 
@@ -58,6 +62,8 @@ private:
     QToolButton *stop;
     QString sampleFolder;
     QList<WrittenFile> written;
+    QList<CountedSample> counted;
+    QString input;
     QElapsedTimer elapsed;
     TimeLeft timeLeft;
     // Runs between reports: a run that tells nothing for a while is slower

@@ -81,7 +81,7 @@ void Worker::splitFile()
     for (const OutcomeText &text : outcomeTexts(request, outcome, isStopReported()))
         tell(text);
     if (!outcome.files.isEmpty())
-        emit filesWritten(outcome.files);
+        emit filesWritten(outcome.files, outcome.countedSamples);
     if (keptFiles(outcome))
         emit filesKept();
 }

@@ -57,9 +57,10 @@ signals:
     // The run ended keeping its files (done, or stopped with each file
     // complete); sent before finished().
     void filesKept();
-    // What each file holds, as the run ended (done or stopped); sent before
-    // finished() when the run tells it.
-    void filesWritten(const QList<WrittenFile> &files);
+    // What each file holds, as the run ended (done or stopped), and its
+    // samples' stats where the run counted them; sent before finished()
+    // when the run tells it.
+    void filesWritten(const QList<WrittenFile> &files, const QList<CountedSample> &samples);
 
 public slots:
     void process();

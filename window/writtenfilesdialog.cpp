@@ -1,52 +1,121 @@
 #include "writtenfilesdialog.h"
 #include "ui_writtenfilesdialog.h"
 
-#include "writtentexts.h"
-
+#include <QCollator>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSaveFile>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
-// Counts right-aligned, so their digits line up.
-QTableWidgetItem *cellItem(const QString &text, bool count)
+constexpr int numberRole = Qt::UserRole;
+
+// Sorts by its number where both cells have one (those without first),
+// names as a person reads them: s2 before s10.
+class ResultItem : public QTableWidgetItem
 {
-    auto *item = new QTableWidgetItem(text);
-    if (count)
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return item;
-}
+public:
+    explicit ResultItem(const ResultCell &cell) : QTableWidgetItem(cell.text)
+    {
+        if (!cell.number.isValid())
+            return;
+        setData(numberRole, cell.number);
+        setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+
+    bool operator<(const QTableWidgetItem &other) const override
+    {
+        const QVariant mine = data(numberRole);
+        const QVariant theirs = other.data(numberRole);
+        if (mine.isValid() && theirs.isValid())
+            return mine.toDouble() < theirs.toDouble();
+        if (mine.isValid() != theirs.isValid())
+            return theirs.isValid();
+        static const QCollator names = [] {
+            QCollator collator;
+            collator.setNumericMode(true);
+            return collator;
+        }();
+        return names.compare(text(), other.text()) < 0;
+    }
+};
 
 } // namespace
 
-WrittenFilesDialog::WrittenFilesDialog(const QList<WrittenFile> &files, QWidget *parent)
+WrittenFilesDialog::WrittenFilesDialog(const QList<WrittenFile> &files, const QList<CountedSample> &samples,
+                                       const QString &tablePath, QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::WrittenFilesDialog)
     , showFiles(nullptr)
+    , table(resultTable(files, samples))
+    , tablePath(tablePath)
 {
     ui->setupUi(this);
     showFiles = ui->buttonBox->addButton(tr("Show files"), QDialogButtonBox::ActionRole);
     showFiles->setObjectName(QStringLiteral("showFilesButton"));
     connect(showFiles, &QPushButton::clicked, this, &WrittenFilesDialog::showFilesClicked);
     ui->totalsLabel->setText(writtenTotalsText(files));
-    const bool genotypes = hasGenotypeCounts(files);
-    const QStringList headings = writtenFileHeadings(genotypes);
-    QTableWidget *table = ui->filesTable;
-    table->setColumnCount(int(headings.size()));
-    table->setHorizontalHeaderLabels(headings);
-    table->setRowCount(int(files.size()));
-    // File, samples and index are names; the rest counts.
-    const QList<int> nameColumns{0, 1, 3};
-    for (int row = 0; row < files.size(); ++row) {
-        const QStringList cells = writtenFileCells(files.at(row), genotypes);
-        for (int column = 0; column < cells.size(); ++column)
-            table->setItem(row, column, cellItem(cells.at(column), !nameColumns.contains(column)));
-    }
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    table->horizontalHeader()->setStretchLastSection(true);
+    fillTable();
+    for (const int column : table.measureColumns)
+        ui->measureBox->addItem(table.headings.at(column), column);
+    const bool charted = !table.measureColumns.isEmpty();
+    ui->measureLabel->setVisible(charted);
+    ui->measureBox->setVisible(charted);
+    ui->measureChart->setVisible(charted);
+    connect(ui->measureBox, &QComboBox::currentIndexChanged, this, &WrittenFilesDialog::showMeasure);
+    if (charted)
+        showMeasure(0);
 }
 
 WrittenFilesDialog::~WrittenFilesDialog()
 {
     delete ui;
+}
+
+// In the files' order until a heading is clicked.
+void WrittenFilesDialog::fillTable()
+{
+    QTableWidget *view = ui->filesTable;
+    view->setColumnCount(int(table.headings.size()));
+    view->setHorizontalHeaderLabels(table.headings);
+    view->setRowCount(int(table.rows.size()));
+    for (int row = 0; row < table.rows.size(); ++row) {
+        for (int column = 0; column < table.rows[row].size(); ++column)
+            view->setItem(row, column, new ResultItem(table.rows[row][column]));
+    }
+    view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    view->setSortingEnabled(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->resizeColumnsToContents();
+    view->horizontalHeader()->setStretchLastSection(true);
+}
+
+// The files' order, whatever the table's.
+void WrittenFilesDialog::showMeasure(int choice)
+{
+    const int column = ui->measureBox->itemData(choice).toInt();
+    QList<MeasureChart::Bar> bars;
+    for (const QList<ResultCell> &row : table.rows) {
+        const ResultCell &cell = row.at(column);
+        const double value = cell.number.isValid() ? cell.number.toDouble() : std::numeric_limits<double>::quiet_NaN();
+        bars.append({row.at(1).text, value, cell.text});
+    }
+    ui->measureChart->setBars(bars, table.headings.at(column));
+}
+
+void WrittenFilesDialog::on_saveTableButton_clicked()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save table"), tablePath,
+                                                      tr("Tab-separated values (*.tsv);;All files (*)"));
+    if (path.isEmpty())
+        return;
+    QSaveFile file(path);
+    const bool saved = file.open(QIODevice::WriteOnly) && file.write(resultTableTsv(table)) >= 0 && file.commit();
+    ui->savedLabel->setText(saved ? tr("Saved %1").arg(QFileInfo(path).fileName())
+                                  : tr("Unable to write %1: %2").arg(path, file.errorString()));
 }

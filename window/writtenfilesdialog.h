@@ -1,7 +1,7 @@
 #ifndef WRITTENFILESDIALOG_H
 #define WRITTENFILESDIALOG_H
 
-#include "split.h"
+#include "writtentexts.h"
 
 #include <QDialog>
 
@@ -12,13 +12,16 @@ class WrittenFilesDialog;
 }
 
 // What a run wrote, a row per file: its samples, its data lines, its index
-// and, where the run counted them, its genotypes.
+// and, where the run counted them, its samples' numbers, sortable, with a
+// chart of one of them across the files above; the table can be saved.
 class WrittenFilesDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    WrittenFilesDialog(const QList<WrittenFile> &files, QWidget *parent = nullptr);
+    // tablePath: where Save table… first offers to write.
+    WrittenFilesDialog(const QList<WrittenFile> &files, const QList<CountedSample> &samples,
+                       const QString &tablePath, QWidget *parent = nullptr);
     ~WrittenFilesDialog() override;
 
     QPushButton *showFilesButton() const { return showFiles; }
@@ -26,9 +29,17 @@ public:
 signals:
     void showFilesClicked();
 
+private slots:
+    void on_saveTableButton_clicked();
+
 private:
+    void fillTable();
+    void showMeasure(int choice);
+
     Ui::WrittenFilesDialog *ui;
     QPushButton *showFiles;
+    const ResultTable table;
+    const QString tablePath;
 };
 
 #endif // WRITTENFILESDIALOG_H

@@ -3,50 +3,144 @@
 #include "runchoices.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
-QString nameText(const QByteArray &name)
+ResultCell nameCell(const QString &name)
 {
-    return QFile::decodeName(name);
+    return {name, name, QVariant()};
+}
+
+ResultCell countCell(qint64 count)
+{
+    return {countText(count), QString::number(count), count};
+}
+
+// printf's rounding and decimals, as bcftools stats prints them.
+ResultCell ratioCell(std::optional<double> value, int decimals)
+{
+    if (!value)
+        return {};
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%.*f", decimals, *value);
+    const QString text = QString::fromLatin1(printed);
+    return {text, text, *value};
+}
+
+QString samplesText(const WrittenFile &file)
+{
+    QStringList names;
+    for (const QByteArray &sample : file.samples)
+        names.append(QString::fromUtf8(sample));
+    return names.join(QStringLiteral(", "));
+}
+
+// A file's samples' numbers together: a group's file counts them all.
+std::optional<SampleStats> fileStats(const WrittenFile &file, const QHash<QByteArray, SampleStats> &bySample)
+{
+    SampleStats sum;
+    for (const QByteArray &name : file.samples) {
+        const auto found = bySample.constFind(name);
+        if (found == bySample.cend())
+            return std::nullopt;
+        sum.het += found->het;
+        sum.homAlt += found->homAlt;
+        sum.missing += found->missing;
+        sum.transitions += found->transitions;
+        sum.transversions += found->transversions;
+        sum.singletons += found->singletons;
+        sum.depthSum += found->depthSum;
+        sum.depthCount += found->depthCount;
+    }
+    return sum;
+}
+
+// As bcftools: in float, none without a transversion.
+std::optional<double> tsTv(const SampleStats &stats)
+{
+    if (stats.transversions == 0)
+        return std::nullopt;
+    return double(float(stats.transitions) / float(stats.transversions));
+}
+
+// As bcftools: the unsigned sum over the count, in float; 0 without one.
+double meanDepth(const SampleStats &stats)
+{
+    return stats.depthCount ? double(float(stats.depthSum) / float(stats.depthCount)) : 0.0;
+}
+
+QList<ResultCell> statsCells(const std::optional<SampleStats> &stats)
+{
+    if (!stats)
+        return QList<ResultCell>(6);
+    return {countCell(stats->het),        countCell(stats->homAlt),     countCell(stats->missing),
+            ratioCell(tsTv(*stats), 2),   countCell(stats->singletons), ratioCell(meanDepth(*stats), 1)};
+}
+
+QList<ResultCell> genotypeCells(const std::optional<GenotypeCounts> &counts)
+{
+    if (!counts)
+        return QList<ResultCell>(4);
+    return {countCell(counts->altLines), countCell(counts->het), countCell(counts->homAlt),
+            countCell(counts->missing)};
+}
+
+QString tsvField(QString text)
+{
+    return text.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
 } // namespace
 
-bool hasGenotypeCounts(const QList<WrittenFile> &files)
+ResultTable resultTable(const QList<WrittenFile> &files, const QList<CountedSample> &samples)
 {
-    return std::any_of(files.cbegin(), files.cend(), [](const WrittenFile &file) { return file.genotypes.has_value(); });
-}
-
-QStringList writtenFileHeadings(bool genotypes)
-{
-    QStringList headings{QStringLiteral("File"), QStringLiteral("Samples"), QStringLiteral("Data lines"),
-                         QStringLiteral("Index")};
-    if (genotypes)
-        headings << QStringLiteral("Lines with ALT") << QStringLiteral("Het") << QStringLiteral("Hom ALT")
-                 << QStringLiteral("Missing");
-    return headings;
-}
-
-QStringList writtenFileCells(const WrittenFile &file, bool genotypes)
-{
-    QStringList samples;
-    for (const QByteArray &sample : file.samples)
-        samples.append(QString::fromUtf8(sample));
-    QStringList cells{nameText(file.name), samples.join(QStringLiteral(", ")), countText(file.dataLines),
-                      nameText(file.indexName)};
-    if (!genotypes)
-        return cells;
-    if (!file.genotypes) {
-        cells << QString() << QString() << QString() << QString();
-        return cells;
+    ResultTable table;
+    table.headings = QStringList{QStringLiteral("File"), QStringLiteral("Samples"), QStringLiteral("Data lines"),
+                                 QStringLiteral("Index")};
+    const bool stats = !samples.isEmpty();
+    const bool genotypes = !stats
+        && std::any_of(files.cbegin(), files.cend(), [](const WrittenFile &file) { return file.genotypes.has_value(); });
+    const QStringList more = stats ? QStringList{QStringLiteral("Het"), QStringLiteral("Hom ALT"),
+                                                 QStringLiteral("Missing"), QStringLiteral("Ts/Tv"),
+                                                 QStringLiteral("Singletons"), QStringLiteral("Mean depth")}
+        : genotypes ? QStringList{QStringLiteral("Lines with ALT"), QStringLiteral("Het"), QStringLiteral("Hom ALT"),
+                                  QStringLiteral("Missing")}
+                    : QStringList();
+    if (stats) {
+        for (int column = 0; column < more.size(); ++column)
+            table.measureColumns.append(int(table.headings.size()) + column);
     }
-    const GenotypeCounts &counts = *file.genotypes;
-    cells << countText(counts.altLines) << countText(counts.het) << countText(counts.homAlt)
-          << countText(counts.missing);
-    return cells;
+    table.headings += more;
+    QHash<QByteArray, SampleStats> bySample;
+    for (const CountedSample &sample : samples)
+        bySample.insert(sample.name, sample.stats);
+    for (const WrittenFile &file : files) {
+        QList<ResultCell> row{nameCell(QFile::decodeName(file.name)), nameCell(samplesText(file)),
+                              countCell(file.dataLines), nameCell(QFile::decodeName(file.indexName))};
+        if (stats)
+            row += statsCells(fileStats(file, bySample));
+        else if (genotypes)
+            row += genotypeCells(file.genotypes);
+        table.rows.append(row);
+    }
+    return table;
+}
+
+QByteArray resultTableTsv(const ResultTable &table)
+{
+    QStringList lines{table.headings.join(QLatin1Char('\t'))};
+    for (const QList<ResultCell> &row : table.rows) {
+        QStringList fields;
+        for (const ResultCell &cell : row)
+            fields.append(tsvField(cell.tsvText));
+        lines.append(fields.join(QLatin1Char('\t')));
+    }
+    return (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 QString writtenFilesText(qsizetype count)

@@ -259,30 +259,36 @@ void TestStats::outcomeCarriesTheCounts_data()
     QTest::addColumn<QByteArray>("vcf");
     QTest::addColumn<QString>("samples");  // empty: all
     QTest::addColumn<QString>("counted");  // in the order the files hold them
-    QTest::newRow("hand rows") << handCohort << QString() << QString();
-    QTest::newRow("hand rows, two samples") << handCohort << "C,A" << "A,C";
+    QTest::addColumn<bool>("statsFile");   // stats.txt too
+    QTest::newRow("hand rows") << handCohort << QString() << QString() << false;
+    QTest::newRow("hand rows, stats.txt") << handCohort << QString() << QString() << true;
+    QTest::newRow("hand rows, two samples") << handCohort << "C,A" << "A,C" << false;
     for (quint32 seed = 30; seed <= 35; ++seed) {
         QTest::addRow("seed %u", seed) << StatsCohort(seed).vcf(3 + int(seed % 5), 60 + int(seed * 7 % 90))
-                                       << QString() << QString();
+                                       << QString() << QString() << bool(seed % 2);
     }
 }
 
-// The outcome's numbers of each sample are bcftools stats -s' PSC rows.
+// The outcome's numbers of each sample are bcftools stats -s' PSC rows,
+// with or without stats.txt.
 void TestStats::outcomeCarriesTheCounts()
 {
     QFETCH(QByteArray, vcf);
     QFETCH(QString, samples);
     QFETCH(QString, counted);
+    QFETCH(bool, statsFile);
     QTemporaryDir work;
     writeFile(work.filePath("cohort.vcf"), vcf);
     MessageObserver observer;
     SplitRequest request;
     if (!samples.isEmpty())
         request.samples = sampleListChoice(samples.toUtf8());
-    request.report.writeStats = true;
+    (statsFile ? request.report.writeStats : request.report.countStats) = true;
     const SplitOutcome outcome = runSplit(QFile::encodeName(work.filePath("cohort.vcf")),
                                           QFile::encodeName(work.filePath("out")), observer, request);
     QCOMPARE(outcome.status, SplitOutcome::Status::Done);
+    QCOMPARE(QFile::exists(work.filePath("out/stats.txt")), statsFile);
+    QCOMPARE(outcome.statsName.isEmpty(), !statsFile);
     QByteArray rows;
     for (const CountedSample &sample : outcome.countedSamples) {
         const SampleStats &n = sample.stats;
