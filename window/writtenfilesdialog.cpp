@@ -1,19 +1,52 @@
 #include "writtenfilesdialog.h"
 #include "ui_writtenfilesdialog.h"
 
-#include <QCollator>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QSaveFile>
 
-#include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr int numberRole = Qt::UserRole;
+
+QStringView digitRun(const QString &text, qsizetype &at)
+{
+    const qsizetype start = at;
+    while (at < text.size() && text[at].isDigit())
+        ++at;
+    QStringView run = QStringView(text).mid(start, at - start);
+    while (run.size() > 1 && run.front() == QLatin1Char('0'))
+        run = run.mid(1);
+    return run;
+}
+
+// Runs of digits by their value, as a person reads names: s2 before s10.
+// (QCollator's numeric mode needs ICU.)
+bool readsBefore(const QString &a, const QString &b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            const QStringView x = digitRun(a, i);
+            const QStringView y = digitRun(b, j);
+            if (x.size() != y.size())
+                return x.size() < y.size();
+            if (x != y)
+                return x < y;
+        } else if (a[i] != b[j]) {
+            return a[i] < b[j];
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i < b.size() - j;
+}
 
 // Sorts by its number where both cells have one (those without first),
 // names as a person reads them: s2 before s10.
@@ -36,12 +69,7 @@ public:
             return mine.toDouble() < theirs.toDouble();
         if (mine.isValid() != theirs.isValid())
             return theirs.isValid();
-        static const QCollator names = [] {
-            QCollator collator;
-            collator.setNumericMode(true);
-            return collator;
-        }();
-        return names.compare(text(), other.text()) < 0;
+        return readsBefore(text(), other.text());
     }
 };
 

@@ -1,0 +1,398 @@
+// What the window shows after a run: each file's samples' numbers as
+// bcftools stats -s counts them, sortable by number, a chart of the measure
+// chosen, the table saved as TSV; and the choices that ask for them.
+
+#include "choicesdialog.h"
+#include "filedialoganswerer.h"
+#include "mainwindowprobe.h"
+#include "measurechart.h"
+#include "splittesting.h"
+#include "statscohort.h"
+#include "writtenfilesdialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+constexpr int runTimeout = 20000;
+const QStringList statsHeadings{"Het", "Hom ALT", "Missing", "Ts/Tv", "Singletons", "Mean depth"};
+
+// bcftools stats -s - of the input: per sample, the table's stats cells as
+// the window words them (ts/tv from PSC's counts, as bcftools divides).
+QMap<QString, QStringList> bcftoolsCells(const QString &input)
+{
+    const QByteArray stats = programOutput(BCFTOOLS, {"stats", "-s", "-", input});
+    QMap<QString, QStringList> cells;
+    for (const QByteArray &line : stats.split('\n')) {
+        const QList<QByteArray> f = line.split('\t');
+        if (f.first() != "PSC")
+            continue;
+        const qint64 ts = f[6].toLongLong();
+        const qint64 tv = f[7].toLongLong();
+        char ratio[32] = "";
+        if (tv)
+            std::snprintf(ratio, sizeof ratio, "%.2f", double(float(ts) / float(tv)));
+        cells.insert(QString::fromUtf8(f[2]), {f[5], f[4], f[13], ratio, f[10], f[9]});
+    }
+    return cells;
+}
+
+WrittenFile file(const QByteArray &sample, qint64 lines)
+{
+    return {sample + ".vcf", {sample}, lines, {}, std::nullopt};
+}
+
+CountedSample counted(const QByteArray &sample, qint64 het, qint64 ts, qint64 tv, quint64 depthSum, qint64 depths)
+{
+    CountedSample made{sample, {}};
+    made.stats.het = het;
+    made.stats.transitions = ts;
+    made.stats.transversions = tv;
+    made.stats.depthSum = depthSum;
+    made.stats.depthCount = depths;
+    return made;
+}
+
+QStringList columnTexts(const QTableWidget *table, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < table->rowCount(); ++row)
+        texts.append(table->item(row, column)->text());
+    return texts;
+}
+
+int headingColumn(const QTableWidget *table, const QString &heading)
+{
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (table->horizontalHeaderItem(column)->text() == heading)
+            return column;
+    }
+    return -1;
+}
+
+} // namespace
+
+class ResultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tableAsBcftools_data();
+    void tableAsBcftools();
+    void sortsByNumber_data();
+    void sortsByNumber();
+    void chartShowsTheMeasure_data();
+    void chartShowsTheMeasure();
+    void chartOfManySamples();
+    void saveTableWritesTsv_data();
+    void saveTableWritesTsv();
+    void choicesMapToTheRequest_data();
+    void choicesMapToTheRequest();
+
+private:
+    bool runWindow();
+    WrittenFilesDialog *showResults();
+
+    QTemporaryDir directory;
+    QString input;
+    MainWindow *window = nullptr;
+    Ui::MainWindow *ui = nullptr;
+};
+
+void ResultsTest::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void ResultsTest::init()
+{
+    QSettings(QStringLiteral("Tolvane"), QStringLiteral("Ostrel")).clear();
+    QVERIFY(directory.isValid());
+    input = directory.filePath(QStringLiteral("cohort.vcf"));
+    window = new MainWindow;
+    ui = &MainWindowProbe::form(*window);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+}
+
+void ResultsTest::cleanup()
+{
+    delete window;
+    window = nullptr;
+    QVERIFY(QDir(directory.path()).removeRecursively());
+    QVERIFY(QDir().mkpath(directory.path()));
+}
+
+// A run of input through the window's Split button, with its choices.
+bool ResultsTest::runWindow()
+{
+    ui->vcfFileLoc->setText(input);
+    QTest::mouseClick(ui->splitButton, Qt::LeftButton);
+    return QTest::qWaitFor([this] { return !MainWindowProbe::splitRunning(*window); }, runTimeout)
+        && ui->statusLabel->text() == QStringLiteral("Done");
+}
+
+// The results as the status bar's link to them opens them.
+WrittenFilesDialog *ResultsTest::showResults()
+{
+    emit MainWindowProbe::runStatus(*window)->folderLink()->linkActivated(QStringLiteral("written"));
+    auto *dialog = window->findChild<WrittenFilesDialog *>(QStringLiteral("writtenFiles"));
+    return dialog && QTest::qWaitFor([dialog] { return dialog->isVisible(); }) ? dialog : nullptr;
+}
+
+void ResultsTest::tableAsBcftools_data()
+{
+    QTest::addColumn<quint32>("seed");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("lines");
+    for (quint32 seed = 1; seed <= 5; ++seed)
+        QTest::addRow("seed %u", seed) << seed << int(2 + seed * 3 % 9) << int(50 + seed * 37 % 200);
+}
+
+// The window's default run, its numbers across the Worker's thread.
+void ResultsTest::tableAsBcftools()
+{
+    QFETCH(quint32, seed);
+    QFETCH(int, samples);
+    QFETCH(int, lines);
+    writeFile(input, StatsCohort(seed).vcf(samples, lines));
+    QVERIFY(runWindow());
+    // As the folder has always been: the sample files alone.
+    QCOMPARE(QDir(input + "_samples").entryList(QDir::Files).size(), samples);
+    WrittenFilesDialog *dialog = showResults();
+    QVERIFY(dialog);
+    const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("filesTable"));
+    const QMap<QString, QStringList> expected = bcftoolsCells(input);
+    QCOMPARE(expected.size(), samples);
+    QCOMPARE(table->rowCount(), samples);
+    const int firstStats = headingColumn(table, statsHeadings.first());
+    QVERIFY(firstStats > 0);
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QString sample = table->item(row, 1)->text();
+        QCOMPARE(table->item(row, 0)->text(), QStringLiteral("s%1.vcf").arg(row));
+        QStringList cells;
+        for (int column = firstStats; column < firstStats + statsHeadings.size(); ++column)
+            cells.append(table->item(row, column)->text());
+        QCOMPARE(cells, expected.value(sample));
+    }
+}
+
+void ResultsTest::sortsByNumber_data()
+{
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<Qt::SortOrder>("order");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("data lines") << "Data lines" << Qt::AscendingOrder << QStringList{"999", "1,000", "12,000"};
+    QTest::newRow("het") << "Het" << Qt::AscendingOrder << QStringList{"9", "10", "100"};
+    QTest::newRow("het, descending") << "Het" << Qt::DescendingOrder << QStringList{"100", "10", "9"};
+    QTest::newRow("ts/tv, none first") << "Ts/Tv" << Qt::AscendingOrder << QStringList{"", "5.00", "10.00"};
+    QTest::newRow("mean depth") << "Mean depth" << Qt::AscendingOrder << QStringList{"9.5", "10.0", "12.2"};
+    QTest::newRow("samples as read") << "Samples" << Qt::AscendingOrder << QStringList{"s2", "s10", "s100"};
+}
+
+void ResultsTest::sortsByNumber()
+{
+    QFETCH(QString, heading);
+    QFETCH(Qt::SortOrder, order);
+    QFETCH(QStringList, sorted);
+    const QList<WrittenFile> files{file("s10", 1000), file("s100", 12000), file("s2", 999)};
+    const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
+                                       counted("s2", 100, 10, 2, 49, 4)};
+    WrittenFilesDialog dialog(files, samples, QString());
+    auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("filesTable"));
+    const int column = headingColumn(table, heading);
+    QVERIFY(column >= 0);
+    QCOMPARE(columnTexts(table, 0), (QStringList{"s10.vcf", "s100.vcf", "s2.vcf"}));
+    table->horizontalHeader()->setSortIndicator(column, order);
+    QCOMPARE(columnTexts(table, column), sorted);
+}
+
+void ResultsTest::chartShowsTheMeasure_data()
+{
+    QTest::addColumn<QString>("measure");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<QStringList>("tips");  // along the chart, left to right
+    QTest::newRow("het") << "Het" << QList<double>{10, 9, 100}
+                         << QStringList{"s10: 10 Het", "s100: 9 Het", "s2: 100 Het"};
+    QTest::newRow("ts/tv, one without") << "Ts/Tv" << QList<double>{10, NAN, 5}
+                                        << QStringList{"s10: 10.00 Ts/Tv", "s2: 5.00 Ts/Tv"};
+    QTest::newRow("mean depth") << "Mean depth" << QList<double>{10, 9.5, 12.25}
+                                << QStringList{"s10: 10.0 Mean depth", "s100: 9.5 Mean depth", "s2: 12.2 Mean depth"};
+    QTest::newRow("singletons, all none") << "Singletons" << QList<double>{0, 0, 0}
+                                          << QStringList{"s10: 0 Singletons", "s100: 0 Singletons", "s2: 0 Singletons"};
+}
+
+void ResultsTest::chartShowsTheMeasure()
+{
+    QFETCH(QString, measure);
+    QFETCH(QList<double>, values);
+    QFETCH(QStringList, tips);
+    const QList<WrittenFile> files{file("s10", 1000), file("s100", 12000), file("s2", 999)};
+    const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
+                                       counted("s2", 100, 10, 2, 49, 4)};
+    WrittenFilesDialog dialog(files, samples, QString());
+    auto *box = dialog.findChild<QComboBox *>(QStringLiteral("measureBox"));
+    auto *chart = dialog.findChild<MeasureChart *>(QStringLiteral("measureChart"));
+    QCOMPARE(box->count(), int(statsHeadings.size()));
+    box->setCurrentIndex(box->findText(measure));
+    QCOMPARE(chart->measure(), measure);
+    QCOMPARE(chart->bars().size(), values.size());
+    for (int bar = 0; bar < values.size(); ++bar) {
+        QCOMPARE(chart->bars()[bar].label, QString::fromUtf8(files[bar].samples.first()));
+        QCOMPARE(std::isnan(chart->bars()[bar].value), std::isnan(values[bar]));
+        if (!std::isnan(values[bar]))
+            QCOMPARE(chart->bars()[bar].value, values[bar]);
+    }
+    chart->resize(300, 150);
+    QStringList along;
+    for (int x = 0; x < chart->width(); ++x) {
+        const QString tip = chart->toolTipAt(QPoint(x, 100));
+        if (!tip.isEmpty() && (along.isEmpty() || along.last() != tip))
+            along.append(tip);
+    }
+    QCOMPARE(along, tips);
+}
+
+// 2,504 bars in a few hundred pixels: the column holding the outlier names it.
+void ResultsTest::chartOfManySamples()
+{
+    QList<MeasureChart::Bar> bars;
+    for (int bar = 0; bar < 2504; ++bar)
+        bars.append({QStringLiteral("HG%1").arg(bar), bar == 1700 ? 900.0 : double(bar % 7), QString::number(bar)});
+    MeasureChart chart;
+    chart.resize(400, 150);
+    chart.setBars(bars, QStringLiteral("Het"));
+    QStringList named;
+    for (int x = 0; x < chart.width(); ++x) {
+        const QString tip = chart.toolTipAt(QPoint(x, 80));
+        if (tip.startsWith(QStringLiteral("HG1700: 1700 Het (highest of ")))
+            named.append(tip);
+    }
+    QCOMPARE(named.size(), 1);
+    // Painted: the outlier's column alone reaches high in the plot (the
+    // right margin shows the background).
+    const QImage image = chart.grab().toImage();
+    const int y = image.height() * 2 / 5;
+    const QColor background = image.pixelColor(image.width() - 1, y);
+    int tallColumns = 0;
+    for (int x = image.width() / 4; x < image.width(); ++x)
+        tallColumns += image.pixelColor(x, y) != background;
+    QCOMPARE(tallColumns, 1);
+}
+
+void ResultsTest::saveTableWritesTsv_data()
+{
+    QTest::addColumn<QString>("saveAs");  // in the input's folder
+    QTest::addColumn<QString>("told");
+    QTest::newRow("saved") << "table.tsv" << "Saved table.tsv";
+    QTest::newRow("folder missing") << "gone/table.tsv" << "Unable to write ";
+}
+
+void ResultsTest::saveTableWritesTsv()
+{
+    QFETCH(QString, saveAs);
+    QFETCH(QString, told);
+    writeFile(input, StatsCohort(11).vcf(4, 120));
+    QVERIFY(runWindow());
+    WrittenFilesDialog *dialog = showResults();
+    QVERIFY(dialog);
+    const QString path = directory.filePath(saveAs);
+    {
+        FileDialogAnswerer answerer(ui->statusLabel, path);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("saveTableButton")), Qt::LeftButton);
+        QCOMPARE(answerer.sightings.size(), 1);
+        QCOMPARE(answerer.sightings.first().directory, QDir(directory.path()).absolutePath());
+    }
+    const QString said = dialog->findChild<QLabel *>(QStringLiteral("savedLabel"))->text();
+    QVERIFY2(said.startsWith(told), qPrintable(said));
+    QFile saved(path);
+    QCOMPARE(saved.open(QIODevice::ReadOnly), told.startsWith(QStringLiteral("Saved")));
+    if (!saved.isOpen())
+        return;
+    const QList<QByteArray> lines = saved.readAll().split('\n');
+    QCOMPARE(lines.size(), 4 + 2);
+    QCOMPARE(lines.last(), QByteArray());
+    const QMap<QString, QStringList> expected = bcftoolsCells(input);
+    QCOMPARE(lines.first(), QByteArray("File\tSamples\tData lines\tIndex\tHet\tHom ALT\tMissing\tTs/Tv\tSingletons\tMean depth"));
+    for (int row = 1; row <= 4; ++row) {
+        const QStringList fields = QString::fromUtf8(lines[row]).split(QLatin1Char('\t'));
+        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields.mid(0, 2), (QStringList{QStringLiteral("s%1.vcf").arg(row - 1), QStringLiteral("s%1").arg(row - 1)}));
+        QCOMPARE(fields[2], QString::number(120));
+        QCOMPARE(fields.mid(4), expected.value(fields[1]));
+    }
+}
+
+void ResultsTest::choicesMapToTheRequest_data()
+{
+    QTest::addColumn<bool>("sampleStats");
+    QTest::addColumn<bool>("updateInfo");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("as they start") << true << false << "";
+    QTest::newRow("no statistics") << false << false << "no statistics";
+    QTest::newRow("INFO recounted") << true << true << "INFO recounted";
+    QTest::newRow("both") << false << true << "INFO recounted · no statistics";
+}
+
+// From the dialog's boxes to the request, the run, the results and the
+// settings.
+void ResultsTest::choicesMapToTheRequest()
+{
+    QFETCH(bool, sampleStats);
+    QFETCH(bool, updateInfo);
+    QFETCH(QString, summary);
+    writeFile(input, StatsCohort(3).vcf(3, 60));
+    ui->vcfFileLoc->setText(input);
+    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("choicesButton")), Qt::LeftButton);
+    auto *choices = window->findChild<ChoicesDialog *>(QStringLiteral("choicesDialog"));
+    QVERIFY(choices);
+    auto *statsBox = choices->findChild<QCheckBox *>(QStringLiteral("sampleStatsBox"));
+    auto *infoBox = choices->findChild<QCheckBox *>(QStringLiteral("updateInfoBox"));
+    QVERIFY(statsBox->isChecked());
+    QVERIFY(!infoBox->isChecked());
+    statsBox->setChecked(sampleStats);
+    infoBox->setChecked(updateInfo);
+    QTest::mouseClick(choices->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+
+    QSettings settings(QStringLiteral("Tolvane"), QStringLiteral("Ostrel"));
+    const RunChoices remembered = loadChoices(settings);
+    QCOMPARE(remembered.sampleStats, sampleStats);
+    QCOMPARE(remembered.updateInfo, updateInfo);
+    QCOMPARE(remembered.isDefault(), summary.isEmpty());
+    QCOMPARE(choicesSummaryText(remembered), summary);
+    SplitRequest request;
+    QString problem;
+    QVERIFY(applyChoices(remembered, request, problem));
+    QCOMPARE(request.report.countStats, sampleStats);
+    QVERIFY(!request.report.writeStats);
+    QCOMPARE(request.rewrite.updateInfo, updateInfo);
+
+    QVERIFY(runWindow());
+    QFile written(input + "_samples/s0.vcf");
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll().contains("\tAC="), updateInfo);
+    WrittenFilesDialog *dialog = showResults();
+    QVERIFY(dialog);
+    const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("filesTable"));
+    QCOMPARE(headingColumn(table, QStringLiteral("Ts/Tv")) >= 0, sampleStats);
+    QCOMPARE(dialog->findChild<QComboBox *>(QStringLiteral("measureBox"))->isVisibleTo(dialog), sampleStats);
+}
+
+QTEST_MAIN(ResultsTest)
+#include "tst_results.moc"
