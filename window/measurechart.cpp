@@ -49,6 +49,15 @@ QString MeasureChart::toolTipAt(const QPoint &pos) const
     return end - first > 1 ? tr("%1 (highest of %2)").arg(text).arg(end - first) : text;
 }
 
+// The highest named, the outlier a glance looks for.
+QString MeasureChart::title() const
+{
+    const int highest = highestOf(0, int(shown.size()));
+    if (highest < 0)
+        return tr("%1 by file").arg(measureName);
+    return tr("%1 by file · highest %2: %3").arg(measureName, shown[highest].label, shown[highest].valueText);
+}
+
 bool MeasureChart::event(QEvent *event)
 {
     if (event->type() != QEvent::ToolTip)
@@ -95,8 +104,7 @@ void MeasureChart::paintEvent(QPaintEvent *)
     if (plot.width() <= 0 || plot.height() <= 0)
         return;
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRect(plot.left(), 0, plot.width(), plot.top()), Qt::AlignLeft | Qt::AlignVCenter,
-                     tr("%1 by file").arg(measureName));
+    painter.drawText(QRect(plot.left(), 0, plot.width(), plot.top()), Qt::AlignLeft | Qt::AlignVCenter, title());
     const QRect scale(0, plot.top(), plot.left() - margin, plot.height());
     painter.drawText(scale, Qt::AlignRight | Qt::AlignTop, QString::number(top, 'g', 6));
     painter.drawText(scale, Qt::AlignRight | Qt::AlignBottom, QStringLiteral("0"));

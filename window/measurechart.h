@@ -29,6 +29,8 @@ public:
     QString measure() const { return measureName; }
     // The tooltip at pos, in the widget; empty where there is no bar.
     QString toolTipAt(const QPoint &pos) const;
+    // "Het by file · highest HG00096: 174", above the plot.
+    QString title() const;
 
     QSize sizeHint() const override { return {480, 180}; }
     QSize minimumSizeHint() const override { return {120, 100}; }

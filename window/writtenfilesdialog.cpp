@@ -118,9 +118,12 @@ void WrittenFilesDialog::fillTable()
     }
     view->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     view->setSortingEnabled(true);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Row numbers would move with the rows; thousands of rows stay compact.
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->resizeColumnsToContents();
-    view->horizontalHeader()->setStretchLastSection(true);
+    // A group's file lists its samples.
+    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
 }
 
 // The files' order, whatever the table's.

@@ -285,6 +285,7 @@ void ResultsTest::chartOfManySamples()
             named.append(tip);
     }
     QCOMPARE(named.size(), 1);
+    QCOMPARE(chart.title(), QStringLiteral("Het by file · highest HG1700: 1700"));
     // Painted: the outlier's column alone reaches high in the plot (the
     // right margin shows the background).
     const QImage image = chart.grab().toImage();
