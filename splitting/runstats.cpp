@@ -4,6 +4,8 @@
 #include "sampleplan.h"
 #include "split.h"
 
+#include <QHash>
+
 #include <cstdio>
 
 namespace {
@@ -180,6 +182,17 @@ QList<CountedSample> countedSamples(RunStats &stats)
     for (size_t i = 0; i < stats.samples.size(); ++i)
         counted.append({stats.names[int(i)], stats.samples[i]});
     return counted;
+}
+
+void placeCountedSamples(const RunStats &stats, const SamplePlan &plan, QList<WrittenFile> &files)
+{
+    QHash<int, int> placeOfColumn;
+    for (const auto &[column, place] : stats.owned)
+        placeOfColumn.insert(column, place);
+    for (int file = 0; file < files.size(); ++file) {
+        for (int at = plan.firstColumn[size_t(file)]; at < plan.firstColumn[size_t(file) + 1]; ++at)
+            files[file].countedSamples.append(placeOfColumn.value(plan.columns[size_t(at)]));
+    }
 }
 
 Failure writeStatsFile(SampleFileSet &files, const RunStats &stats, const SplitRequest &request, int inputSamples)

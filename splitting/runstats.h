@@ -15,6 +15,7 @@ struct CountedSample;
 struct Failure;
 struct SamplePlan;
 struct SplitRequest;
+struct WrittenFile;
 
 constexpr char statsFileName[] = "stats.txt";
 
@@ -42,6 +43,8 @@ QByteArray statsText(const RunStats &stats, const QByteArray &inputName, int inp
 
 // Counts the singletons, at the end of the lines; then the samples' numbers.
 QList<CountedSample> countedSamples(RunStats &stats);
+// Gives each of the plan's files its samples' places among those numbers.
+void placeCountedSamples(const RunStats &stats, const SamplePlan &plan, QList<WrittenFile> &files);
 
 // Writes statsFileName beside the files, once the singletons are counted.
 Failure writeStatsFile(SampleFileSet &files, const RunStats &stats, const SplitRequest &request, int inputSamples);

@@ -189,6 +189,9 @@ struct WrittenFile
     qint64 dataLines = 0;
     QByteArray indexName;         // empty when it has no index
     std::optional<GenotypeCounts> genotypes;  // when the request counts them
+    // With the outcome's countedSamples: its samples' places there (by
+    // column, so a renamed sample's too).
+    QList<int> countedSamples;
 };
 
 // One of the run's samples and what stats.txt tells of it (PSC, PSI).

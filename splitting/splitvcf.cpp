@@ -369,8 +369,10 @@ SplitOutcome SplitRun::finish(const InputChain &input, const LineScreen &screen,
         outcome.stopNoteName = stopNoteName;
     }
     // Stats of part of the lines would pass for the input's.
-    if (request.report.countsStats() && !stopped)
+    if (request.report.countsStats() && !stopped) {
         outcome.countedSamples = countedSamples(stats);
+        placeCountedSamples(stats, plan, outcome.files);
+    }
     if (request.report.writeStats && !stopped) {
         outcome.statsName = statsFileName;
         if (const Failure why = writeStatsFile(files, stats, request, int(input.input(0).header.sampleNames().size())))

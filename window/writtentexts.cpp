@@ -3,7 +3,6 @@
 #include "runchoices.h"
 
 #include <QFile>
-#include <QHash>
 
 #include <algorithm>
 #include <cstdio>
@@ -41,21 +40,21 @@ QString samplesText(const WrittenFile &file)
 }
 
 // A file's samples' numbers together: a group's file counts them all.
-std::optional<SampleStats> fileStats(const WrittenFile &file, const QHash<QByteArray, SampleStats> &bySample)
+std::optional<SampleStats> fileStats(const WrittenFile &file, const QList<CountedSample> &samples)
 {
+    if (file.countedSamples.isEmpty())
+        return std::nullopt;
     SampleStats sum;
-    for (const QByteArray &name : file.samples) {
-        const auto found = bySample.constFind(name);
-        if (found == bySample.cend())
-            return std::nullopt;
-        sum.het += found->het;
-        sum.homAlt += found->homAlt;
-        sum.missing += found->missing;
-        sum.transitions += found->transitions;
-        sum.transversions += found->transversions;
-        sum.singletons += found->singletons;
-        sum.depthSum += found->depthSum;
-        sum.depthCount += found->depthCount;
+    for (const int place : file.countedSamples) {
+        const SampleStats &one = samples.at(place).stats;
+        sum.het += one.het;
+        sum.homAlt += one.homAlt;
+        sum.missing += one.missing;
+        sum.transitions += one.transitions;
+        sum.transversions += one.transversions;
+        sum.singletons += one.singletons;
+        sum.depthSum += one.depthSum;
+        sum.depthCount += one.depthCount;
     }
     return sum;
 }
@@ -116,14 +115,11 @@ ResultTable resultTable(const QList<WrittenFile> &files, const QList<CountedSamp
             table.measureColumns.append(int(table.headings.size()) + column);
     }
     table.headings += more;
-    QHash<QByteArray, SampleStats> bySample;
-    for (const CountedSample &sample : samples)
-        bySample.insert(sample.name, sample.stats);
     for (const WrittenFile &file : files) {
         QList<ResultCell> row{nameCell(QFile::decodeName(file.name)), nameCell(samplesText(file)),
                               countCell(file.dataLines), nameCell(QFile::decodeName(file.indexName))};
         if (stats)
-            row += statsCells(fileStats(file, bySample));
+            row += statsCells(fileStats(file, samples));
         else if (genotypes)
             row += genotypeCells(file.genotypes);
         table.rows.append(row);

@@ -289,6 +289,12 @@ void TestStats::outcomeCarriesTheCounts()
     QCOMPARE(outcome.status, SplitOutcome::Status::Done);
     QCOMPARE(QFile::exists(work.filePath("out/stats.txt")), statsFile);
     QCOMPARE(outcome.statsName.isEmpty(), !statsFile);
+    for (const WrittenFile &file : outcome.files) {
+        QList<QByteArray> named;
+        for (const int place : file.countedSamples)
+            named.append(outcome.countedSamples.value(place).name);
+        QCOMPARE(named, file.samples);
+    }
     QByteArray rows;
     for (const CountedSample &sample : outcome.countedSamples) {
         const SampleStats &n = sample.stats;

@@ -2,6 +2,7 @@
 // bcftools stats -s counts them, sortable by number, a chart of the measure
 // chosen, the table saved as TSV; and the choices that ask for them.
 
+#include "choicesbar.h"
 #include "choicesdialog.h"
 #include "filedialoganswerer.h"
 #include "mainwindowprobe.h"
@@ -29,29 +30,47 @@ namespace {
 constexpr int runTimeout = 20000;
 const QStringList statsHeadings{"Het", "Hom ALT", "Missing", "Ts/Tv", "Singletons", "Mean depth"};
 
-// bcftools stats -s - of the input: per sample, the table's stats cells as
-// the window words them (ts/tv from PSC's counts, as bcftools divides).
+// bcftools stats -s - of the input (of just the samples named, as the run
+// counts them, when given): each sample's PSC fields.
+QMap<QString, QList<QByteArray>> bcftoolsPsc(const QString &input, const QString &samples = QString())
+{
+    const QString chosen = input + QStringLiteral(".chosen.vcf");
+    if (!samples.isEmpty())
+        programOutput(BCFTOOLS, {"view", "--no-version", "-s", samples, "-o", chosen, input});
+    QMap<QString, QList<QByteArray>> rows;
+    const QString counted = samples.isEmpty() ? input : chosen;
+    for (const QByteArray &line : programOutput(BCFTOOLS, {"stats", "-s", "-", counted}).split('\n')) {
+        if (line.startsWith("PSC\t"))
+            rows.insert(QString::fromUtf8(line.split('\t')[2]), line.split('\t'));
+    }
+    return rows;
+}
+
+// As bcftools divides; none without a transversion.
+QString tsTvText(qint64 ts, qint64 tv)
+{
+    char ratio[32] = "";
+    if (tv)
+        std::snprintf(ratio, sizeof ratio, "%.2f", double(float(ts) / float(tv)));
+    return QString::fromLatin1(ratio);
+}
+
+// The table's stats cells of each sample as the window words them.
 QMap<QString, QStringList> bcftoolsCells(const QString &input)
 {
-    const QByteArray stats = programOutput(BCFTOOLS, {"stats", "-s", "-", input});
     QMap<QString, QStringList> cells;
-    for (const QByteArray &line : stats.split('\n')) {
-        const QList<QByteArray> f = line.split('\t');
-        if (f.first() != "PSC")
-            continue;
-        const qint64 ts = f[6].toLongLong();
-        const qint64 tv = f[7].toLongLong();
-        char ratio[32] = "";
-        if (tv)
-            std::snprintf(ratio, sizeof ratio, "%.2f", double(float(ts) / float(tv)));
-        cells.insert(QString::fromUtf8(f[2]), {f[5], f[4], f[13], ratio, f[10], f[9]});
+    const QMap<QString, QList<QByteArray>> rows = bcftoolsPsc(input);
+    for (auto row = rows.cbegin(); row != rows.cend(); ++row) {
+        const QList<QByteArray> &f = row.value();
+        cells.insert(row.key(), {f[5], f[4], f[13], tsTvText(f[6].toLongLong(), f[7].toLongLong()), f[10], f[9]});
     }
     return cells;
 }
 
-WrittenFile file(const QByteArray &sample, qint64 lines)
+// place: the sample's among the counted ones.
+WrittenFile file(const QByteArray &sample, qint64 lines, int place)
 {
-    return {sample + ".vcf", {sample}, lines, {}, std::nullopt};
+    return {sample + ".vcf", {sample}, lines, {}, std::nullopt, {place}};
 }
 
 CountedSample counted(const QByteArray &sample, qint64 het, qint64 ts, qint64 tv, quint64 depthSum, qint64 depths)
@@ -95,6 +114,7 @@ private slots:
 
     void tableAsBcftools_data();
     void tableAsBcftools();
+    void groupsAddTheirSamples();
     void sortsByNumber_data();
     void sortsByNumber();
     void chartShowsTheMeasure_data();
@@ -193,6 +213,44 @@ void ResultsTest::tableAsBcftools()
     }
 }
 
+// A groups file's files, one renaming its samples: each file's numbers are
+// its samples' together (the mean depth needs the sums PSC does not print).
+void ResultsTest::groupsAddTheirSamples()
+{
+    writeFile(input, StatsCohort(21).vcf(4, 150));
+    const QString groups = directory.filePath(QStringLiteral("groups.txt"));
+    writeFile(groups, "s0\tA\tpair\ns3\tB\tpair\ns2\t-\tsolo\ns3\t-\tsolo\n");
+    RunChoices choices;
+    choices.samples = RunChoices::Samples::GroupsFile;
+    choices.sampleFile = groups;
+    window->findChild<ChoicesBar *>()->setChoices(choices);
+    QVERIFY(runWindow());
+    WrittenFilesDialog *dialog = showResults();
+    QVERIFY(dialog);
+    const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("filesTable"));
+    QCOMPARE(columnTexts(table, 1), (QStringList{"A, B", "s2, s3"}));
+    const QMap<QString, QList<QByteArray>> psc = bcftoolsPsc(input, QStringLiteral("s0,s2,s3"));
+    QCOMPARE(psc.size(), 3);
+    const QList<QStringList> members{{"s0", "s3"}, {"s2", "s3"}};
+    const int firstStats = headingColumn(table, statsHeadings.first());
+    for (int row = 0; row < 2; ++row) {
+        // PSC's het, hom ALT, missing, ts, tv, singletons.
+        qint64 sums[6] = {};
+        const int fields[6] = {5, 4, 13, 6, 7, 10};
+        for (const QString &sample : members[row]) {
+            for (int at = 0; at < 6; ++at)
+                sums[at] += psc.value(sample).value(fields[at]).toLongLong();
+        }
+        const QStringList expected{QString::number(sums[0]), QString::number(sums[1]), QString::number(sums[2]),
+                                   tsTvText(sums[3], sums[4]), QString::number(sums[5])};
+        QStringList cells;
+        for (int column = firstStats; column < firstStats + 5; ++column)
+            cells.append(table->item(row, column)->text());
+        QCOMPARE(cells, expected);
+        QVERIFY(!table->item(row, firstStats + 5)->text().isEmpty());
+    }
+}
+
 void ResultsTest::sortsByNumber_data()
 {
     QTest::addColumn<QString>("heading");
@@ -211,7 +269,7 @@ void ResultsTest::sortsByNumber()
     QFETCH(QString, heading);
     QFETCH(Qt::SortOrder, order);
     QFETCH(QStringList, sorted);
-    const QList<WrittenFile> files{file("s10", 1000), file("s100", 12000), file("s2", 999)};
+    const QList<WrittenFile> files{file("s10", 1000, 0), file("s100", 12000, 1), file("s2", 999, 2)};
     const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
                                        counted("s2", 100, 10, 2, 49, 4)};
     WrittenFilesDialog dialog(files, samples, QString());
@@ -243,7 +301,7 @@ void ResultsTest::chartShowsTheMeasure()
     QFETCH(QString, measure);
     QFETCH(QList<double>, values);
     QFETCH(QStringList, tips);
-    const QList<WrittenFile> files{file("s10", 1000), file("s100", 12000), file("s2", 999)};
+    const QList<WrittenFile> files{file("s10", 1000, 0), file("s100", 12000, 1), file("s2", 999, 2)};
     const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
                                        counted("s2", 100, 10, 2, 49, 4)};
     WrittenFilesDialog dialog(files, samples, QString());

@@ -391,8 +391,8 @@ void RunChoicesTest::stopKeepsChosenSamples()
 // counts where it has them, and leads to the folder.
 void RunChoicesTest::writtenFilesShown()
 {
-    WrittenFile counted{"A.vcf.gz", {"S1", "S2"}, 12345, "A.vcf.gz.tbi", GenotypeCounts{40, 3, 2, 1}};
-    WrittenFile plain{"S3.vcf", {"S3"}, 7, {}, std::nullopt};
+    WrittenFile counted{"A.vcf.gz", {"S1", "S2"}, 12345, "A.vcf.gz.tbi", GenotypeCounts{40, 3, 2, 1}, {}};
+    WrittenFile plain{"S3.vcf", {"S3"}, 7, {}, std::nullopt, {}};
     RunStatus *status = MainWindowProbe::runStatus(*window);
     const QString folder = directory.filePath(QStringLiteral("cohort.vcf_samples"));
     status->runStarted();
