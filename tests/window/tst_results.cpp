@@ -84,6 +84,11 @@ CountedSample counted(const QByteArray &sample, qint64 het, qint64 ts, qint64 tv
     return made;
 }
 
+// Names, counts and numbers whose text order is not their order.
+const QList<WrittenFile> threeFiles{file("s10", 1000, 0), file("s100", 12000, 1), file("s2", 999, 2)};
+const QList<CountedSample> threeSamples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
+                                        counted("s2", 100, 10, 2, 49, 4)};
+
 QStringList columnTexts(const QTableWidget *table, int column)
 {
     QStringList texts;
@@ -269,10 +274,7 @@ void ResultsTest::sortsByNumber()
     QFETCH(QString, heading);
     QFETCH(Qt::SortOrder, order);
     QFETCH(QStringList, sorted);
-    const QList<WrittenFile> files{file("s10", 1000, 0), file("s100", 12000, 1), file("s2", 999, 2)};
-    const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
-                                       counted("s2", 100, 10, 2, 49, 4)};
-    WrittenFilesDialog dialog(files, samples, QString());
+    WrittenFilesDialog dialog(threeFiles, threeSamples, QString());
     auto *table = dialog.findChild<QTableWidget *>(QStringLiteral("filesTable"));
     const int column = headingColumn(table, heading);
     QVERIFY(column >= 0);
@@ -301,10 +303,7 @@ void ResultsTest::chartShowsTheMeasure()
     QFETCH(QString, measure);
     QFETCH(QList<double>, values);
     QFETCH(QStringList, tips);
-    const QList<WrittenFile> files{file("s10", 1000, 0), file("s100", 12000, 1), file("s2", 999, 2)};
-    const QList<CountedSample> samples{counted("s10", 10, 10, 1, 20, 2), counted("s100", 9, 7, 0, 19, 2),
-                                       counted("s2", 100, 10, 2, 49, 4)};
-    WrittenFilesDialog dialog(files, samples, QString());
+    WrittenFilesDialog dialog(threeFiles, threeSamples, QString());
     auto *box = dialog.findChild<QComboBox *>(QStringLiteral("measureBox"));
     auto *chart = dialog.findChild<MeasureChart *>(QStringLiteral("measureChart"));
     QCOMPARE(box->count(), int(statsHeadings.size()));
@@ -312,7 +311,7 @@ void ResultsTest::chartShowsTheMeasure()
     QCOMPARE(chart->measure(), measure);
     QCOMPARE(chart->bars().size(), values.size());
     for (int bar = 0; bar < values.size(); ++bar) {
-        QCOMPARE(chart->bars()[bar].label, QString::fromUtf8(files[bar].samples.first()));
+        QCOMPARE(chart->bars()[bar].label, QString::fromUtf8(threeFiles[bar].samples.first()));
         QCOMPARE(std::isnan(chart->bars()[bar].value), std::isnan(values[bar]));
         if (!std::isnan(values[bar]))
             QCOMPARE(chart->bars()[bar].value, values[bar]);
