@@ -5,6 +5,7 @@
 #include "choicesbar.h"
 #include "choicesdialog.h"
 #include "filedialoganswerer.h"
+#include "inputkinds.h"
 #include "mainwindowprobe.h"
 #include "measurechart.h"
 #include "splittesting.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QProcess>
 #include <QPushButton>
 #include <QSettings>
 #include <QStandardPaths>
@@ -24,6 +26,8 @@
 #include <QToolButton>
 
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -183,39 +187,54 @@ WrittenFilesDialog *ResultsTest::showResults()
 
 void ResultsTest::tableAsBcftools_data()
 {
+    QTest::addColumn<InputKind>("kind");
     QTest::addColumn<quint32>("seed");
     QTest::addColumn<int>("samples");
     QTest::addColumn<int>("lines");
     for (quint32 seed = 1; seed <= 5; ++seed)
-        QTest::addRow("seed %u", seed) << seed << int(2 + seed * 3 % 9) << int(50 + seed * 37 % 200);
+        QTest::addRow("seed %u", seed) << inputKinds().first() << seed << int(2 + seed * 3 % 9) << int(50 + seed * 37 % 200);
+    KindRows("seed 7") << quint32(7) << 6 << 160;
 }
 
-// The window's default run, its numbers across the Worker's thread.
+// The window's default run, its numbers across the Worker's thread; a pipe
+// is a named one.
 void ResultsTest::tableAsBcftools()
 {
+    QFETCH(InputKind, kind);
     QFETCH(quint32, seed);
     QFETCH(int, samples);
     QFETCH(int, lines);
-    writeFile(input, StatsCohort(seed).vcf(samples, lines));
-    QVERIFY(runWindow());
-    // As the folder has always been: the sample files alone.
-    QCOMPARE(QDir(input + "_samples").entryList(QDir::Files).size(), samples);
+    QCOMPARE(writeInputKinds(directory.path(), StatsCohort(seed).vcf(samples, lines)), QByteArray());
+    QProcess feeder;
+    if (kind.pipe) {
+        input = directory.filePath(QStringLiteral("piped.vcf"));
+        QCOMPARE(mkfifo(QFile::encodeName(input).constData(), 0600), 0);
+        // The shell opens the pipe, which waits for its reader.
+        feeder.setWorkingDirectory(directory.path());
+        feeder.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cat cohort.vcf > piped.vcf")});
+    } else {
+        input = directory.filePath(QString::fromLatin1(kind.file));
+    }
+    QVERIFY2(runWindow(), qPrintable(ui->statusLabel->text()));
+    // As the folder has always been: no stats.txt.
+    QVERIFY(!QFile::exists(MainWindowProbe::runStatus(*window)->folder() + QStringLiteral("/stats.txt")));
     WrittenFilesDialog *dialog = showResults();
     QVERIFY(dialog);
     const auto *table = dialog->findChild<QTableWidget *>(QStringLiteral("filesTable"));
-    const QMap<QString, QStringList> expected = bcftoolsCells(input);
+    const QMap<QString, QStringList> expected = bcftoolsCells(directory.filePath(QStringLiteral("cohort.vcf")));
     QCOMPARE(expected.size(), samples);
     QCOMPARE(table->rowCount(), samples);
     const int firstStats = headingColumn(table, statsHeadings.first());
     QVERIFY(firstStats > 0);
     for (int row = 0; row < table->rowCount(); ++row) {
         const QString sample = table->item(row, 1)->text();
-        QCOMPARE(table->item(row, 0)->text(), QStringLiteral("s%1.vcf").arg(row));
+        QCOMPARE(sample, QStringLiteral("s%1").arg(row));
         QStringList cells;
         for (int column = firstStats; column < firstStats + statsHeadings.size(); ++column)
             cells.append(table->item(row, column)->text());
         QCOMPARE(cells, expected.value(sample));
     }
+    QVERIFY(feeder.state() == QProcess::NotRunning || feeder.waitForFinished());
 }
 
 // A groups file's files, one renaming its samples: each file's numbers are
