@@ -279,7 +279,7 @@ void TestStats::outcomeCarriesTheCounts()
     QFETCH(bool, statsFile);
     QTemporaryDir work;
     writeFile(work.filePath("cohort.vcf"), vcf);
-    MessageObserver observer;
+    RunObserver observer;
     SplitRequest request;
     if (!samples.isEmpty())
         request.samples = sampleListChoice(samples.toUtf8());
