@@ -114,8 +114,11 @@ private slots:
 
 void TestOutcomeTexts::tellEvents()
 {
-    QCOMPARE(startedText(2), "Processing 2 samples");
-    QCOMPARE(startedText(2504), "Processing 2504 samples");
+    QCOMPARE(startedText(2, 2), "Processing 2 samples");
+    QCOMPARE(startedText(2504, 2504), "Processing 2504 samples");
+    QCOMPARE(startedText(3, 2), "Processing 3 samples in 2 files");
+    QCOMPARE(startedText(1, 2), "Processing 1 sample in 2 files");
+    QCOMPARE(startedText(4, 1), "Processing 4 samples in 1 file");
     QCOMPARE(linesDoneText(5000, 2), "Finished with 5000 lines for 2 samples");
     QCOMPARE(linesDoneText(15000, 40), "Finished with 15000 lines for 40 samples");
 }
