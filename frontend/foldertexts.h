@@ -5,7 +5,7 @@
 
 #include <QString>
 
-// "in.vcf_samples to in.vcf_samples10: all 10 folders exist already", of a
+// "in.vcf_samples to in.vcf_samples10: all 10 exist already", of a
 // CreateDirectory failure that found every name beside the input taken.
 QString takenFoldersText(const Failure &failure);
 

@@ -369,7 +369,7 @@ void TestSplitCli::reportsOutcome_data()
         << QByteArrayList();
     QTest::newRow("all ten names taken") << QStringList{"taken.vcf"} << 1
                                          << QByteArray("Processing 2 samples\nUnable to create directory\n"
-                                                       "  taken.vcf_samples to taken.vcf_samples10: all 10 folders exist already\n"
+                                                       "  taken.vcf_samples to taken.vcf_samples10: all 10 exist already\n"
                                                        "  choose a folder with -o DIR\n")
                                          << QString() << QByteArrayList();
     QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples"
