@@ -8,7 +8,7 @@
 namespace {
 
 // Room for "4 of 2,504 samples · plain · region 20:1-1000000" and a folder's name.
-constexpr int summaryWidth = 320;
+constexpr int summaryWidth = 350;
 
 QSettings choicesSettings()
 {
