@@ -1,5 +1,6 @@
 #include "choicesbar.h"
 #include "choicesdialog.h"
+#include "choicesopener.h"
 #include "fifofeeder.h"
 #include "mainwindowprobe.h"
 #include "splittesting.h"
@@ -122,11 +123,7 @@ void RunChoicesTest::cleanup()
 
 ChoicesDialog *RunChoicesTest::openChoices()
 {
-    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("choicesButton")), Qt::LeftButton);
-    auto *dialog = window->findChild<ChoicesDialog *>(QStringLiteral("choicesDialog"));
-    if (!dialog || !QTest::qWaitFor([dialog] { return dialog->namesKnown(); }, runTimeout))
-        return nullptr;
-    return dialog;
+    return openChoicesDialog(*window, runTimeout);
 }
 
 void RunChoicesTest::accept(ChoicesDialog *dialog)

@@ -1,4 +1,5 @@
 #include "choicesdialog.h"
+#include "choicesopener.h"
 #include "mainwindowprobe.h"
 #include "runchoices.h"
 #include "splittesting.h"
@@ -72,7 +73,9 @@ private slots:
 
 private:
     void openWindow(const RunChoices &choices);
-    ChoicesDialog *openChoices();
+    // A window with the defaults, the input in its path field, and its
+    // Choices dialog open.
+    ChoicesDialog *choicesOnInput();
 
     QTemporaryDir directory;
     QTemporaryDir elsewhere;  // the working folder, away from the input
@@ -116,13 +119,11 @@ void WindowWordsTest::openWindow(const RunChoices &choices)
     QVERIFY(QTest::qWaitForWindowExposed(window));
 }
 
-ChoicesDialog *WindowWordsTest::openChoices()
+ChoicesDialog *WindowWordsTest::choicesOnInput()
 {
-    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("choicesButton")), Qt::LeftButton);
-    auto *dialog = window->findChild<ChoicesDialog *>(QStringLiteral("choicesDialog"));
-    if (!dialog || !QTest::qWaitFor([dialog] { return dialog->namesKnown(); }, runTimeout))
-        return nullptr;
-    return dialog;
+    openWindow(RunChoices());
+    ui->vcfFileLoc->setText(input);
+    return openChoicesDialog(*window, runTimeout);
 }
 
 void WindowWordsTest::failureTold_data()
@@ -263,9 +264,7 @@ void WindowWordsTest::emptyClipboardTold()
 {
     QFETCH(QString, clipboard);
 
-    openWindow(RunChoices());
-    ui->vcfFileLoc->setText(input);
-    ChoicesDialog *dialog = openChoices();
+    ChoicesDialog *dialog = choicesOnInput();
     QVERIFY(dialog);
     QGuiApplication::clipboard()->setText(clipboard);
     QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("pasteButton")), Qt::LeftButton);
@@ -291,9 +290,7 @@ void WindowWordsTest::choiceDialogsOpenBesideInput()
 {
     QFETCH(QString, opener);
 
-    openWindow(RunChoices());
-    ui->vcfFileLoc->setText(input);
-    ChoicesDialog *dialog = openChoices();
+    ChoicesDialog *dialog = choicesOnInput();
     QVERIFY(dialog);
     FileDialogWatcher watcher;
     if (auto *action = dialog->findChild<QAction *>(opener))
