@@ -61,7 +61,7 @@ public:
     }
 
     bool stopRequested() override { return stop; }
-    void started(int sampleCount) override { event(startedText(sampleCount)); }
+    void started(int sampleCount, int fileCount) override { event(startedText(sampleCount, fileCount)); }
     void linesDone(qint64 lines, int sampleCount) override { event(linesDoneText(lines, sampleCount)); }
     void progressed(qint64 done, qint64 total) override { progressLine.show(done, total); }
     // With --json, the folder is in the JSON, which stdout holds alone.

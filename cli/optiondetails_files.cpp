@@ -134,8 +134,9 @@ error). Everything else works per file: `--alt-only` keeps a line in a
 file when any of its samples carries an allele other than 0, regions,
 `-k`, compressed output and its index, passes under a low open-file limit
 (which counts files, not samples), stops and failures. A line without a
-field for each of a file's samples does not go to that file. "Processing
-N samples" counts the files.
+field for each of a file's samples does not go to that file. With more
+samples than files, the run starts with "Processing N samples in M files"
+(N counts each sample once, however many files hold it).
 `printf 'A\t-\tg1,g2\nC\tcee\tg1\nB - g2\n' > groups.txt; ostrel-split -G groups.txt x.vcf`
 writes `g1.vcf` (columns `A`, `cee`) and `g2.vcf` (`A`, `B`).)md";
 

@@ -321,7 +321,8 @@ const char detailsQuiet[] = R"md(Every status message goes to stderr, one line e
 failure message, a "Not indexed" or "Note" message, and the "Stopped" line.
 A failure message is followed by one detail line, two spaces and the path
 concerned with the system's reason (`  /data/ro/x.vcf_samples10: Permission
-denied`); when no folder beside FILE could be created, a line
+denied`; when all ten names beside FILE are taken,
+`  x.vcf_samples to x.vcf_samples10: all 10 exist already`); when no folder beside FILE could be created, a line
 `  choose a folder with -o DIR` follows it. After "Not indexed" for lines
 out of order comes the command that makes an indexable input. A run
 stopped by a signal ends with a "Stopped: ..." line that tells what the

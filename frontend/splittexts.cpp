@@ -1,6 +1,7 @@
 #include "splittexts.h"
 
 #include "filtertexts.h"
+#include "foldertexts.h"
 #include "notindexedtexts.h"
 
 #include <QFile>
@@ -227,7 +228,7 @@ QString failureReason(const Failure &failure)
     case Kind::ReadInput:
         return readFailureReason(failure.code);
     case Kind::NoColumnLine:
-        return QStringLiteral("no line starts with #C (the column line)");
+        return QStringLiteral("This is not a VCF file: no line starts with #CHROM");
     case Kind::TooFewSamples:
         return QStringLiteral("the column line names %1 sample(s), not two or more").arg(failure.count);
     case Kind::SamplesDiffer:
@@ -339,6 +340,8 @@ QString failureDetailText(const SplitOutcome &outcome)
     const Failure &failure = outcome.failure;
     if (outcome.status != SplitOutcome::Status::Failed || failure.path.isEmpty())
         return QString();
+    if (failure.kind == Failure::Kind::CreateDirectory && failure.count > 0)
+        return takenFoldersText(failure);
     const QString reason = failureReason(failure);
     if (reason.isEmpty())
         return QString();
@@ -346,25 +349,6 @@ QString failureDetailText(const SplitOutcome &outcome)
 }
 
 } // namespace
-
-QString startedText(int sampleCount)
-{
-    return QStringLiteral("Processing ") + QString::number(sampleCount) + QStringLiteral(" samples");
-}
-
-QString linesDoneText(qint64 lines, int sampleCount)
-{
-    return QStringLiteral("Finished with ") + QString::number(lines) + QStringLiteral(" lines for ")
-        + QString::number(sampleCount) + QStringLiteral(" samples");
-}
-
-QString plannedText(int fileCount, int passes)
-{
-    return QStringLiteral("Planned: %1 files in %2 %3")
-        .arg(fileCount)
-        .arg(passes)
-        .arg(passes == 1 ? QStringLiteral("pass") : QStringLiteral("passes"));
-}
 
 bool isUsageFailure(const Failure &failure)
 {

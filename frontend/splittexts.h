@@ -9,8 +9,8 @@
 // The words the user sees of a run, the same in the window and on the
 // command line.
 
-// "Processing N samples"
-QString startedText(int sampleCount);
+// "Processing N samples"; with groups, "Processing N samples in M files".
+QString startedText(int sampleCount, int fileCount);
 // "Finished with N lines for M samples"
 QString linesDoneText(qint64 lines, int sampleCount);
 

@@ -164,8 +164,9 @@ public:
     virtual ~SplitObserver();
     // Asked once per data line, and while a read waits for a pipe.
     virtual bool stopRequested() = 0;
-    // The samples are chosen; the files come next.
-    virtual void started(int sampleCount);
+    // The samples are chosen; the files come next: sampleCount samples
+    // in fileCount files (more samples than files with groups).
+    virtual void started(int sampleCount, int fileCount);
     // Every 5000 data lines of each pass, with the samples that pass writes
     // (all of them in a run of one pass).
     virtual void linesDone(qint64 lines, int sampleCount);

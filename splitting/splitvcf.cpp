@@ -174,7 +174,7 @@ SplitOutcome SplitRun::run()
         refused.unknownSamples = unknownSamples;
         return refused;
     }
-    observer.started(plan.count());
+    observer.started(plan.sampleCount(), plan.count());
     if (const Failure why = planRunPasses(request.limits, plan.count(), input.isSeekable(), passPlan))
         return fail(why);
     PlannedFolder planned;

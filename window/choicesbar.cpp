@@ -7,7 +7,8 @@
 
 namespace {
 
-constexpr int summaryWidth = 220;
+// Room for "4 of 2,504 samples · plain · region 20:1-1000000" and a folder's name.
+constexpr int summaryWidth = 350;
 
 QSettings choicesSettings()
 {
@@ -62,9 +63,9 @@ void ChoicesBar::setRunning(bool isRunning)
 void ChoicesBar::show()
 {
     const bool chosen = !current.isDefault();
-    const QString whole = choicesSummaryText(current);
-    summaryLabel->setText(summaryLabel->fontMetrics().elidedText(whole, Qt::ElideMiddle, summaryWidth));
-    summaryLabel->setToolTip(whole);
+    summaryLabel->setText(
+        summaryLabel->fontMetrics().elidedText(choicesShortText(current), Qt::ElideRight, summaryWidth));
+    summaryLabel->setToolTip(choicesSummaryText(current));
     summaryLabel->setVisible(chosen);
     defaults->setVisible(chosen && !running);
     open->setVisible(!running);

@@ -3,6 +3,7 @@
 
 #include "samplenames.h"
 #include "splittexts.h"
+#include "startfolder.h"
 
 #include <QClipboard>
 #include <QFileDialog>
@@ -40,6 +41,7 @@ ChoicesDialog::ChoicesDialog(const RunChoices &choices, const QString &inputPath
     , names(new QStandardItemModel(this))
     , shown(new QSortFilterProxyModel(this))
     , reader(new SampleNamesReader(this))
+    , inputPath(inputPath)
 {
     ui->setupUi(this);
     shown->setSourceModel(names);
@@ -175,8 +177,12 @@ void ChoicesDialog::on_pasteButton_clicked()
 {
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     const QStringList pasted = QGuiApplication::clipboard()->text().split(separators, Qt::SkipEmptyParts);
-    if (pasted.isEmpty())
+    if (pasted.isEmpty()) {
+        note = tr("The clipboard holds no sample names: copy them first (one a line, or separated by commas, tabs or "
+                  "blanks).");
+        updateState();
         return;
+    }
     if (names->rowCount() == 0) {
         chosenUnread = pasted;
         sampleKind = RunChoices::Samples::Chosen;
@@ -192,7 +198,8 @@ void ChoicesDialog::on_pasteButton_clicked()
 void ChoicesDialog::loadSampleFile(RunChoices::Samples kind)
 {
     const QString path = QFileDialog::getOpenFileName(
-        this, kind == RunChoices::Samples::GroupsFile ? tr("Groups file (-G)") : tr("Samples file (-S)"));
+        this, kind == RunChoices::Samples::GroupsFile ? tr("Groups file (-G)") : tr("Samples file (-S)"),
+        dialogStartFolder({sampleFile, inputPath}));
     if (path.isEmpty())
         return;
     SampleChoice samples;
@@ -214,7 +221,7 @@ void ChoicesDialog::loadSampleFile(RunChoices::Samples kind)
 void ChoicesDialog::on_folderButton_clicked()
 {
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder for the sample folder"),
-                                                             ui->folderEdit->text());
+                                                             dialogStartFolder({ui->folderEdit->text(), inputPath}));
     if (!folder.isEmpty())
         ui->folderEdit->setText(folder);
     updateState();

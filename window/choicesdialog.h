@@ -61,6 +61,7 @@ private:
     RunChoices::Samples sampleKind = RunChoices::Samples::All;
     QStringList chosenUnread;  // the samples chosen while the names are unknown
     QString sampleFile;
+    QString inputPath;         // where the file dialogs open when nothing else is chosen
     QString note;              // what the last paste or file left out
     bool reading = true;
     bool settingChecks = false;

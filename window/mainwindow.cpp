@@ -4,6 +4,7 @@
 #include "choicesbar.h"
 #include "choicesdialog.h"
 #include "runstatus.h"
+#include "startfolder.h"
 #include "statusnote.h"
 #include "worker.h"
 
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QShortcut>
 #include <QThread>
 #include <QUrl>
@@ -47,21 +50,6 @@ QStringList vcfPaths(const QMimeData *data)
     return paths;
 }
 
-// Where the file dialog opens for the text in the path field: the directory it
-// names, the directory of the file it names, or (empty) the dialog's default.
-QString browseStartDirectory(const QString &text)
-{
-    if (text.isEmpty())
-        return QString();
-    const QDir directory(text);
-    if (directory.exists())
-        return directory.absolutePath();
-    const QFileInfo file(text);
-    if (file.exists())
-        return file.absolutePath();
-    return QString();
-}
-
 } // namespace
 
 MainWindow::MainWindow(QWidget *parent)
@@ -82,9 +70,7 @@ MainWindow::MainWindow(QWidget *parent)
     choicesBar = new ChoicesBar(ui->statusBar);
     connect(choicesBar, &ChoicesBar::choicesClicked, this, &MainWindow::openChoices);
     connect(runStatus, &RunStatus::stopClicked, this, &MainWindow::stopRun);
-    connect(runStatus, &RunStatus::folderNotOpened, note, [this](const QString &folder) {
-        note->showNote(tr("No file manager could open %1").arg(folder));
-    });
+    connect(runStatus, &RunStatus::folderNotOpened, this, &MainWindow::tellFolderNotOpened);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &MainWindow::stopRun);
     setAcceptDrops(true);
 }
@@ -138,15 +124,51 @@ void MainWindow::vcfDone()
 }
 
 // The files go into a new folder named as beside the input, in the folder
-// the user chooses; nothing happens when the dialog is cancelled.
+// the user chooses; cancelled, the status line says where to choose one later.
 void MainWindow::chooseOtherFolder()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, tr("No folder can be made beside the input: choose where the sample files go"));
-    if (chosen.isEmpty())
+    const QString chosen = askOtherFolder();
+    if (chosen.isEmpty()) {
+        // The failure's detail stays with its message.
+        ui->statusLabel->setText(tr("Unable to create directory: choose another folder in Choices"));
         return;
+    }
     showStatus(QString());
     startRun(runInput, QDir(chosen).filePath(QFileInfo(runInput).fileName() + QStringLiteral("_samples")));
+}
+
+// Why no folder could be made, then the folder dialog, from the input's
+// folder; empty when either is cancelled.
+QString MainWindow::askOtherFolder()
+{
+    QMessageBox why(QMessageBox::Warning, tr("No folder beside the input"),
+                    tr("The sample folder cannot be made beside the input."), QMessageBox::Cancel, this);
+    why.setObjectName(QStringLiteral("otherFolderNeeded"));
+    why.setInformativeText(
+        tr("%1\n\nChoose another folder for the sample files, one you can write to. If you cancel, you can choose "
+           "one later in Choices.")
+            .arg(runFailureDetail));
+    QPushButton *choose = why.addButton(tr("Choose Folder…"), QMessageBox::AcceptRole);
+    why.setDefaultButton(choose);
+    why.exec();
+    if (why.clickedButton() != choose)
+        return QString();
+    return QFileDialog::getExistingDirectory(this,
+                                             tr("No folder can be made beside the input: choose where the sample "
+                                                "files go"),
+                                             dialogStartFolder({runInput}));
+}
+
+// Whole and with the folder's path, which can be copied to open it by hand.
+void MainWindow::tellFolderNotOpened(const QString &folder)
+{
+    auto *box = new QMessageBox(QMessageBox::Information, tr("Show files"),
+                                tr("No file manager could open the sample folder."), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("folderNotOpened"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setInformativeText(tr("Open it yourself: %1").arg(QDir::toNativeSeparators(folder)));
+    box->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box->open();
 }
 
 void MainWindow::stopRun()
@@ -208,6 +230,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
     splitRunning = true;
     runKeptFiles = false;
     runInput = path;
+    runFailureDetail.clear();
     thread = new QThread;
     worker = new Worker;
     worker->setFileName(path);
@@ -234,6 +257,7 @@ void MainWindow::startRun(const QString &path, const QString &outputDirectory)
             [this](const QByteArray &path) { runStatus->setFolder(QFile::decodeName(path)); });
     // Why a run failed: the path and the system's reason.
     connect(worker, &Worker::sendFailureDetail, this, [this](const QString &detail) {
+        runFailureDetail = detail;
         ui->statusLabel->setToolTip(detail);
         note->showDetail(detail);
     });
@@ -252,7 +276,7 @@ void MainWindow::on_browseButton_clicked()
 {
     showStatus(QString());
     const QString fileName = QFileDialog::getOpenFileName(this, tr("Select one or more files"),
-                                                          browseStartDirectory(ui->vcfFileLoc->text()),
+                                                          dialogStartFolder({ui->vcfFileLoc->text()}),
                                                           tr("VCF file (*.vcf *.vcf.gz *.vcf.bgz *.bcf)"));
     if (!fileName.isEmpty())
         showInputPath(fileName);

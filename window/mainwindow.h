@@ -46,6 +46,8 @@ private:
     // Runs a Worker on path, into outputDirectory when it is given.
     void startRun(const QString &path, const QString &outputDirectory);
     void chooseOtherFolder();
+    QString askOtherFolder();
+    void tellFolderNotOpened(const QString &folder);
     // The status line's text; a failure's detail goes with the failure.
     void showStatus(const QString &message);
     // A new input: the last run's folder link and notes go.
@@ -70,6 +72,7 @@ private:
     bool runKeptFiles;
     bool otherFolderNeeded;
     QString runInput;
+    QString runFailureDetail;  // "PATH: REASON" of the run's failure
 };
 
 #endif // MAINWINDOW_H

@@ -182,7 +182,10 @@ bool applyChoices(const RunChoices &choices, SplitRequest &request, QString &pro
     return readRegions(choices.regions, request.lines.regions, problem);
 }
 
-QString choicesSummaryText(const RunChoices &choices)
+namespace {
+
+// Every choice but the folder, in words.
+QStringList summaryParts(const RunChoices &choices)
 {
     QStringList parts;
     if (const QString samples = samplesSummary(choices); !samples.isEmpty())
@@ -191,15 +194,37 @@ QString choicesSummaryText(const RunChoices &choices)
         parts.append(formatChoiceOf(choices.format).text);
     if (choices.altOnly)
         parts.append(QStringLiteral("ALT-only"));
+    // -r's list is comma-separated.
     if (!choices.regions.isEmpty())
-        parts.append(QStringLiteral("regions %1").arg(choices.regions));
+        parts.append(QStringLiteral("%1 %2").arg(choices.regions.contains(QLatin1Char(','))
+                                                     ? QStringLiteral("regions")
+                                                     : QStringLiteral("region"),
+                                                 choices.regions));
     if (choices.updateInfo)
         parts.append(QStringLiteral("INFO recounted"));
     if (!choices.sampleStats)
         parts.append(QStringLiteral("no statistics"));
+    return parts;
+}
+
+QString summaryWithFolder(const RunChoices &choices, const QString &folder)
+{
+    QStringList parts = summaryParts(choices);
     if (!choices.outputFolder.isEmpty())
-        parts.append(QStringLiteral("in %1").arg(QDir::toNativeSeparators(choices.outputFolder)));
+        parts.append(QStringLiteral("in %1").arg(folder));
     return parts.join(QStringLiteral(" · "));
+}
+
+} // namespace
+
+QString choicesSummaryText(const RunChoices &choices)
+{
+    return summaryWithFolder(choices, QDir::toNativeSeparators(choices.outputFolder));
+}
+
+QString choicesShortText(const RunChoices &choices)
+{
+    return summaryWithFolder(choices, QDir(choices.outputFolder).dirName());
 }
 
 QString countText(qint64 count)

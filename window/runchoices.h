@@ -53,9 +53,11 @@ bool applySampleFile(RunChoices::Samples kind, const QString &path, SampleChoice
 // False with the engine's reason when regions cannot be read as -r takes them.
 bool checkRegions(const QString &regions, QString &problem);
 
-// "3 of 2,504 samples · compressed · ALT-only · regions 20:1-5000 · INFO
+// "3 of 2,504 samples · compressed · ALT-only · region 20:1-5000 · INFO
 // recounted · no statistics · in /data/out"; empty for the defaults.
 QString choicesSummaryText(const RunChoices &choices);
+// The same with only the folder's name: "... · in out".
+QString choicesShortText(const RunChoices &choices);
 // "2,504": counts as the choices show them.
 QString countText(qint64 count);
 

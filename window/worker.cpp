@@ -13,7 +13,10 @@ public:
     explicit Observer(Worker &worker) : worker(worker) {}
 
     bool stopRequested() override { return worker.isStopRequested(); }
-    void started(int sampleCount) override { emit worker.sendProgressMsg(startedText(sampleCount)); }
+    void started(int sampleCount, int fileCount) override
+    {
+        emit worker.sendProgressMsg(startedText(sampleCount, fileCount));
+    }
     void linesDone(qint64 lines, int sampleCount) override
     {
         emit worker.sendProgressMsg(linesDoneText(lines, sampleCount));

@@ -22,9 +22,11 @@ SampleFileSet::~SampleFileSet()
 Failure SampleFileSet::createDirectory(const DirectoryChoice &choice)
 {
     int result = 0;
+    int existing = 0;
     for (const QByteArray &candidate : choice.candidates) {
         result = fileSystem.makeDirectory(candidate);
         madeDirectory = result == 0;
+        existing += result == -EEXIST;
         // Anything in the folder could clash with a sample's file or be
         // taken for one: only an empty folder is used as it is.
         if (result == -EEXIST && choice.given)
@@ -34,7 +36,7 @@ Failure SampleFileSet::createDirectory(const DirectoryChoice &choice)
             return Failure();
         }
     }
-    return pathFailure(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
+    return directoryFailure(choice, result, existing);
 }
 
 Failure SampleFileSet::createFiles(const QList<QByteArray> &fileStems, const QList<QByteArray> &sampleNames,

@@ -14,20 +14,22 @@ QByteArray attemptName(const QByteArray &stem, int attempt, const char *extensio
 
 // The first candidate that could be made, or an empty folder given, which
 // stands already; otherwise why the last could not.
-int chooseDirectory(FileSystem &fileSystem, const DirectoryChoice &choice, PlannedFolder &planned, bool &stands)
+Failure chooseDirectory(FileSystem &fileSystem, const DirectoryChoice &choice, PlannedFolder &planned, bool &stands)
 {
     int result = 0;
+    int existing = 0;
     for (const QByteArray &candidate : choice.candidates) {
         result = fileSystem.checkCanCreate(candidate);
+        existing += result == -EEXIST;
         stands = result == -EEXIST && choice.given;
         if (stands)
             result = fileSystem.checkEmptyDirectory(candidate);
         if (result == 0) {
             planned.directory = candidate;
-            return 0;
+            return Failure();
         }
     }
-    return result;
+    return directoryFailure(choice, result, existing);
 }
 
 } // namespace
@@ -61,6 +63,14 @@ DirectoryChoice directoryChoice(const QByteArray &inputPath, const QByteArray &o
     return choice;
 }
 
+Failure directoryFailure(const DirectoryChoice &choice, int lastResult, int existing)
+{
+    Failure failure = pathFailure(Failure::Kind::CreateDirectory, choice.candidates.last(), -lastResult);
+    if (!choice.given && existing == choice.candidates.size())
+        failure.count = existing;
+    return failure;
+}
+
 QByteArray SampleFileNames::next(const QByteArray &stem)
 {
     for (int attempt = 1;; ++attempt) {
@@ -78,8 +88,8 @@ Failure planFolder(FileSystem &fileSystem, const DirectoryChoice &choice, const 
 {
     planned.choice = choice;
     bool stands = false;
-    if (const int result = chooseDirectory(fileSystem, choice, planned, stands))
-        return pathFailure(Failure::Kind::CreateDirectory, choice.candidates.last(), -result);
+    if (Failure failure = chooseDirectory(fileSystem, choice, planned, stands))
+        return failure;
     planned.foldsCase = fileSystem.foldsCase(planned.directory);
     SampleFileNames names(extension, planned.foldsCase);
     for (const QByteArray &stem : fileStems)

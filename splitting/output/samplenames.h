@@ -25,6 +25,9 @@ struct DirectoryChoice
     bool given = false;  // -o: an empty folder there is taken as it is
 };
 DirectoryChoice directoryChoice(const QByteArray &inputPath, const QByteArray &outputDirectory);
+// Why no candidate could be made: the last one's result, and how many of
+// them existed already (all of them: each name beside the input is taken).
+Failure directoryFailure(const DirectoryChoice &choice, int lastResult, int existing);
 
 // The names of one folder's files: a stem's first "S.vcf", then "S_2.vcf",
 // ... for a name already given. Where the folder folds case, names that

@@ -312,3 +312,10 @@ SampleRefusal planSamples(const QList<QByteArray> &sampleNames, const SampleChoi
         *file = setFile;
     return refusal;
 }
+
+int SamplePlan::sampleCount() const
+{
+    std::vector<int> distinct = columns;
+    std::sort(distinct.begin(), distinct.end());
+    return int(std::unique(distinct.begin(), distinct.end()) - distinct.begin());
+}

@@ -97,6 +97,8 @@ struct SamplePlan
     QList<QByteArray> columnNames;  // the names its column line ends with, tab-separated
 
     int count() const { return int(fileStems.size()); }
+    // The input's samples the files hold, each counted once.
+    int sampleCount() const;
 };
 
 enum class SampleRefusal {

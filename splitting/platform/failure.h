@@ -54,7 +54,8 @@ struct Failure
         ColumnNameTwice,    // subject (the name two samples get), path (the group file named)
         EmptyGroupFileName, // subject (the sample)
         PipeTooWide,        // count (files needed), limit (files allowed)
-        CreateDirectory,    // path (the last name tried), code
+        CreateDirectory,    // path (the last name tried), code, count (the names beside the input, when each
+                            // exists already; 0 otherwise)
         CreateSampleFile,   // path, code, subject (the sample)
         Write,              // path, code
         SampleFileReplaced, // path

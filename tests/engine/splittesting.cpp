@@ -125,7 +125,7 @@ QStringList messagesOf(const RunRecord &record)
 {
     QStringList messages;
     if (record.startedSamples >= 0)
-        messages.append(startedText(record.startedSamples));
+        messages.append(startedText(record.startedSamples, record.startedFiles));
     for (const auto &[lines, samples] : record.linesDone)
         messages.append(linesDoneText(lines, samples));
     for (const OutcomeText &text : outcomeTexts(record.request, record.outcome, false)) {

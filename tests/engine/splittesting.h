@@ -56,12 +56,14 @@ QByteArray outputOrFailure(const ProgramRun &run);
 // Each linesDone() of a run: lines, samples.
 using LinesDone = QList<std::pair<qint64, int>>;
 
-// What a run of request told, as facts: the samples it started with (-1: it
-// did not start), each linesDone() (lines, samples), and how it ended.
+// What a run of request told, as facts: the samples it started with and
+// their files (-1: it did not start), each linesDone() (lines, samples), and
+// how it ended.
 struct RunRecord
 {
     SplitRequest request;
     int startedSamples = -1;
+    int startedFiles = -1;
     LinesDone linesDone;
     SplitOutcome outcome;
 };
@@ -112,7 +114,11 @@ public:
     std::function<void(qint64, qint64)> onProgress;
 
     bool stopRequested() override { return onStopRequest && onStopRequest(); }
-    void started(int sampleCount) override { record.startedSamples = sampleCount; }
+    void started(int sampleCount, int fileCount) override
+    {
+        record.startedSamples = sampleCount;
+        record.startedFiles = fileCount;
+    }
     void linesDone(qint64 lines, int sampleCount) override;
     void progressed(qint64 done, qint64 total) override
     {

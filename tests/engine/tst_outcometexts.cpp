@@ -114,8 +114,11 @@ private slots:
 
 void TestOutcomeTexts::tellEvents()
 {
-    QCOMPARE(startedText(2), "Processing 2 samples");
-    QCOMPARE(startedText(2504), "Processing 2504 samples");
+    QCOMPARE(startedText(2, 2), "Processing 2 samples");
+    QCOMPARE(startedText(2504, 2504), "Processing 2504 samples");
+    QCOMPARE(startedText(3, 2), "Processing 3 samples in 2 files");
+    QCOMPARE(startedText(1, 2), "Processing 1 sample in 2 files");
+    QCOMPARE(startedText(4, 1), "Processing 4 samples in 1 file");
     QCOMPARE(linesDoneText(5000, 2), "Finished with 5000 lines for 2 samples");
     QCOMPARE(linesDoneText(15000, 40), "Finished with 15000 lines for 40 samples");
 }
@@ -210,7 +213,7 @@ void TestOutcomeTexts::tellEnds_data()
         << beside() << true << QStringList{"failure: Read error: the input ends inside a line (the file is truncated)"};
     QTest::newRow("NoColumnLine") << failed(failure(Kind::NoColumnLine, input)) << beside() << true
         << QStringList{"failure: Multi-sample VCF not found",
-                       "detail: /data/in.vcf: no line starts with #C (the column line)"};
+                       "detail: /data/in.vcf: This is not a VCF file: no line starts with #CHROM"};
     QTest::newRow("TooFewSamples") << failed(failure(Kind::TooFewSamples, input, 0, QByteArray(), 1)) << beside() << true
         << QStringList{"failure: Multi-sample VCF not found",
                        "detail: /data/in.vcf: the column line names 1 sample(s), not two or more"};
@@ -242,6 +245,12 @@ void TestOutcomeTexts::tellEnds_data()
     QTest::newRow("CreateDirectory beside the input") << failed(noDirectory) << beside() << true
         << QStringList{"failure: Unable to create directory",
                        "detail: /data/in.vcf_samples10: " + systemReason(EACCES),
+                       "other folder: choose a folder with -o DIR"};
+    QTest::newRow("CreateDirectory, every name taken")
+        << failed(failure(Kind::CreateDirectory, "/data/in.vcf_samples10", EEXIST, QByteArray(), 10)) << beside()
+        << true
+        << QStringList{"failure: Unable to create directory",
+                       "detail: /data/in.vcf_samples to in.vcf_samples10: all 10 exist already",
                        "other folder: choose a folder with -o DIR"};
     QTest::newRow("CreateDirectory given") << failed(noDirectory) << intoGiven() << true
         << QStringList{"failure: Unable to create directory",

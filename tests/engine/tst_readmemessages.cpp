@@ -44,6 +44,7 @@ void writeFixtures(const QDir &dir)
     write("zero.vcf", changed("\n20\t30\t", "\n20\t030\t"));
     write("ragged.vcf", changed("\t0|0:2\n", "\n"));
     write("cut.vcf", vcf.chopped(8));
+    write("groups.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nHG00097\t-\tparents\n");
     write("twice.tsv", "NA12878\tchild\nHG00097\tchild\n");
     write("doubled.tsv", "NA12878\t-\tfamily\nHG00096\t-\tfamily\nNA12878\t-\tfamily\n");
     write("renamed.tsv", "NA12878\tchild\tfamily\nNA12878\tkid\tfamily\n");
@@ -191,6 +192,7 @@ QMap<QString, MessageCase> messageCases()
     const auto engine = [](const std::function<QStringList()> &run) { return MessageCase{QString(), run}; };
     return {
         {"Processing N samples", cli("\"$SPLIT\" cohort.vcf")},
+        {"Processing N samples in M files", cli("\"$SPLIT\" -G groups.tsv cohort.vcf")},
         {"Finished with K lines for N samples", cli("\"$SPLIT\" long.vcf")},
         {"Done", cli("\"$SPLIT\" cohort.vcf")},
         {"Planned: N files in P passes", cli("ulimit -n 40; \"$SPLIT\" --plan wide.vcf")},

@@ -319,6 +319,13 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("samples file naming a file") << QStringList{"-S", "samples.tsv", "in.vcf"} << 0
                                                 << QByteArray("Processing 1 samples\nDone\n") << "in.vcf_samples"
                                                 << QByteArrayList{"bee.vcf"};
+    // The samples counted once each, however many files hold them.
+    QTest::newRow("three samples in two groups") << QStringList{"-G", "groups.tsv", "cohort.vcf"} << 0
+                                                 << QByteArray("Processing 3 samples in 2 files\nDone\n")
+                                                 << "cohort.vcf_samples" << QByteArrayList{"child.vcf", "family.vcf"};
+    QTest::newRow("one sample in two groups") << QStringList{"-G", "shared.tsv", "cohort.vcf"} << 0
+                                              << QByteArray("Processing 1 sample in 2 files\nDone\n")
+                                              << "cohort.vcf_samples" << QByteArrayList{"one.vcf", "two.vcf"};
     QTest::newRow("region of an absent contig")
         << QStringList{"--regions", "7", "in.vcf"} << 0
         << QByteArray("Processing 2 samples\nNote: no contig 7 in the input (it has 20)\nDone\n") << "in.vcf_samples"
@@ -337,7 +344,7 @@ void TestSplitCli::reportsOutcome_data()
                                    << QString() << QByteArrayList();
     QTest::newRow("/dev/null with -o") << QStringList{"-o", "out", "/dev/null"} << 1
                                        << QByteArray("Multi-sample VCF not found\n"
-                                                     "  /dev/null: no line starts with #C (the column line)\n")
+                                                     "  /dev/null: This is not a VCF file: no line starts with #CHROM\n")
                                        << QString() << none;
     QTest::newRow("-o new directory") << QStringList{"-o", "out", "in.vcf"} << 0 << done << "out" << plain;
     QTest::newRow("--output and --output-type, bcftools' names")
@@ -362,7 +369,7 @@ void TestSplitCli::reportsOutcome_data()
         << QByteArrayList();
     QTest::newRow("all ten names taken") << QStringList{"taken.vcf"} << 1
                                          << QByteArray("Processing 2 samples\nUnable to create directory\n"
-                                                       "  taken.vcf_samples10: File exists\n"
+                                                       "  taken.vcf_samples to taken.vcf_samples10: all 10 exist already\n"
                                                        "  choose a folder with -o DIR\n")
                                          << QString() << QByteArrayList();
     QTest::newRow("file after --") << QStringList{"-q", "--", "-dash.vcf"} << 0 << QByteArray() << "-dash.vcf_samples"
@@ -419,6 +426,8 @@ void TestSplitCli::reportsOutcome()
     writeFile(dir.filePath("full/mine.txt"), "mine");
     writeFile(dir.filePath("one.vcf"), makeVcf({"A"}, 3));
     writeFile(dir.filePath("samples.tsv"), "B\tbee\n");
+    writeFile(dir.filePath("groups.tsv"), "NA12878\t-\tchild,family\nHG00096\t-\tfamily\nHG00097\t-\tfamily\n");
+    writeFile(dir.filePath("shared.tsv"), "NA12878\t-\tone,two\n");
     writeFile(dir.filePath("bad.tsv"), "# CHR FROM TO\n20\t1\t5\n20\n");
     QVERIFY(QDir(dir.path()).mkdir("existing"));
     QVERIFY(QFile::link("/dev", dir.filePath("devices")));

@@ -1,5 +1,6 @@
 #include "filedialoganswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,6 +22,10 @@ void FileDialogAnswerer::answer()
     QWidget *modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible())
         return;
+    if (auto *box = qobject_cast<QMessageBox *>(modal); box && box != answeredBox) {
+        answerMessageBox(box);
+        return;
+    }
     auto *dialog = qobject_cast<QFileDialog *>(modal);
     if (!dialog || dialog == answered) {
         modal->close();
@@ -39,4 +44,18 @@ void FileDialogAnswerer::answer()
     if (fileName)
         fileName->setText(choice);
     QMetaObject::invokeMethod(dialog, "accept");
+}
+
+void FileDialogAnswerer::answerMessageBox(QMessageBox *box)
+{
+    answeredBox = box;
+    messageBoxes.append({box->windowTitle(), box->text(), box->informativeText()});
+    const QList<QAbstractButton *> buttons = box->buttons();
+    for (QAbstractButton *button : buttons) {
+        if (!choice.isEmpty() && box->buttonRole(button) == QMessageBox::AcceptRole) {
+            button->click();
+            return;
+        }
+    }
+    box->reject();
 }

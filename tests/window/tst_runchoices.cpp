@@ -1,5 +1,6 @@
 #include "choicesbar.h"
 #include "choicesdialog.h"
+#include "choicesopener.h"
 #include "fifofeeder.h"
 #include "mainwindowprobe.h"
 #include "splittesting.h"
@@ -122,11 +123,7 @@ void RunChoicesTest::cleanup()
 
 ChoicesDialog *RunChoicesTest::openChoices()
 {
-    QTest::mouseClick(window->findChild<QToolButton *>(QStringLiteral("choicesButton")), Qt::LeftButton);
-    auto *dialog = window->findChild<ChoicesDialog *>(QStringLiteral("choicesDialog"));
-    if (!dialog || !QTest::qWaitFor([dialog] { return dialog->namesKnown(); }, runTimeout))
-        return nullptr;
-    return dialog;
+    return openChoicesDialog(*window, runTimeout);
 }
 
 void RunChoicesTest::accept(ChoicesDialog *dialog)
@@ -170,10 +167,10 @@ void RunChoicesTest::choicesShapeTheRun_data()
     QTest::newRow("plain, as the input") << "all" << all << plain << false << QString() << false << plain;
     QTest::newRow("ALT-only") << "all" << all << QString() << true << QString() << false << "ALT-only";
     QTest::newRow("regions") << "all" << all << QString() << false << "20:1005-1009" << false
-                             << "regions 20:1005-1009";
+                             << "region 20:1005-1009";
     QTest::newRow("pasted, ALT-only, regions, compressed")
         << "paste" << QStringList{"S3", "S5", "S7"} << "compressed" << true << "20:1003-1020" << false
-        << "3 of 12 samples · compressed · ALT-only · regions 20:1003-1020";
+        << "3 of 12 samples · compressed · ALT-only · region 20:1003-1020";
 }
 
 void RunChoicesTest::choicesShapeTheRun()

@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QProcess>
@@ -239,10 +240,17 @@ void StatusBarTest::folderThatNoProgramOpens()
     emit status->folderLink()->linkActivated(QStringLiteral("folder"));
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
-    const QString told = QStringLiteral("No file manager could open ") + status->folder();
     QCOMPARE(taker.taken, opener ? QList<QUrl>{QUrl::fromLocalFile(status->folder())} : QList<QUrl>());
-    QCOMPARE(window->statusBar()->currentMessage() == told, !opener);
-    QCOMPARE(note->toolTip() == told, !opener);
+    // Told whole, with the folder to open by hand.
+    auto *box = window->findChild<QMessageBox *>(QStringLiteral("folderNotOpened"));
+    QCOMPARE(box != nullptr, !opener);
+    if (!box)
+        return;
+    QTRY_VERIFY(box->isVisible());
+    QCOMPARE(box->text(), QStringLiteral("No file manager could open the sample folder."));
+    QCOMPARE(box->informativeText(), QStringLiteral("Open it yourself: ") + QDir::toNativeSeparators(status->folder()));
+    QVERIFY(box->informativeText().contains(QStringLiteral("ragged.vcf_samples")));
+    box->close();
 }
 
 // The bar rises and shows 100 % only once every file has its index.
