@@ -13,7 +13,12 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -46,20 +51,24 @@ uint64_t casesSeed(int cohort)
     return cohortSeed(cohort) + 1;
 }
 
-// Runs each case on each kind of input on the pool, each in files of its
+// Runs each case on each kind of input on threads of the test's own (whose
+// hand-overs ThreadSanitizer sees, unlike a Qt pool's), each in files of its
 // own; what differed, in order.
 QStringList mismatchesOn(const QString &directory, const FilterCohort &cohort, const QList<FilterCase> &cases,
                          const QList<InputKind> &kinds)
 {
     QList<QString> results(cases.size() * kinds.size());
-    QThreadPool pool;
-    for (qsizetype i = 0; i < results.size(); ++i) {
-        pool.start([&, i] {
-            const QString tag = QString::number(i);
-            results[i] = compareWithOracle(directory, cases[i % cases.size()], cohort, kinds[i / cases.size()], tag);
-        });
-    }
-    pool.waitForDone();
+    std::atomic<qsizetype> next{0};
+    const auto compareNext = [&] {
+        for (qsizetype i = next++; i < results.size(); i = next++)
+            results[i] = compareWithOracle(directory, cases[i % cases.size()], cohort, kinds[i / cases.size()],
+                                           QString::number(i));
+    };
+    std::vector<std::thread> threads(std::max(1, QThread::idealThreadCount()));
+    for (std::thread &thread : threads)
+        thread = std::thread(compareNext);
+    for (std::thread &thread : threads)
+        thread.join();
     QStringList mismatches;
     for (const QString &result : results) {
         if (!result.isEmpty())
