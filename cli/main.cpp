@@ -193,6 +193,11 @@ int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &
 {
     const SplitOutcome outcome = planAsOutcome(plan);
     printer.finish(outcome);
+    // The notes a run would end with that the header alone tells.
+    if (outcome.status == SplitOutcome::Status::Done) {
+        for (const QString &note : warningTexts(outcome))
+            printLine(note);
+    }
     if (options.json) {
         printOut(planJson(options.request, plan));
     } else if (outcome.status == SplitOutcome::Status::Done) {
