@@ -341,7 +341,10 @@ const char detailsPlan[] = R"md(`--plan` reads only the header and tells what a 
 nothing: the folder (the first free one beside FILE, or `-o DIR`), then
 each file a line, its name and its samples (as its column line names
 them) tab-separated, on stdout, and "Planned: N files in P passes" on
-stderr. With `--json`, one JSON object instead (see README's ["The outcome as JSON"](../README.md#the-outcome-as-json)). What would fail
+stderr, after the notes the run would tell that the header alone gives
+(`--force-samples`' names left out, `-k`'s tags the header does not
+define, a filter's comma in a text). With `--json`, one JSON object
+instead (see README's ["The outcome as JSON"](../README.md#the-outcome-as-json)). What would fail
 a run before it creates anything (an unknown sample, a name used twice, a
 pipe too wide, a filter tag the header does not define once, a folder that
 cannot be made, as under a missing or read-only folder, an `-o` folder that
