@@ -248,8 +248,12 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     options.request.report.stopNote = stopNoteText;
     const SplitRequest &request = options.request;
-    if (options.plan)
-        return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
+    // The plan first: the watch must outlast it, so a stop reaches a plan
+    // waiting on a pipe.
+    if (options.plan) {
+        const SplitPlanOutcome plan = planSplit(request, printer);
+        return printPlan(plan, printer, options, stopOnSignal.finish());
+    }
     SplitOutcome outcome = splitVcf(request, printer);
     const int signalNumber = stopOnSignal.finish();
     // A signal taken after the run's last look at the stop flag still makes

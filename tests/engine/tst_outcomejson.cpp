@@ -110,6 +110,7 @@ private slots:
     void tellsEachOutcome();
     void tellsAStop_data();
     void tellsAStop();
+    void tellsAStopBeforeAnyLine_data();
     void tellsAStopBeforeAnyLine();
     void tellsAStopInGroups_data();
     void tellsAStopInGroups();
@@ -295,19 +296,34 @@ void TestOutcomeJson::tellsAStop()
 
 // A stop while the pipe has given nothing yet: no folder, and no lines
 // counted by any of the choices.
+void TestOutcomeJson::tellsAStopBeforeAnyLine_data()
+{
+    QTest::addColumn<bool>("plan");
+
+    QTest::newRow("run") << false;
+    // A plan waiting for a pipe's header is stopped as a run is.
+    QTest::newRow("plan") << true;
+}
+
 void TestOutcomeJson::tellsAStopBeforeAnyLine()
 {
+    QFETCH(bool, plan);
+
     QTemporaryDir dir;
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(OSTREL_SPLIT),
-                  {"--json", "-r", "20", "-t", "20", "--alt-only", "-i", "QUAL>10", "-o", "out", "-"});
+    const QStringList options{"--json", "-r", "20", "-t", "20", "--alt-only", "-i", "QUAL>10", "-o", "out", "-"};
+    process.start(QStringLiteral(OSTREL_SPLIT), plan ? QStringList{"--plan"} + options : options);
     QVERIFY(process.waitForStarted());
     // The signals are taken once the run is under way.
     QTest::qWait(500);
     const QJsonObject json = jsonAfterSigterm(process);
     QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
     QVERIFY(json.value("folder").isNull());
+    QVERIFY(!QDir(dir.filePath("out")).exists());
+    QVERIFY2(process.readAllStandardError().endsWith("Stopped: no files were made\n"), "the stop untold");
+    if (plan)
+        return;
     const QJsonObject stop = json.value("stop").toObject();
     QCOMPARE(stop.value("text").toString(), QStringLiteral("Stopped: no files were made"));
     compareCountedFlags(stop, QStringList());
