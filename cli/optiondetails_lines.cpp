@@ -108,7 +108,8 @@ sample's place in the list (the same only when the samples are the
 input's first ones, in order); and a sample field that ends before its
 GT (`DP:GT` with `5`) counts as missing, as in `--summary`, where
 bcftools reads past the field. A run stopped before its last line writes
-no `stats.txt` (its numbers would pass for the input's); a failed run
+no `stats.txt` (its numbers would pass for the input's), and its
+"Stopped: ..." line ends "; no stats.txt was written"; a failed run
 leaves none. `--json` names it (`stats`):
 `ostrel-split --stats -o out cohort.vcf.gz && multiqc out`.)md";
 
