@@ -4,7 +4,6 @@
 // MultiQC reading every sample from the folder.
 
 #include "inputkinds.h"
-#include "splittexts.h"
 #include "statscohort.h"
 
 #include <QJsonArray>
