@@ -193,6 +193,11 @@ int printPlan(const SplitPlanOutcome &plan, RunPrinter &printer, const Options &
 {
     const SplitOutcome outcome = planAsOutcome(plan);
     printer.finish(outcome);
+    // The notes a run would end with that the header alone tells.
+    if (outcome.status == SplitOutcome::Status::Done) {
+        for (const QString &note : warningTexts(outcome))
+            printLine(note);
+    }
     if (options.json) {
         printOut(planJson(options.request, plan));
     } else if (outcome.status == SplitOutcome::Status::Done) {
@@ -243,8 +248,12 @@ int main(int argc, char **argv)
     StopOnSignal stopOnSignal(stop);
     options.request.report.stopNote = stopNoteText;
     const SplitRequest &request = options.request;
-    if (options.plan)
-        return printPlan(planSplit(request, printer), printer, options, stopOnSignal.finish());
+    // The plan first: the watch must outlast it, so a stop reaches a plan
+    // waiting on a pipe.
+    if (options.plan) {
+        const SplitPlanOutcome plan = planSplit(request, printer);
+        return printPlan(plan, printer, options, stopOnSignal.finish());
+    }
     SplitOutcome outcome = splitVcf(request, printer);
     const int signalNumber = stopOnSignal.finish();
     // A signal taken after the run's last look at the stop flag still makes

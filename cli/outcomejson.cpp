@@ -242,6 +242,8 @@ SplitOutcome planAsOutcome(const SplitPlanOutcome &plan)
                                   : SplitOutcome::Status::Done;
     outcome.failure = plan.failure;
     outcome.unknownSamples = plan.unknownSamples;
+    outcome.absentKeptTags = plan.absentKeptTags;
+    outcome.filterCommaLists = plan.filterCommaLists;
     return outcome;
 }
 
@@ -254,5 +256,6 @@ QByteArray planJson(const SplitRequest &request, const SplitPlanOutcome &plan)
                      {"files", fileArray(plan.files, false)},
                      {"passes", plan.passes},
                      {"samplesPerPass", plan.samplesPerPass},
+                     {"warnings", QJsonArray::fromStringList(planned ? warningTexts(outcome) : QStringList())},
                      {"failure", failureObject(outcome, outcomeTexts(request, outcome))}});
 }

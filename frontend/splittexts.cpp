@@ -276,6 +276,8 @@ QString unknownSamplesText(const QList<QByteArray> &unknown)
         .arg(unknown.size() == 1 ? QStringLiteral("sample") : QStringLiteral("samples"), listed);
 }
 
+} // namespace
+
 QStringList warningTexts(const SplitOutcome &outcome)
 {
     using Kind = SplitOutcome::NotIndexed::Kind;
@@ -315,6 +317,8 @@ QStringList warningTexts(const SplitOutcome &outcome)
     }
     return texts;
 }
+
+namespace {
 
 QList<OutcomeText> warningsWithNextSteps(const SplitOutcome &outcome, const QByteArray &inputPath)
 {

@@ -47,6 +47,10 @@ struct OutcomeText
 // "Done". A stop untold (tellStop false) ends with "Done" too.
 QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome &outcome, bool tellStop = true);
 
+// The outcome's notes and warnings ("Note: ...", "Not indexed: ..."), in
+// the order outcomeTexts tells them; a plan tells those its header gives.
+QStringList warningTexts(const SplitOutcome &outcome);
+
 // Where the stop left the files: "Stopped: no files were made" when it
 // came before the directory was made; "Stopped: the files hold the first N data
 // lines" when all hold the same (N counting only lines in the request's

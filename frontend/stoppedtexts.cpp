@@ -1,6 +1,8 @@
 // The sentence that ends a stopped run: what its files hold.
 #include "splittexts.h"
 
+#include "runstats.h"
+
 #include <QDateTime>
 
 namespace {
@@ -88,6 +90,9 @@ QString stoppedText(const SplitRequest &request, const SplitOutcome &outcome)
     // The summary written after the stop counts what the files hold.
     if (!outcome.summaryName.isEmpty())
         text += QStringLiteral("; ") + QString::fromUtf8(outcome.summaryName) + QStringLiteral(" counts what they hold");
+    // Stats of part of the input would pass for the whole: none is written.
+    if (request.report.writeStats && outcome.statsName.isEmpty())
+        text += QStringLiteral("; no ") + QString::fromLatin1(statsFileName) + QStringLiteral(" was written");
     return text;
 }
 

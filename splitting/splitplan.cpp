@@ -28,6 +28,8 @@ SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer)
     HeaderBinding bound;
     if ((outcome.failure = bindToHeader(request, opened.headerBlock, bound)))
         return outcome;
+    outcome.absentKeptTags = bound.absentKeptTags;
+    outcome.filterCommaLists = bound.filterCommaLists;
 
     SamplePlan plan;
     if ((outcome.failure = planRunFiles(input.input(0).header.sampleNames(), request.samples, request.forceSamples, plan,

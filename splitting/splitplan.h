@@ -15,6 +15,8 @@ struct SplitPlanOutcome
     int passes = 0;
     int samplesPerPass = 0;
     QList<QByteArray> unknownSamples;  // as SplitOutcome's
+    QList<QByteArray> absentKeptTags;  // as SplitOutcome's
+    QList<QByteArray> filterCommaLists;  // as SplitOutcome's
 };
 
 SplitPlanOutcome planSplit(const SplitRequest &request, SplitObserver &observer);

@@ -37,8 +37,9 @@ QList<QByteArray> nearestNames(const QList<QByteArray> &names, const QByteArray 
         if (std::abs(name.size() - wanted.size()) > reach || seen.contains(name))
             continue;
         seen.insert(name);
-        const int distance = editDistance(name, wanted);
-        if (distance > 0 && distance <= reach)
+        // A name typed in the wrong case is the likeliest meant.
+        const int distance = name.compare(wanted, Qt::CaseInsensitive) == 0 ? 0 : editDistance(name, wanted);
+        if (name != wanted && distance <= reach)
             near.emplace(distance, name);
     }
     QList<QByteArray> nearest;

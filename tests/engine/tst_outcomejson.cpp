@@ -110,6 +110,7 @@ private slots:
     void tellsEachOutcome();
     void tellsAStop_data();
     void tellsAStop();
+    void tellsAStopBeforeAnyLine_data();
     void tellsAStopBeforeAnyLine();
     void tellsAStopInGroups_data();
     void tellsAStopInGroups();
@@ -295,19 +296,34 @@ void TestOutcomeJson::tellsAStop()
 
 // A stop while the pipe has given nothing yet: no folder, and no lines
 // counted by any of the choices.
+void TestOutcomeJson::tellsAStopBeforeAnyLine_data()
+{
+    QTest::addColumn<bool>("plan");
+
+    QTest::newRow("run") << false;
+    // A plan waiting for a pipe's header is stopped as a run is.
+    QTest::newRow("plan") << true;
+}
+
 void TestOutcomeJson::tellsAStopBeforeAnyLine()
 {
+    QFETCH(bool, plan);
+
     QTemporaryDir dir;
     QProcess process;
     process.setWorkingDirectory(dir.path());
-    process.start(QStringLiteral(OSTREL_SPLIT),
-                  {"--json", "-r", "20", "-t", "20", "--alt-only", "-i", "QUAL>10", "-o", "out", "-"});
+    const QStringList options{"--json", "-r", "20", "-t", "20", "--alt-only", "-i", "QUAL>10", "-o", "out", "-"};
+    process.start(QStringLiteral(OSTREL_SPLIT), plan ? QStringList{"--plan"} + options : options);
     QVERIFY(process.waitForStarted());
     // The signals are taken once the run is under way.
     QTest::qWait(500);
     const QJsonObject json = jsonAfterSigterm(process);
     QCOMPARE(json.value("status").toString(), QStringLiteral("stopped"));
     QVERIFY(json.value("folder").isNull());
+    QVERIFY(!QDir(dir.filePath("out")).exists());
+    QVERIFY2(process.readAllStandardError().endsWith("Stopped: no files were made\n"), "the stop untold");
+    if (plan)
+        return;
     const QJsonObject stop = json.value("stop").toObject();
     QCOMPARE(stop.value("text").toString(), QStringLiteral("Stopped: no files were made"));
     compareCountedFlags(stop, QStringList());
@@ -401,6 +417,19 @@ void TestOutcomeJson::plansWhatARunWrites_data()
     QTest::newRow("folder taken") << three << QStringList() << QStringLiteral("mkdir -p in.vcf_samples") << false;
     QTest::newRow("several passes") << makeVcf(sampleNames(300), 5) << QStringList{"-O", "z"}
                                     << QStringLiteral("ulimit -n 40") << true;
+    // The notes the header alone gives, told by the plan as by the run.
+    const QByteArray defined = QByteArray(three).replace(
+        "##source=test\n", "##source=test\n##INFO=<ID=DP,Number=1,Type=Integer,Description=\"d\">\n"
+                           "##INFO=<ID=WHO,Number=1,Type=String,Description=\"w\">\n"
+                           "##FORMAT=<ID=GT,Number=1,Type=String,Description=\"g\">\n");
+    QTest::newRow("sample forced out") << three << QStringList{"-s", "A,NA0001", "--force-samples"} << QString()
+                                       << false;
+    QTest::newRow("group's sample forced out")
+        << three << QStringList{"-G", "groups.txt", "--force-samples"}
+        << QStringLiteral("printf 'A\t-\tg1\nNA0001\t-\tg1\n' > groups.txt") << false;
+    QTest::newRow("kept tag undefined") << defined << QStringList{"-k", "FMT/GT,INFO/XX"} << QString() << false;
+    QTest::newRow("comma in a filter's text") << defined << QStringList{"-i", "INFO/WHO=\"a,b\""} << QString()
+                                              << false;
 }
 
 // The plan creates nothing; the run then writes exactly its files, into
@@ -427,6 +456,10 @@ void TestOutcomeJson::plansWhatARunWrites()
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
     const Run run = runJson(options + QStringList{"-q", "in.vcf"}, dir.path(), shellSetup);
     QCOMPARE(run.exitCode, 0);
+    // -q leaves the run's notes alone on stderr; the plan tells the same.
+    QStringList notes = QString::fromUtf8(run.err).split('\n');
+    notes.removeLast();
+    QCOMPARE(names(json.value("warnings").toArray(), nullptr), notes);
     const QString folder = json.value("folder").toString();
     QCOMPARE(run.out, folder.toUtf8() + '\n');
     QStringList written = QDir(dir.filePath(folder)).entryList(QDir::Files);
@@ -449,7 +482,7 @@ void TestOutcomeJson::plansWhatARunWrites()
     }
     QCOMPARE(written, QStringList());
     QCOMPARE(text.out, lines);
-    QCOMPARE(text.err, "Planned: " + QByteArray::number(json.value("files").toArray().size()) + " files in "
+    QCOMPARE(text.err, run.err + "Planned: " + QByteArray::number(json.value("files").toArray().size()) + " files in "
                  + QByteArray::number(passes) + (passes == 1 ? " pass\n" : " passes\n"));
 }
 

@@ -184,6 +184,15 @@ void TestOutcomeTexts::tellEnds_data()
     QTest::newRow("stopped, regions, --alt-only and -e, summary") << chosen << everyLineChoice() << true
         << QStringList{"stopped: Stopped: the files hold what --alt-only and -e keep of the first 40 data lines in "
                        "the regions; summary.tsv counts what they hold"};
+    SplitRequest withStats = beside();
+    withStats.report.writeStats = true;
+    QTest::newRow("stopped, --stats and summary") << chosen << withStats << true
+        << QStringList{"stopped: Stopped: the files hold the first 40 data lines; summary.tsv counts what they hold; "
+                       "no stats.txt was written"};
+    SplitOutcome statsWritten = stoppedAt({3, 0, 0, 0});
+    statsWritten.statsName = "stats.txt";
+    QTest::newRow("stopped after --stats was written") << statsWritten << withStats << true
+        << QStringList{"stopped: Stopped: the files are complete"};
     SplitOutcome indexing = stoppedAt({3, 0, 0, 0});
     indexing.notIndexed.kind = SplitOutcome::NotIndexed::Kind::Stopped;
     QTest::newRow("stopped in the index step") << indexing << beside() << true

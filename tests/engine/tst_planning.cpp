@@ -303,6 +303,10 @@ void TestPlanning::findsNearestNames_data()
     QTest::newRow("nothing near") << cohort << QByteArray("father") << QByteArrayList();
     // One letter off a name of two is a different name, not a typo.
     QTest::newRow("short names get none") << QByteArrayList{"A", "B", "AB"} << QByteArray("AC") << QByteArrayList();
+    QTest::newRow("another case first, short names too")
+        << QByteArrayList{"stopper", "STOPPED", "Stopped", "b"} << QByteArray("stopped")
+        << QByteArrayList{"STOPPED", "Stopped", "stopper"};
+    QTest::newRow("a letter in another case") << QByteArrayList{"A", "B"} << QByteArray("a") << QByteArrayList{"A"};
     QTest::newRow("reach grows with the length, to three")
         << QByteArrayList{"sample_0001_x", "sample_1111_x"} << QByteArray("sample_0_x")
         << QByteArrayList{"sample_0001_x"};

@@ -208,6 +208,9 @@ QMap<QString, MessageCase> messageCases()
         {"Stopped: the files hold the first K data lines; summary.tsv counts what they hold",
          cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" --summary -o out - & "
              "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
+        {"Stopped: the files hold the first K data lines; no stats.txt was written",
+         cli("{ cat cohort.vcf; sleep 5; } 2>/dev/null | \"$SPLIT\" --stats -o out - & "
+             "until [ -d out ]; do sleep 0.1; done; kill -TERM $!; wait $!")},
         {"Stopped: C files are complete, P hold the first K data lines, E hold none",
          engine([] { return runStopped(StopAt::InSecondPass); })},
         {"Stopped: the files hold the first K data lines in the regions",

@@ -304,6 +304,9 @@ void TestSplitCli::reportsOutcome_data()
     QTest::newRow("sample not found, nearest named")
         << QStringList{"-s", "HG0096", "cohort.vcf"} << 1
         << QByteArray("Sample not found: HG0096 (nearest: HG00096, HG00097)\n") << QString() << QByteArrayList();
+    QTest::newRow("sample not found, named in another case") << QStringList{"-s", "a", "in.vcf"} << 1
+                                                             << QByteArray("Sample not found: a (nearest: A)\n")
+                                                             << QString() << QByteArrayList();
     QTest::newRow("sample not found, spaces shown") << QStringList{"-q", "-s", " HG00096", "cohort.vcf"} << 1
                                                     << QByteArray("Sample not found: \" HG00096\" "
                                                                   "(nearest: HG00096, HG00097)\n")

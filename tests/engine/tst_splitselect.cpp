@@ -341,28 +341,33 @@ void TestSplitSelect::refusesSampleChoice_data()
     QTest::addColumn<bool>("fromFile");
     QTest::addColumn<int>("failure");        // Failure::Kind
     QTest::addColumn<QByteArray>("subject");  // the name refused
+    QTest::addColumn<QByteArrayList>("nearest");  // the names told with it
 
     const int notFound = int(Failure::Kind::SampleNotFound);
     const int usedTwice = int(Failure::Kind::NameUsedTwice);
     const int noneChosen = int(Failure::Kind::NoSamplesChosen);
-    QTest::newRow("unknown name") << QByteArray("A,Q") << false << notFound << QByteArray("Q");
-    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << notFound << QByteArray("Q");
-    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << notFound << QByteArray("a");
-    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << usedTwice << QByteArray("q");
+    const QByteArrayList none;
+    QTest::newRow("unknown name") << QByteArray("A,Q") << false << notFound << QByteArray("Q") << none;
+    QTest::newRow("unknown name left out") << QByteArray("^Q") << false << notFound << QByteArray("Q") << none;
+    // A name in another case is told its nearest.
+    QTest::newRow("unknown name in a file") << QByteArray("B\na\n") << true << notFound << QByteArray("a")
+                                            << QByteArrayList{"A"};
+    QTest::newRow("output name twice") << QByteArray("B\tq\nC\tq\n") << true << usedTwice << QByteArray("q") << none;
     QTest::newRow("output name twice once cleaned") << QByteArray("B\tq/r\nC\tq\\r\n") << true << usedTwice
-                                                    << QByteArray("q_r");
+                                                    << QByteArray("q_r") << none;
     QTest::newRow("output name of another sample") << QByteArray("B\tC\nC\n") << true << usedTwice
-                                                   << QByteArray("C");
-    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << usedTwice << QByteArray("z");
-    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << noneChosen << QByteArray();
-    QTest::newRow("empty file") << QByteArray("\n") << true << noneChosen << QByteArray();
+                                                   << QByteArray("C") << none;
+    QTest::newRow("output name for twins") << QByteArray("A\tz\n") << true << usedTwice << QByteArray("z") << none;
+    QTest::newRow("nothing chosen") << QByteArray("^A,B,C") << false << noneChosen << QByteArray() << none;
+    QTest::newRow("empty file") << QByteArray("\n") << true << noneChosen << QByteArray() << none;
     QTest::newRow("a zero-width space") << QByteArray("C\xE2\x80\x8B") << false << notFound
-                                        << QByteArray("C\xE2\x80\x8B");
+                                        << QByteArray("C\xE2\x80\x8B") << none;
     QTest::newRow("a non-breaking space") << QByteArray("B\xC2\xA0\n") << true << notFound
-                                          << QByteArray("B\xC2\xA0");
-    QTest::newRow("a control character") << QByteArray("\x01" "C") << false << notFound << QByteArray("\x01" "C");
+                                          << QByteArray("B\xC2\xA0") << none;
+    QTest::newRow("a control character") << QByteArray("\x01" "C") << false << notFound << QByteArray("\x01" "C")
+                                         << none;
     QTest::newRow("a byte-order mark inside") << QByteArray("B,\xEF\xBB\xBF" "C") << false << notFound
-                                              << QByteArray("\xEF\xBB\xBF" "C");
+                                              << QByteArray("\xEF\xBB\xBF" "C") << none;
 }
 
 // Nothing is created.
@@ -372,13 +377,14 @@ void TestSplitSelect::refusesSampleChoice()
     QFETCH(bool, fromFile);
     QFETCH(int, failure);
     QFETCH(QByteArray, subject);
+    QFETCH(QByteArrayList, nearest);
 
     const SplitRequest request = sampleChoice(samples, fromFile);
     MemoryFileSystem fileSystem;
     const RunRecord run = runInMemory(fileSystem, twinInput, SplitLimits(), request);
     QCOMPARE(factsOf(run), failedFacts(Failure::Kind(failure)));
     QCOMPARE(run.outcome.failure.subject, subject);
-    QCOMPARE(run.outcome.failure.nearest, QList<QByteArray>());
+    QCOMPARE(run.outcome.failure.nearest, nearest);
     QCOMPARE(fileSystem.files.keys(), QByteArrayList{"/mem/in.vcf"});
     QCOMPARE(fileSystem.directories.values(), QByteArrayList{"/mem"});
 }
