@@ -16,10 +16,10 @@ DIR only when it created it: an empty folder you gave stays.)md";
 const char detailsFormat[] = R"md(`-O v` (or `--output-type v`) writes plain `.vcf` files, `-O z` BGZF-compressed `.vcf.gz` files
 (bcftools' letters). `-O z0` … `-O z9` set the compression level (0 stores
 the text uncompressed in BGZF blocks; the default is 5, [cheaper than 6
-for slightly larger files](benchmarks.md#the-default-compression-level);
+for slightly larger files](benchmark-history.md#the-default-compression-level);
 level 1 goes through ISA-L's deflate where the build found it: about half
 the CPU time of libdeflate's level 1 for files 4–7 % larger, see
-[benchmarks](benchmarks.md#level-1-through-isa-l); `--version` says
+[benchmarks](benchmark-history.md#level-1-through-isa-l); `--version` says
 which); `-Oz` works too. Without `-O` the files are compressed when FILE is, plain
 when it is not; the window always does that.
 

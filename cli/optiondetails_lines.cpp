@@ -279,7 +279,7 @@ With regions and a BGZF-compressed FILE that has an index beside it
 parts of FILE the regions need are read, through htslib's index; otherwise
 all of FILE is read and filtered. The files are the same bytes either way.
 A small region of a large file costs little
-([measured](benchmarks.md#a-small-region-through-the-index)).
+([measured](benchmark-history.md#a-small-region-through-the-index)).
 A run that reads through the index shows no share done (as for a pipe),
 and its "Finished with N lines" messages count the lines it read. Before
 it writes a line it reads the regions' lines once through the index, and
