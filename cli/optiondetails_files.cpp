@@ -3,7 +3,7 @@
 // The details of the options that choose the files and their samples, Markdown.
 
 const char detailsOutput[] = R"md(Without `-o`, the sample directory is created beside FILE, exactly as the
-window does it (see README's [Output layout](../README.md#output-layout)).
+window does it (see [Output layout](output.md)).
 
 `-o, --output DIR` writes the per-sample files into DIR: a new folder, which it
 creates (one level), or an existing empty one. A DIR ending in `.vcf`,
@@ -86,7 +86,7 @@ empty lines are skipped. (1) `SAMPLE[,SAMPLE…]`: the file's samples, in
 the order the file holds them (not the input's). (2) Optionally
 `NEW_NAME[,NEW_NAME…]`, one per sample: the names on the file's column
 line; `-` keeps the samples' names. (3) Optionally the file's name
-without the suffix, cleaned as sample names are (see README's [Output layout](../README.md#output-layout)); `-` or none:
+without the suffix, cleaned as sample names are (see [Output layout](output.md)); `-` or none:
 the first new name, else the first sample's. The files come in the
 order of the lines; a sample may be in several. A line of one name that
 several samples share makes a file for each, as `-s` does.

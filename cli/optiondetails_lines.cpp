@@ -108,8 +108,7 @@ sample's place in the list (the same only when the samples are the
 input's first ones, in order); and a sample field that ends before its
 GT (`DP:GT` with `5`) counts as missing, as in `--summary`, where
 bcftools reads past the field. A run stopped before its last line writes
-no `stats.txt` (its numbers would pass for the input's), and its
-"Stopped: ..." line ends "; no stats.txt was written"; a failed run
+no `stats.txt` (its numbers would pass for the input's); a failed run
 leaves none. `--json` names it (`stats`):
 `ostrel-split --stats -o out cohort.vcf.gz && multiqc out`.)md";
 
@@ -327,7 +326,7 @@ denied`; when all ten names beside FILE are taken,
 `  choose a folder with -o DIR` follows it. After "Not indexed" for lines
 out of order comes the command that makes an indexable input. A run
 stopped by a signal ends with a "Stopped: ..." line that tells what the
-files hold (see README's [Messages](../README.md#messages)) instead of "Done", and leaves `STOPPED.txt` in
+files hold (see [Messages](messages.md)) instead of "Done", and leaves `STOPPED.txt` in
 the sample folder. When stderr is a terminal
 (and without `-q`), a progress line is drawn in place (share done, MB done
 of the total, MB/s, time left) and wiped before each message and at the
@@ -335,17 +334,14 @@ end; logs and pipes see only the messages.)md";
 
 const char detailsJson[] = R"md(`--json` prints the outcome on stdout as one JSON object, for programs
 to read, instead of the folder's path (so stdout holds the JSON alone; the
-folder is its `folder`): see README's ["The outcome as JSON"](../README.md#the-outcome-as-json). The messages
+folder is its `folder`): see ["The outcome as JSON"](json.md). The messages
 still go to stderr, and the exit status is the same.)md";
 
 const char detailsPlan[] = R"md(`--plan` reads only the header and tells what a run would do, creating
 nothing: the folder (the first free one beside FILE, or `-o DIR`), then
 each file a line, its name and its samples (as its column line names
 them) tab-separated, on stdout, and "Planned: N files in P passes" on
-stderr, after the notes the run would tell that the header alone gives
-(`--force-samples`' names left out, `-k`'s tags the header does not
-define, a filter's comma in a text). With `--json`, one JSON object
-instead (see README's ["The outcome as JSON"](../README.md#the-outcome-as-json)). What would fail
+stderr. With `--json`, one JSON object instead (see ["The outcome as JSON"](json.md)). What would fail
 a run before it creates anything (an unknown sample, a name used twice, a
 pipe too wide, a filter tag the header does not define once, a folder that
 cannot be made, as under a missing or read-only folder, an `-o` folder that

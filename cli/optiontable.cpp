@@ -189,7 +189,7 @@ const OptionEntry optionTable[] = {
      Complete::Nothing, "", Usage::Own, detailsFillTags},
     {OptionId::Summary, "", "--summary", "", Joins::Apart, "",
      "write summary.tsv beside the files: per file its samples, data lines, alt_lines, het, hom_alt and "
-     "missing genotypes (README.md defines them); a stopped run's tells what its files hold",
+     "missing genotypes (docs/options.md defines them); a stopped run's tells what its files hold",
      "Writes \\fBsummary.tsv\\fR beside the files: a header line, then per file its\n"
      "name, its samples (comma-separated), its data lines, alt_lines (lines where\n"
      "one of its samples' GT holds an ALT allele), het (called genotypes whose\n"
@@ -357,12 +357,12 @@ const OptionEntry optionTable[] = {
      "Print only a failure, a warning (\"Not indexed\", \"Note\") and a stop.",
      Complete::Nothing, "", Usage::Own, detailsQuiet},
     {OptionId::Json, "", "--json", "", Joins::Apart, "",
-     "print the run's outcome on stdout as one JSON object (README: \"The outcome as JSON\") instead of "
+     "print the run's outcome on stdout as one JSON object (docs/json.md) instead of "
      "the folder's path; the messages still go to stderr",
      "Print the outcome on standard output as one JSON object instead of the\n"
      "sample directory's path: the status, the folder, each file with its samples,\n"
      "data lines and index, the warnings, a failure's kind and facts, a stop's\n"
-     "facts (the README describes every field). Status messages still go to\n"
+     "facts (docs/json.md describes every field). Status messages still go to\n"
      "standard error; the exit status is the same.",
      Complete::Nothing, "", Usage::Own, detailsJson},
     {OptionId::Plan, "", "--plan", "", Joins::Apart, "",

@@ -2,7 +2,7 @@
 #define OUTCOMEJSON_H
 
 // ostrel-split --json: a run's outcome, or a plan, as one JSON object for
-// programs to read (README: "The outcome as JSON"). Field names and kinds are
+// programs to read (docs/json.md). Field names and kinds are
 // fixed; the texts beside them are the messages a person reads.
 
 #include "split.h"

@@ -134,7 +134,7 @@ private slots:
     void altOnlyAsGenotypeAlt();
     void bareTagsAsHeaderDeclares_data();
     void bareTagsAsHeaderDeclares();
-    void readmeExamplesAsBcftools();
+    void documentedExamplesAsBcftools();
 };
 
 void TestFilters::filesAsBcftools_data()
@@ -365,27 +365,30 @@ void TestFilters::bareTagsAsHeaderDeclares()
     QVERIFY2(ours.value("failed").trimmed().endsWith(message), ours.value("failed").constData());
 }
 
-// Each `ostrel-split -i '…'` and `-e '…'` example of the README, on the
-// cohorts, keeps what bcftools +split keeps.
-void TestFilters::readmeExamplesAsBcftools()
+// Each `ostrel-split -i '…'` and `-e '…'` example of the README (in its
+// command blocks) and of docs/options.md, on the cohorts, keeps what
+// bcftools +split keeps.
+void TestFilters::documentedExamplesAsBcftools()
 {
-    QFile readme(QStringLiteral(OSTREL_README));
-    QVERIFY(readme.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(readme.readAll());
-    const QRegularExpression example(QStringLiteral("`ostrel-split (-i|-e) '([^']+)' [^`]*`"));
-    QStringList examples;
-    for (const QRegularExpressionMatch &match : example.globalMatch(text)) {
-        QTemporaryDir dir;
-        const QStringList options{match.captured(1), match.captured(2)};
-        examples += options.join(' ');
-        for (const QByteArray &vcf : {types, missing, ploidy}) {
-            writeFile(dir.filePath("in.vcf"), vcf);
-            const FileContents theirs = bcftoolsSplit(dir.path(), options);
-            QVERIFY2(!theirs.contains("failed"), theirs.value("failed").constData());
-            QCOMPARE(ostrelSplit(dir.path(), options), theirs);
+    const QRegularExpression example(QStringLiteral("(?:^|`)ostrel-split (-i|-e) '([^']+)' "),
+                                     QRegularExpression::MultilineOption);
+    for (const char *path : {OSTREL_README, OSTREL_OPTIONS_DOC}) {
+        QFile document(QString::fromUtf8(path));
+        QVERIFY2(document.open(QIODevice::ReadOnly), path);
+        int examples = 0;
+        for (const QRegularExpressionMatch &match : example.globalMatch(QString::fromUtf8(document.readAll()))) {
+            QTemporaryDir dir;
+            const QStringList options{match.captured(1), match.captured(2)};
+            for (const QByteArray &vcf : {types, missing, ploidy}) {
+                writeFile(dir.filePath("in.vcf"), vcf);
+                const FileContents theirs = bcftoolsSplit(dir.path(), options);
+                QVERIFY2(!theirs.contains("failed"), theirs.value("failed").constData());
+                QCOMPARE(ostrelSplit(dir.path(), options), theirs);
+            }
+            ++examples;
         }
+        QVERIFY2(examples > 0, qPrintable(QStringLiteral("no -i or -e example in ") + path));
     }
-    QVERIFY2(!examples.isEmpty(), "the README shows no -i or -e example");
 }
 
 QTEST_GUILESS_MAIN(TestFilters)

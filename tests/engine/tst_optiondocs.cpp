@@ -1,6 +1,6 @@
 // Every document of ostrel-split's options against its option table: --help,
-// the man page, the README's options section, docs/options.md and the bash
-// and zsh completions name exactly the table's options and values; the bash
+// the man page, the README's options at a glance, docs/options.md and the
+// bash and zsh completions name exactly the table's options and values; the bash
 // completion offers them; docs/options.md is what the table makes; the
 // parser refuses what the table says options exclude.
 
@@ -51,31 +51,8 @@ QByteArray optionsDoc()
 QByteArray readmeOptions()
 {
     const QByteArray readme = readFile(OSTREL_README);
-    const qsizetype start = readme.indexOf("\n## ostrel-split options");
-    return readme.mid(start, readme.indexOf("\n## ", start + 1) - start);
-}
-
-// A text as its words read, less its links and its pointers to other
-// parts: the README's "(see below)" is docs/options.md's "(see README's ...)".
-QString withoutPointers(const QByteArray &text)
-{
-    static const QRegularExpression links(QStringLiteral("\\]\\([^)]*\\)"));
-    static const QRegularExpression pointers(QStringLiteral(
-        "\\(see [^)]*\\)|\\([^()]*\\bbelow\\)| below(?=[.,;)])|README's |\\["));
-    return QString::fromUtf8(text).remove(links).remove(pointers).simplified();
-}
-
-// The README options section's items: "- text" to the next one.
-QList<QByteArray> readmeItems()
-{
-    QList<QByteArray> items;
-    for (const QByteArray &line : readmeOptions().split('\n')) {
-        if (line.startsWith("- "))
-            items.append(line.mid(2));
-        else if (!items.isEmpty() && !line.startsWith("## "))
-            items.last() += '\n' + line;
-    }
-    return items;
+    const qsizetype start = readme.indexOf("\n## Options at a glance");
+    return start < 0 ? QByteArray() : readme.mid(start, readme.indexOf("\n## ", start + 1) - start);
 }
 
 // The options a text names: "-o", "--output", "-O" of "-Oz". Options of
@@ -195,11 +172,11 @@ private slots:
     void bashCompletes_data();
     void bashCompletes();
     void readmeShowsTheUsage();
+    void messagesShowTheUsage();
     void completionsParse_data();
     void completionsParse();
     void optionsDocIsTheTables();
     void optionsDocHoldsEachEntry();
-    void optionsDocSaysWhatReadmeSays();
     void exclusionsAreMutual();
     void joinedValuesAreValues();
     void refusesWhatTheTableExcludes_data();
@@ -302,9 +279,17 @@ void TestOptionDocs::bashCompletes()
 void TestOptionDocs::readmeShowsTheUsage()
 {
     const QByteArray options = readmeOptions();
+    QVERIFY(!options.isEmpty());
     const qsizetype start = options.indexOf("```\n") + 4;
     const QByteArray synopsis = options.mid(start, options.indexOf("```", start) - start).simplified();
     QCOMPARE(synopsis, usageLine().mid(int(qstrlen("Usage: "))).simplified());
+}
+
+// The refusal shown in docs/messages.md ends in the usage line as printed.
+void TestOptionDocs::messagesShowTheUsage()
+{
+    const QByteArray usage = usageLine().trimmed();
+    QVERIFY2(readFile(OSTREL_MESSAGES_DOC).split('\n').contains(usage), "docs/messages.md does not show " + usage);
 }
 
 void TestOptionDocs::completionsParse_data()
@@ -343,17 +328,6 @@ void TestOptionDocs::optionsDocHoldsEachEntry()
         QVERIFY2(doc.contains('`' + namesWithValue(entry) + '`'), optionNames(entry).constData());
         QVERIFY2(doc.contains(entry.details), optionNames(entry) + "'s details are not in docs/options.md");
     }
-}
-
-// Until the README's options section goes, docs/options.md says all it says,
-// so an option the README describes has its details in the table.
-void TestOptionDocs::optionsDocSaysWhatReadmeSays()
-{
-    const QString doc = withoutPointers(optionsDoc());
-    const QList<QByteArray> items = readmeItems();
-    QVERIFY(!items.isEmpty());
-    for (const QByteArray &item : items)
-        QVERIFY2(doc.contains(withoutPointers(item)), "not in the option table's details: " + item.left(60));
 }
 
 // An option refuses the ones it excludes given before it: each must name

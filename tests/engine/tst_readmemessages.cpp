@@ -1,6 +1,6 @@
-// The README's table of messages against the program: each row's message is
-// produced by a case of its own and must be printed exactly as the table
-// shows it. A row without a case fails, and so does a case without a row.
+// The table of messages in docs/messages.md against the program: each row's
+// message is produced by a case of its own and must be printed exactly as the
+// table shows it. A row without a case fails, and so does a case without a row.
 //
 // A new row needs a case in messageCases(): a shell line run beside the
 // fixtures of writeFixtures() ("$SPLIT" is ostrel-split), or, for a fault the
@@ -185,7 +185,7 @@ QStringList runStopped(StopAt stopAt)
     return messages;
 }
 
-// The README's message -> the case that produces it.
+// A documented message -> the case that produces it.
 QMap<QString, MessageCase> messageCases()
 {
     const auto cli = [](const QString &command) { return MessageCase{command, {}}; };
@@ -345,12 +345,12 @@ QRegularExpression messagePattern(const QString &message)
 }
 
 // The first column of the table under "| Message | Meaning |".
-QStringList readmeMessages()
+QStringList tableMessages()
 {
-    QFile readme(QStringLiteral(OSTREL_README));
-    if (!readme.open(QIODevice::ReadOnly | QIODevice::Text))
+    QFile table(QStringLiteral(OSTREL_MESSAGES_DOC));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    const QStringList lines = QString::fromUtf8(table.readAll()).split('\n');
     const qsizetype heading = lines.indexOf(QStringLiteral("| Message | Meaning |"));
     QStringList messages;
     for (qsizetype i = heading + 2; heading >= 0 && i < lines.size() && lines.at(i).startsWith('|'); ++i)
@@ -396,17 +396,17 @@ private slots:
 // A case whose row went away would check nothing.
 void TestReadmeMessages::everyCaseHasARow()
 {
-    const QStringList messages = readmeMessages();
-    QVERIFY2(messages.size() >= 20, "the README's table of messages is missing or cut short");
+    const QStringList messages = tableMessages();
+    QVERIFY2(messages.size() >= 20, "the table of docs/messages.md is missing or cut short");
     for (const QString &message : messageCases().keys())
-        QVERIFY2(messages.contains(message), qPrintable("no README row for the case \"" + message + '"'));
+        QVERIFY2(messages.contains(message), qPrintable("no docs/messages.md row for the case \"" + message + '"'));
 }
 
 void TestReadmeMessages::printsAsReadmeShows_data()
 {
     QTest::addColumn<QString>("message");
 
-    for (const QString &message : readmeMessages())
+    for (const QString &message : tableMessages())
         QTest::newRow(qPrintable(message)) << message;
 }
 
@@ -415,7 +415,7 @@ void TestReadmeMessages::printsAsReadmeShows()
     QFETCH(QString, message);
 
     const QMap<QString, MessageCase> cases = messageCases();
-    QVERIFY2(cases.contains(message), "this README row has no case in messageCases()");
+    QVERIFY2(cases.contains(message), "this docs/messages.md row has no case in messageCases()");
     const MessageCase &produce = cases.value(message);
     const QStringList lines = produce.engine ? produce.engine() : runCommand(produce.command);
 

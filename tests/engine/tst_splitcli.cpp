@@ -551,18 +551,18 @@ void TestSplitCli::readsStandardInput()
     QVERIFY(readDirectory(dir.filePath("piped")) == expected);
 }
 
-// The README's table of refusals, each command run as written there: its
+// The table of refusals in docs/messages.md, each command run as written there: its
 // message, then the usage line, and nothing created.
 void TestSplitCli::refusesAsReadmeShows_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("message");
 
-    QFile readme(QStringLiteral(OSTREL_README));
-    QVERIFY(readme.open(QIODevice::ReadOnly | QIODevice::Text));
-    const QStringList lines = QString::fromUtf8(readme.readAll()).split('\n');
+    QFile messages(QStringLiteral(OSTREL_MESSAGES_DOC));
+    QVERIFY(messages.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QStringList lines = QString::fromUtf8(messages.readAll()).split('\n');
     const qsizetype heading = lines.indexOf(QStringLiteral("| Command | Message |"));
-    QVERIFY2(heading >= 0, "no \"| Command | Message |\" table in the README");
+    QVERIFY2(heading >= 0, "no \"| Command | Message |\" table in docs/messages.md");
     const QRegularExpression row(QStringLiteral("^\\| `([^`]*)` \\| `([^`]*)` \\|$"));
     int rows = 0;
     for (qsizetype i = heading + 2; i < lines.size() && lines.at(i).startsWith('|'); ++i) {
@@ -575,7 +575,7 @@ void TestSplitCli::refusesAsReadmeShows_data()
         QTest::newRow(qPrintable(match.captured(1))) << words.mid(program + 1) << match.captured(2).toUtf8();
         ++rows;
     }
-    QVERIFY2(rows >= 10, "the README's table of refusals is cut short");
+    QVERIFY2(rows >= 10, "the table of refusals in docs/messages.md is cut short");
 }
 
 void TestSplitCli::refusesAsReadmeShows()
