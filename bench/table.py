@@ -32,7 +32,7 @@ SHAPES = {
 }
 
 # The compression levels of the compressed runs, given explicitly so nothing
-# depends on ostrel-split's default; the first is the default today (README).
+# depends on ostrel-split's default; the first is the default today (docs/options.md, -O).
 LEVELS = (5, 6)
 
 INDEXED = '{{ %s; }} && find {out} -name "*.vcf.gz" -print0 | xargs -0 -r -n 1 -P 2 tabix -p vcf'
