@@ -108,7 +108,8 @@ sample's place in the list (the same only when the samples are the
 input's first ones, in order); and a sample field that ends before its
 GT (`DP:GT` with `5`) counts as missing, as in `--summary`, where
 bcftools reads past the field. A run stopped before its last line writes
-no `stats.txt` (its numbers would pass for the input's); a failed run
+no `stats.txt` (its numbers would pass for the input's), and its
+"Stopped: ..." line ends "; no stats.txt was written"; a failed run
 leaves none. `--json` names it (`stats`):
 `ostrel-split --stats -o out cohort.vcf.gz && multiqc out`.)md";
 
@@ -341,7 +342,10 @@ const char detailsPlan[] = R"md(`--plan` reads only the header and tells what a 
 nothing: the folder (the first free one beside FILE, or `-o DIR`), then
 each file a line, its name and its samples (as its column line names
 them) tab-separated, on stdout, and "Planned: N files in P passes" on
-stderr. With `--json`, one JSON object instead (see ["The outcome as JSON"](json.md)). What would fail
+stderr, after the notes the run would tell that the header alone gives
+(`--force-samples`' names left out, `-k`'s tags the header does not
+define, a filter's comma in a text). With `--json`, one JSON object
+instead (see ["The outcome as JSON"](json.md)). What would fail
 a run before it creates anything (an unknown sample, a name used twice, a
 pipe too wide, a filter tag the header does not define once, a folder that
 cannot be made, as under a missing or read-only folder, an `-o` folder that
