@@ -40,6 +40,9 @@ head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packag
 grep -qx 'License: Expat' "$doc/copyright" || fail "the copyright file names no Expat (MIT) licence"
 zcat "$doc/changelog.gz" | head -n 1 | grep -q "^ostrel ($(dpkg-deb -f "$deb" Version)) " || fail "the changelog is not this version's"
 [ -f "$doc/README.md" ] || fail "no README"
+for page in messages options json; do
+    [ -f "$doc/docs/$page.md" ] || fail "no docs/$page.md beside the README"
+done
 example=$share/doc/ostrel/examples/example.vcf
 [ -x "$root/usr/bin/ostrel" ] || fail "no ostrel program"
 for side in 16 32 48 256; do
