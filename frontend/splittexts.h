@@ -2,6 +2,7 @@
 #define SPLITTEXTS_H
 
 #include "split.h"
+#include "warningtexts.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,10 +47,6 @@ struct OutcomeText
 // files, the warnings, then "Stopped: ..." (also when no file was made) or
 // "Done". A stop untold (tellStop false) ends with "Done" too.
 QList<OutcomeText> outcomeTexts(const SplitRequest &request, const SplitOutcome &outcome, bool tellStop = true);
-
-// The outcome's notes and warnings ("Note: ...", "Not indexed: ..."), in
-// the order outcomeTexts tells them; a plan tells those its header gives.
-QStringList warningTexts(const SplitOutcome &outcome);
 
 // Where the stop left the files: "Stopped: no files were made" when it
 // came before the directory was made; "Stopped: the files hold the first N data
